@@ -1,0 +1,38 @@
+# Thin wrapper over CMake. `make run` and `make test` set up a fresh Debian machine first.
+BUILD ?= build
+SANITIZE ?= 0
+CMAKE_FLAGS ?=
+ifeq ($(SANITIZE),1)
+BUILD := build-sanitize
+CMAKE_FLAGS += -DTYLORAN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+endif
+
+.PHONY: deps configure build run test bench install package clean
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD)
+
+run: build
+	$(BUILD)/tyloran $(FILE)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
+
+bench: configure
+	@cmake --build $(BUILD) --target benchmarks
+	@scripts/run-benchmarks $(BUILD)
+
+install: build
+	cmake --install $(BUILD) $(if $(DESTDIR),,--prefix $(or $(PREFIX),/usr/local))
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+clean:
+	rm -rf build build-sanitize

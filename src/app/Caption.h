@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// The caption always ends in the application's 7-character name; each new caption is built
+// from the current one.
+QString UntitledCaption(const QString& current);
+QString DocumentCaption(const QString& title, const QString& current);
+// The title a "title - Tyloran" caption holds: the caption less its last 10 characters.
+QString TitleFromCaption(const QString& current);

@@ -1,0 +1,38 @@
+#include "app/ClientTextArea.h"
+#include "app/frmMainForm.h"
+#include "platform/MessageStyle.h"
+#include "platform/Platform.h"
+
+#include <QAction>
+
+#include <new>
+
+void frmMainForm::txtClientArea_Change() {
+    // Runs at every keystroke: it asks the document, never copies the text.
+    try {
+        IsModified = true;
+        if (!TextIsEmpty())
+            EnableSearchMenus();
+    } catch (const std::bad_alloc&) {
+        IsModified = true;
+        services.ShowMessage(
+            QStringLiteral("Not enough memory available to complete this operation.") +
+                QStringLiteral("Quit one or more applications to increase available memory,") +
+                QStringLiteral("and then try again."),
+            QStringLiteral("Out Of Memory"), MessageStyle::Exclamation);
+        // Hand the text to the clipboard so that it can be pasted elsewhere.
+        services.ClearClipboard();
+        services.SetClipboardText(txtClientArea->Text());
+    }
+}
+
+void frmMainForm::DisableSearchMenus() {
+    mnuFind->setEnabled(false);
+    mnuFindNext->setEnabled(false);
+    mnuFindReplace->setEnabled(false);
+}
+
+void frmMainForm::EnableSearchMenus() {
+    mnuFind->setEnabled(true);
+    mnuFindReplace->setEnabled(true);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QPlainTextEdit>
+
+// The main window's text area. It keeps its colours as colour values, so a reference to a
+// desktop colour follows the palette; it keeps the face name it was given even when that face
+// is missing; and it leaves the window's shortcut keys to the window's menu commands.
+class ClientTextArea : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit ClientTextArea(QWidget* parent = nullptr);
+
+    // The text with each line break as one '\n'; no-break spaces and other characters as held.
+    QString Text() const;
+    // Replaces the whole text; the undo history starts again.
+    void SetText(const QString& text);
+    bool IsEmpty() const;
+
+    qint32 BackColor() const { return backColor; }
+    qint32 ForeColor() const { return foreColor; }
+    void SetBackColor(qint32 value);
+    void SetForeColor(qint32 value);
+
+    QString FontName() const;
+    float FontSize() const;
+    void SetFontName(const QString& face);
+    void SetFontSize(float points);
+
+    // Keys that belong to the window's commands: they never act in the text area itself,
+    // also while their command is disabled.
+    void SetReservedShortcuts(const QList<QKeySequence>& keys);
+
+Q_SIGNALS:
+    // Every key press that reaches the text area: a key code and the shift state (KeyCodes.h).
+    void KeyDown(int keyCode, int shift);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool IsReserved(const QKeyEvent* event) const;
+    void ApplyColors();
+
+    qint32 backColor;
+    qint32 foreColor;
+    QList<QKeySequence> reserved;
+};
+
+// A font for the face that renders monospaced when the face is missing, as the designed
+// "Fixedsys" is on Linux. The face name stays as given.
+QFont EditorFont(const QString& face, float points);

@@ -1,0 +1,25 @@
+#include "app/ClientTextArea.h"
+#include "app/frmMainForm.h"
+#include "platform/Platform.h"
+
+#include <QAction>
+
+void frmMainForm::mnuFile_Click() {
+    mnuProperties->setEnabled(!FullPathToFile.isEmpty());
+}
+
+void frmMainForm::mnuEdit_Click() {
+    const bool selected = txtClientArea->textCursor().hasSelection();
+    for (QAction* item : {mnuCut, mnuCopy, mnuMakeLowerCase, mnuMakeUpperCase, mnuDelete})
+        item->setEnabled(selected);
+    mnuPaste->setEnabled(!services.GetClipboardText().isEmpty());
+    mnuSelectAll->setEnabled(!txtClientArea->IsEmpty());
+}
+
+void frmMainForm::mnuSearch_Click() {
+    if (txtClientArea->IsEmpty()) {
+        DisableSearchMenus();
+        return;
+    }
+    EnableSearchMenus();
+}

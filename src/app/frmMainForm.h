@@ -1,0 +1,202 @@
+#pragma once
+
+#include "platform/CommonDialog.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+
+class ClientTextArea;
+class Platform;
+class QAction;
+class QMenu;
+class SettingsStore;
+class frmAbout;
+class frmEditorSettings;
+class frmFind;
+class frmFindReplace;
+class frmProperties;
+
+// The main window. It owns the one document: the text lives in txtClientArea, the document's
+// state in the fields below. The members of each subsystem are defined in that subsystem's
+// folder (files/, search/, editing/, dialogs/); this folder holds the window itself, its
+// menus, change tracking, menu enabling, startup and closing.
+class frmMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    frmMainForm(SettingsStore& store, Platform& platform, QWidget* parent = nullptr);
+    ~frmMainForm() override;
+
+    // Startup; run once after construction, before the window is shown.
+    void Form_Load();
+
+    // The text after the program's name on the command line.
+    QString CommandLine;
+
+    // Search state.
+    qsizetype Cnt = 1;
+    qint16 GlblSearchCaseSense = 0;
+    QString GlblStringTBSearched;
+    bool FoundOnce = false;
+
+    // Document state.
+    QString FullPathToFile;
+    bool HasFileName = false;
+    bool IsModified = false;
+    qint16 NextHistorySlot = 0;
+    qint16 ClickedHistoryIndex = -1; // -1: the load under way was not started from the menu
+    bool SaveRefused = false;
+
+    ClientTextArea* txtClientArea = nullptr;
+    CommonDialog cdlMain;
+
+    // Menus, in the order of the menu bar.
+    QMenu* mnuFile = nullptr;
+    QAction* mnuNew = nullptr;
+    QAction* mnuOpen = nullptr;
+    QAction* sep1 = nullptr;
+    QAction* mnuSave = nullptr;
+    QAction* mnuSaveAs = nullptr;
+    QAction* sep12 = nullptr;
+    QAction* mnuProperties = nullptr;
+    QAction* sep2 = nullptr;
+    std::array<QAction*, 4> mnuFiles{};
+    QAction* sep5 = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuUndo = nullptr;
+    QAction* mnuCut = nullptr;
+    QAction* mnuCopy = nullptr;
+    QAction* mnuPaste = nullptr;
+    QAction* sep6 = nullptr;
+    QAction* mnuSelectAll = nullptr;
+    QAction* sep7 = nullptr;
+    QAction* mnuMakeLowerCase = nullptr;
+    QAction* mnuMakeUpperCase = nullptr;
+    QAction* sep9 = nullptr;
+    QAction* mnuDelete = nullptr;
+    QMenu* mnuSearch = nullptr;
+    QAction* mnuFind = nullptr;
+    QAction* mnuFindNext = nullptr;
+    QAction* mnuFindReplace = nullptr;
+    QMenu* mnuInsert = nullptr;
+    QAction* mnuDateTime = nullptr;
+    QAction* sep3 = nullptr;
+    QAction* mnuDate = nullptr;
+    QAction* mnuTime = nullptr;
+    QAction* sep4 = nullptr;
+    QAction* mnuHorizontalLine = nullptr;
+    QAction* mnuHTMLComment = nullptr;
+    QMenu* mnuOptions = nullptr;
+    QAction* mnuEditorSettings = nullptr;
+    QAction* sep11 = nullptr;
+    QAction* mnuClearFileHistory = nullptr;
+    QAction* mnuClearFolderHistory = nullptr;
+    QAction* sep8 = nullptr;
+    QAction* mnuDefaultAppWindowSettings = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuAbout = nullptr;
+
+    Platform& platform() const { return services; }
+    SettingsStore& settings() const { return store; }
+
+    // The settings of application "Tyloran".
+    QString ReadSetting(const QString& section, const QString& key,
+                        const QString& defaultValue = QString()) const;
+    void WriteSetting(const QString& section, const QString& key, const QString& value);
+
+    QString Caption() const;
+    void SetCaption(const QString& caption);
+
+    // Public methods the dialogs call.
+    void Search(const QString& SearchTerm, qint16 CaseSense);
+    int IsReadOnly(const QString& Fn);
+
+    // Change tracking and the search menus (app/).
+    void txtClientArea_Change();
+    void DisableSearchMenus();
+    void EnableSearchMenus();
+    // Replaced by tests to make change tracking meet an allocation failure.
+    std::function<bool()> TextIsEmpty;
+
+    // Enabling rules, run when the menus drop down (app/).
+    void mnuFile_Click();
+    void mnuEdit_Click();
+    void mnuSearch_Click();
+
+    // Startup and closing (app/).
+    void mnuExit_Click();
+    void mnuDefaultAppWindowSettings_Click();
+    void ApplyEditorSettings();
+
+    // Recent files and last folder (files/).
+    void RefreshFileHistoryMenu();
+    void AddToFileHistory(const QString& path);
+    void RemoveFromFileHistory(qint16 index);
+    void RememberFolder(const QString& folder);
+    void SetInitialFolder();
+    void ScanNextHistorySlot();
+    void mnuClearFileHistory_Click();
+    void mnuClearFolderHistory_Click();
+
+    // Saving, loading and New (files/).
+    void mnuSave_Click();
+    void mnuSaveAs_Click();
+    void PromptSaveChanges();
+    void mnuNew_Click();
+    void mnuOpen_Click();
+    void mnuFiles_Click(int index);
+    void LoadDocument(const QString& path, const QString& title);
+
+    // Search (search/).
+    void mnuFind_Click();
+    void mnuFindNext_Click();
+    void mnuFindReplace_Click();
+    void txtClientArea_KeyDown(int KeyCode, int Shift);
+
+    // Edit and Insert (editing/).
+    void mnuUndo_Click();
+    void mnuCut_Click();
+    void mnuCopy_Click();
+    void mnuPaste_Click();
+    void mnuSelectAll_Click();
+    void mnuMakeLowerCase_Click();
+    void mnuMakeUpperCase_Click();
+    void mnuDelete_Click();
+    void mnuDateTime_Click();
+    void mnuDate_Click();
+    void mnuTime_Click();
+    void mnuHorizontalLine_Click();
+    void mnuHTMLComment_Click();
+
+    // Dialogs (dialogs/).
+    void mnuEditorSettings_Click();
+    void mnuProperties_Click();
+    void mnuAbout_Click();
+
+    QPointer<frmFind> findDialog;
+    QPointer<frmFindReplace> findReplaceDialog;
+    QPointer<frmEditorSettings> editorSettingsDialog;
+    QPointer<frmProperties> propertiesDialog;
+    QPointer<frmAbout> aboutDialog;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateMenus();
+    void ConnectMenuCommands();
+    QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
+                     const QKeySequence& shortcut = QKeySequence());
+    QAction* AddSeparator(QMenu* menu, const char* name);
+    void ApplyDesignedLayout();
+    void ReserveShortcutKeys();
+
+    // The closing sequence; sets cancel to keep the window open.
+    void Form_Unload(bool& cancel);
+
+    SettingsStore& store;
+    Platform& services;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+// Message-box styles and answers: style = button set + icon.
+namespace MessageStyle {
+constexpr int OkOnly = 0;
+constexpr int YesNoCancel = 3;
+constexpr int YesNo = 4;
+constexpr int Critical = 16;
+constexpr int Question = 32;
+constexpr int Exclamation = 48;
+constexpr int Information = 64;
+
+constexpr int ButtonsOf(int style) {
+    return style & 0x0F;
+}
+constexpr int IconOf(int style) {
+    return style & 0x70;
+}
+} // namespace MessageStyle
+
+namespace Answer {
+constexpr int Ok = 1;
+constexpr int Cancel = 2;
+constexpr int Yes = 6;
+constexpr int No = 7;
+} // namespace Answer

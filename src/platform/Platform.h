@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+class CommonDialog;
+
+// The desktop services the editor calls. QtPlatform serves them from Qt; tests use a fake that
+// answers from a script and records what was shown.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // A modal message box. style = buttons (0 OK, 3 Yes/No/Cancel, 4 Yes/No) + icon (16 stop,
+    // 32 question, 48 exclamation, 64 information). Returns 1 OK, 2 Cancel, 6 Yes or 7 No.
+    // The text may hold CR LF pairs.
+    virtual int ShowMessage(const QString& text, const QString& title, int style) = 0;
+
+    // The common dialogs; see CommonDialog for what each reads and sets.
+    virtual void ShowOpen(CommonDialog& dialog) = 0;
+    virtual void ShowSave(CommonDialog& dialog) = 0;
+    virtual bool ShowColor(CommonDialog& dialog) = 0;
+    virtual bool ShowFont(CommonDialog& dialog) = 0;
+
+    // The clipboard, plain text only.
+    virtual void ClearClipboard() = 0;
+    virtual void SetClipboardText(const QString& text) = 0;
+    virtual QString GetClipboardText() = 0;
+
+    // Case mapping and the clock's default texts.
+    virtual QString LowerCase(const QString& text) = 0;
+    virtual QString UpperCase(const QString& text) = 0;
+    virtual QString CurrentDateText() = 0;
+    virtual QString CurrentTimeText() = 0;
+
+    // Sends keystrokes ("^Z" is Ctrl+Z) to the focused widget without waiting.
+    virtual void SendKeystrokes(const QString& keys) = 0;
+
+    // Hands an address (mailto:, https:) to the desktop; the result is ignored.
+    virtual void OpenAddress(const QString& address) = 0;
+
+    // The folder that holds the program file.
+    virtual QString ProgramFolder() = 0;
+};

@@ -1,0 +1,157 @@
+#include "platform/QtPlatform.h"
+
+#include "platform/ColorValue.h"
+#include "platform/CommonDialog.h"
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMimeData>
+#include <QTime>
+#include <QUrl>
+
+namespace {
+
+QWidget* Owner() {
+    return QApplication::activeWindow();
+}
+
+QFileDialog::Options OptionsOf(const CommonDialog& dialog) {
+    QFileDialog::Options options;
+    if (!(dialog.Flags & CommonDialog::OverwritePrompt))
+        options |= QFileDialog::DontConfirmOverwrite;
+    return options;
+}
+
+void TakeChosenFile(CommonDialog& dialog, const QString& chosen) {
+    dialog.FileName = chosen;
+    dialog.FileTitle = chosen.isEmpty() ? QString() : QFileInfo(chosen).fileName();
+}
+
+QString TitleOr(const CommonDialog& dialog, const QString& fallback) {
+    return dialog.DialogTitle.isEmpty() ? fallback : dialog.DialogTitle;
+}
+
+} // namespace
+
+int QtPlatform::ShowMessage(const QString& text, const QString& title, int style) {
+    MessageBox box(text, title, style, Owner());
+    box.exec();
+    return box.Answer();
+}
+
+void QtPlatform::ShowOpen(CommonDialog& dialog) {
+    const QStringList filters = CommonDialog::QtNameFilters(dialog.Filter);
+    QString selected = filters.value(0);
+    // The dialog only returns existing files; FileMustExist needs nothing more.
+    const QString chosen = QFileDialog::getOpenFileName(
+        Owner(), TitleOr(dialog, QStringLiteral("Open")), dialog.InitDir,
+        filters.join(QLatin1String(";;")), &selected, OptionsOf(dialog));
+    TakeChosenFile(dialog, chosen);
+}
+
+void QtPlatform::ShowSave(CommonDialog& dialog) {
+    const QStringList filters = CommonDialog::QtNameFilters(dialog.Filter);
+    QString selected = filters.value(0);
+    const QString chosen = QFileDialog::getSaveFileName(
+        Owner(), TitleOr(dialog, QStringLiteral("Save")), dialog.InitDir,
+        filters.join(QLatin1String(";;")), &selected, OptionsOf(dialog));
+    TakeChosenFile(dialog, chosen);
+}
+
+bool QtPlatform::ShowColor(CommonDialog& dialog) {
+    const QColor initial = ColorFromValue(dialog.Color, QApplication::palette());
+    const QColor chosen =
+        QColorDialog::getColor(initial, Owner(), TitleOr(dialog, QStringLiteral("Color")));
+    if (!chosen.isValid())
+        return false;
+    dialog.Color = ValueFromColor(chosen);
+    return true;
+}
+
+bool QtPlatform::ShowFont(CommonDialog& dialog) {
+    QFont initial(dialog.FontName);
+    if (dialog.FontSize > 0)
+        initial.setPointSizeF(dialog.FontSize);
+    bool confirmed = false;
+    const QFont chosen =
+        QFontDialog::getFont(&confirmed, initial, Owner(), TitleOr(dialog, QStringLiteral("Font")));
+    if (!confirmed)
+        return false;
+    dialog.FontName = chosen.family();
+    dialog.FontSize = float(chosen.pointSizeF());
+    return true;
+}
+
+void QtPlatform::ClearClipboard() {
+    QGuiApplication::clipboard()->clear();
+}
+
+void QtPlatform::SetClipboardText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
+
+QString QtPlatform::GetClipboardText() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText() ? data->text() : QString();
+}
+
+QString QtPlatform::LowerCase(const QString& text) {
+    return text.toLower();
+}
+
+QString QtPlatform::UpperCase(const QString& text) {
+    return text.toUpper();
+}
+
+QString QtPlatform::CurrentDateText() {
+    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+}
+
+QString QtPlatform::CurrentTimeText() {
+    // The locale's short time form with seconds added, as a clock shows it.
+    QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1Char('s')))
+        format.replace(QLatin1String("mm"), QLatin1String("mm:ss"));
+    return QLocale::system().toString(QTime::currentTime(), format);
+}
+
+void QtPlatform::SendKeystrokes(const QString& keys) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target || keys.isEmpty())
+        return;
+    Qt::KeyboardModifiers modifiers;
+    qsizetype i = 0;
+    for (; i < keys.size() - 1; ++i) {
+        if (keys[i] == QLatin1Char('^'))
+            modifiers |= Qt::ControlModifier;
+        else if (keys[i] == QLatin1Char('+'))
+            modifiers |= Qt::ShiftModifier;
+        else if (keys[i] == QLatin1Char('%'))
+            modifiers |= Qt::AltModifier;
+        else
+            break;
+    }
+    const QChar letter = keys[i].toUpper();
+    const int key = letter.unicode();
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, modifiers,
+                                                      modifiers ? QString() : QString(letter)));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, modifiers));
+}
+
+void QtPlatform::OpenAddress(const QString& address) {
+    QDesktopServices::openUrl(QUrl(address));
+}
+
+QString QtPlatform::ProgramFolder() {
+    return QCoreApplication::applicationDirPath();
+}

@@ -1,0 +1,137 @@
+#include "FakePlatform.h"
+
+#include "platform/QtPlatform.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+namespace {
+void FailUnexpected(const QString& what) {
+    QTest::qFail(qPrintable(QStringLiteral("unexpected ") + what), __FILE__, __LINE__);
+}
+} // namespace
+
+void FakePlatform::ExpectMessage(const QString& title, int answer) {
+    messageScript.enqueue({title, answer});
+}
+
+void FakePlatform::ExpectFileDialog(const QString& path) {
+    fileScript.enqueue(path);
+}
+
+void FakePlatform::ExpectColorDialog(std::optional<qint32> colorValue) {
+    colorScript.enqueue(colorValue);
+}
+
+void FakePlatform::ExpectFontDialog(std::optional<FontChoice> font) {
+    fontScript.enqueue(font);
+}
+
+bool FakePlatform::ScriptDone() const {
+    return messageScript.isEmpty() && fileScript.isEmpty() && colorScript.isEmpty() &&
+           fontScript.isEmpty();
+}
+
+int FakePlatform::ShowMessage(const QString& text, const QString& title, int style) {
+    if (messageScript.isEmpty()) {
+        Messages.append({text, title, style, 0});
+        FailUnexpected(QStringLiteral("message box \"%1\": %2").arg(title, text));
+        return 0;
+    }
+    const ScriptedMessage expected = messageScript.dequeue();
+    if (expected.Title != title)
+        FailUnexpected(QStringLiteral("message box \"%1\" (expected \"%2\"): %3")
+                           .arg(title, expected.Title, text));
+    Messages.append({text, title, style, expected.Answer});
+    return expected.Answer;
+}
+
+void FakePlatform::ShowFileDialog(CommonDialog& dialog, bool save) {
+    FileDialogs.append({save, dialog.Filter, dialog.Flags, dialog.InitDir, dialog.DialogTitle});
+    if (fileScript.isEmpty()) {
+        FailUnexpected(save ? QStringLiteral("save dialog") : QStringLiteral("open dialog"));
+        dialog.FileName.clear();
+        dialog.FileTitle.clear();
+        return;
+    }
+    const QString path = fileScript.dequeue();
+    dialog.FileName = path;
+    dialog.FileTitle = path.isEmpty() ? QString() : QFileInfo(path).fileName();
+}
+
+void FakePlatform::ShowOpen(CommonDialog& dialog) {
+    ShowFileDialog(dialog, false);
+}
+
+void FakePlatform::ShowSave(CommonDialog& dialog) {
+    ShowFileDialog(dialog, true);
+}
+
+bool FakePlatform::ShowColor(CommonDialog& dialog) {
+    ++ColorDialogsShown;
+    if (colorScript.isEmpty()) {
+        FailUnexpected(QStringLiteral("colour dialog"));
+        return false;
+    }
+    const std::optional<qint32> chosen = colorScript.dequeue();
+    if (!chosen)
+        return false;
+    dialog.Color = *chosen;
+    return true;
+}
+
+bool FakePlatform::ShowFont(CommonDialog& dialog) {
+    ++FontDialogsShown;
+    if (fontScript.isEmpty()) {
+        FailUnexpected(QStringLiteral("font dialog"));
+        return false;
+    }
+    const std::optional<FontChoice> chosen = fontScript.dequeue();
+    if (!chosen)
+        return false;
+    dialog.FontName = chosen->Name;
+    dialog.FontSize = chosen->Size;
+    return true;
+}
+
+void FakePlatform::ClearClipboard() {
+    Clipboard.clear();
+}
+
+void FakePlatform::SetClipboardText(const QString& text) {
+    Clipboard = text;
+}
+
+QString FakePlatform::GetClipboardText() {
+    return Clipboard;
+}
+
+QString FakePlatform::LowerCase(const QString& text) {
+    return QtPlatform().LowerCase(text);
+}
+
+QString FakePlatform::UpperCase(const QString& text) {
+    return QtPlatform().UpperCase(text);
+}
+
+QString FakePlatform::CurrentDateText() {
+    return DateText;
+}
+
+QString FakePlatform::CurrentTimeText() {
+    return TimeText;
+}
+
+void FakePlatform::SendKeystrokes(const QString& keys) {
+    KeystrokesSent.append(keys);
+    if (DeliverKeystrokes)
+        QtPlatform().SendKeystrokes(keys);
+}
+
+void FakePlatform::OpenAddress(const QString& address) {
+    AddressesOpened.append(address);
+}
+
+QString FakePlatform::ProgramFolder() {
+    return ProgramFolderPath;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/CommonDialog.h"
+#include "platform/Platform.h"
+
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+
+#include <optional>
+
+// Platform services for tests. Message boxes and dialogs are answered from a script queued
+// before the command runs; every box and dialog shown is recorded. A box or dialog that the
+// script does not expect fails the running test.
+class FakePlatform : public Platform {
+public:
+    struct Message {
+        QString Text;
+        QString Title;
+        int Style = 0;
+        int Answer = 0;
+    };
+    struct FileDialogShown {
+        bool Save = false;
+        QString Filter;
+        int Flags = 0;
+        QString InitDir;
+        QString DialogTitle;
+    };
+
+    // Expects a message box with this title and answers it.
+    void ExpectMessage(const QString& title, int answer);
+    // Answers the next open or save dialog with this full path; an empty path cancels.
+    void ExpectFileDialog(const QString& path);
+    // Answers the next colour dialog; nullopt cancels.
+    void ExpectColorDialog(std::optional<qint32> colorValue);
+    struct FontChoice {
+        QString Name;
+        float Size = 0;
+    };
+    // Answers the next font dialog; nullopt cancels.
+    void ExpectFontDialog(std::optional<FontChoice> font);
+
+    // Whether every scripted answer was used.
+    bool ScriptDone() const;
+
+    QList<Message> Messages;
+    QList<FileDialogShown> FileDialogs;
+    QStringList AddressesOpened;
+    QStringList KeystrokesSent;
+    int ColorDialogsShown = 0;
+    int FontDialogsShown = 0;
+    QString Clipboard;
+    QString DateText = QStringLiteral("22/12/2026");
+    QString TimeText = QStringLiteral("13:45:07");
+    QString ProgramFolderPath = QStringLiteral("/opt/tyloran/bin");
+    // Posts the keystrokes to the focused widget as the real platform does.
+    bool DeliverKeystrokes = true;
+
+    int ShowMessage(const QString& text, const QString& title, int style) override;
+    void ShowOpen(CommonDialog& dialog) override;
+    void ShowSave(CommonDialog& dialog) override;
+    bool ShowColor(CommonDialog& dialog) override;
+    bool ShowFont(CommonDialog& dialog) override;
+    void ClearClipboard() override;
+    void SetClipboardText(const QString& text) override;
+    QString GetClipboardText() override;
+    QString LowerCase(const QString& text) override;
+    QString UpperCase(const QString& text) override;
+    QString CurrentDateText() override;
+    QString CurrentTimeText() override;
+    void SendKeystrokes(const QString& keys) override;
+    void OpenAddress(const QString& address) override;
+    QString ProgramFolder() override;
+
+private:
+    void ShowFileDialog(CommonDialog& dialog, bool save);
+
+    struct ScriptedMessage {
+        QString Title;
+        int Answer = 0;
+    };
+    QQueue<ScriptedMessage> messageScript;
+    QQueue<QString> fileScript;
+    QQueue<std::optional<qint32>> colorScript;
+    QQueue<std::optional<FontChoice>> fontScript;
+};

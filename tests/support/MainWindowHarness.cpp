@@ -1,0 +1,43 @@
+#include "MainWindowHarness.h"
+
+#include <QFile>
+
+MainWindowHarness::MainWindowHarness()
+    : Store(std::make_unique<SettingsStore>(Folder.path() +
+                                            QStringLiteral("/config/Tyloran/Tyloran.conf"))) {}
+
+MainWindowHarness::~MainWindowHarness() {
+    Window.reset();
+}
+
+frmMainForm& MainWindowHarness::Create(bool runLoad) {
+    Window = std::make_unique<frmMainForm>(*Store, Platform);
+    if (runLoad)
+        Window->Form_Load();
+    return *Window;
+}
+
+void MainWindowHarness::Destroy() {
+    Window.reset();
+}
+
+QString MainWindowHarness::SettingsFile() const {
+    return Store->FilePath();
+}
+
+QString MainWindowHarness::PathOf(const QString& name) const {
+    return Folder.path() + QLatin1Char('/') + name;
+}
+
+QString MainWindowHarness::WriteFile(const QString& name, const QByteArray& bytes) const {
+    const QString path = PathOf(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

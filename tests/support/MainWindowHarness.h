@@ -1,0 +1,36 @@
+#pragma once
+
+#include "FakePlatform.h"
+#include "app/frmMainForm.h"
+#include "settings/SettingsStore.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A main window on a settings store in a temporary folder, with the fake platform.
+// Create one per test (in init()) so that every test starts from a fresh store.
+class MainWindowHarness {
+public:
+    MainWindowHarness();
+    ~MainWindowHarness();
+
+    // Builds the window; runs its Load unless told not to.
+    frmMainForm& Create(bool runLoad = true);
+    // Closes and destroys the window, keeping the store (for a restart).
+    void Destroy();
+
+    QString SettingsFile() const;
+    // A path inside the temporary folder.
+    QString PathOf(const QString& name) const;
+    // Writes bytes to a file inside the temporary folder and returns its path.
+    QString WriteFile(const QString& name, const QByteArray& bytes) const;
+
+    QTemporaryDir Folder;
+    FakePlatform Platform;
+    std::unique_ptr<SettingsStore> Store;
+    std::unique_ptr<frmMainForm> Window;
+};
+
+// Reads a whole file's bytes; empty when it cannot be read.
+QByteArray ReadBytes(const QString& path);
