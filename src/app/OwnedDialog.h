@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+// Shows the one instance of a modeless dialog owned by the main window: creates it when it is
+// not open, otherwise brings the open one to the front without building it again.
+// The dialog deletes itself when it closes, which clears the pointer.
+template <typename Dialog, typename Owner>
+Dialog* ShowOwnedDialog(QPointer<Dialog>& slot, Owner& owner) {
+    if (!slot) {
+        slot = new Dialog(owner);
+        slot->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    slot->show();
+    slot->raise();
+    slot->activateWindow();
+    return slot;
+}

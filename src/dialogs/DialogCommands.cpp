@@ -1,5 +1,0 @@
-#include "app/frmMainForm.h"
-
-void frmMainForm::mnuEditorSettings_Click() {}
-void frmMainForm::mnuProperties_Click() {}
-void frmMainForm::mnuAbout_Click() {}

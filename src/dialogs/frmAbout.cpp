@@ -1,0 +1,3 @@
+#include "app/frmMainForm.h"
+
+void frmMainForm::mnuAbout_Click() {}

@@ -1,0 +1,3 @@
+#include "app/frmMainForm.h"
+
+void frmMainForm::mnuProperties_Click() {}
