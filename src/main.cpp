@@ -48,6 +48,8 @@ int main(int argc, char* argv[]) {
     QtPlatform platform;
     frmMainForm window(store, platform);
     window.CommandLine = CommandLineOf(QApplication::arguments());
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     &frmMainForm::CommitSessionData);
     window.Form_Load();
     window.show();
     return QApplication::exec();

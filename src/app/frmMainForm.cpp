@@ -1,20 +1,13 @@
 #include "app/frmMainForm.h"
 
 #include "app/ClientTextArea.h"
-#include "platform/Twips.h"
+#include "platform/ColorValue.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QIcon>
 #include <QMenuBar>
-
-namespace {
-// The designed size of the client area, in twips.
-constexpr double DesignedClientWidth = 8805;
-constexpr double DesignedClientHeight = 5895;
-} // namespace
 
 frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformServices, QWidget* parent)
     : QMainWindow(parent), cdlMain(platformServices), store(settingsStore),
@@ -26,14 +19,17 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
 
     txtClientArea = new ClientTextArea(this);
     txtClientArea->setObjectName(QStringLiteral("txtClientArea"));
-    txtClientArea->setFont(EditorFont(QStringLiteral("Fixedsys"), 9));
     setCentralWidget(txtClientArea);
+    ApplyDesignedAppearance();
     TextIsEmpty = [this] { return txtClientArea->IsEmpty(); };
 
     CreateMenus();
     ConnectMenuCommands();
     ReserveShortcutKeys();
-    ApplyDesignedLayout();
+    SetOuterMeasure(WindowMeasure::Width, DesignedOuterWidth);
+    SetOuterMeasure(WindowMeasure::Height, DesignedOuterHeight);
+    SetOuterMeasure(WindowMeasure::Left, DesignedLeft);
+    SetOuterMeasure(WindowMeasure::Top, DesignedTop);
 
     connect(txtClientArea, &QPlainTextEdit::textChanged, this, &frmMainForm::txtClientArea_Change);
     connect(txtClientArea, &ClientTextArea::KeyDown, this, &frmMainForm::txtClientArea_KeyDown);
@@ -41,12 +37,10 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
 
 frmMainForm::~frmMainForm() = default;
 
-void frmMainForm::ApplyDesignedLayout() {
-    // The text area fills the client area below the menu bar; the window is sized so that
-    // the client area has its designed size.
-    const double dpi = LogicalDpi(this);
-    resize(TwipsToPixels(DesignedClientWidth, dpi),
-           TwipsToPixels(DesignedClientHeight, dpi) + menuBar()->sizeHint().height());
+void frmMainForm::ApplyDesignedAppearance() {
+    txtClientArea->setFont(EditorFont(QStringLiteral("Fixedsys"), 9));
+    txtClientArea->SetBackColor(SystemColorValue(SystemColor::WindowBackground));
+    txtClientArea->SetForeColor(SystemColorValue(SystemColor::WindowText));
 }
 
 void frmMainForm::ReserveShortcutKeys() {
@@ -72,13 +66,4 @@ QString frmMainForm::Caption() const {
 
 void frmMainForm::SetCaption(const QString& caption) {
     setWindowTitle(caption);
-}
-
-void frmMainForm::closeEvent(QCloseEvent* event) {
-    bool cancel = false;
-    Form_Unload(cancel);
-    if (cancel)
-        event->ignore();
-    else
-        event->accept();
 }

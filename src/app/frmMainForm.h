@@ -12,6 +12,7 @@ class ClientTextArea;
 class Platform;
 class QAction;
 class QMenu;
+class QSessionManager;
 class SettingsStore;
 class frmAbout;
 class frmEditorSettings;
@@ -131,6 +132,17 @@ public:
     void mnuDefaultAppWindowSettings_Click();
     void ApplyEditorSettings();
 
+    // The window's outer measures, in twips; the position is the frame's top left.
+    enum class WindowMeasure { Width, Height, Left, Top };
+    static constexpr qint32 DesignedOuterWidth = 8925;
+    static constexpr qint32 DesignedOuterHeight = 6585;
+    static constexpr qint32 DesignedLeft = 1770;
+    static constexpr qint32 DesignedTop = 765;
+    double OuterMeasure(WindowMeasure measure) const;
+    void SetOuterMeasure(WindowMeasure measure, qint32 twips);
+    // The session manager asks the editor to close with the desktop session.
+    void CommitSessionData(QSessionManager& manager);
+
     // Recent files and last folder (files/).
     void RefreshFileHistoryMenu();
     void AddToFileHistory(const QString& path);
@@ -184,6 +196,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateMenus();
@@ -191,11 +204,27 @@ private:
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
                      const QKeySequence& shortcut = QKeySequence());
     QAction* AddSeparator(QMenu* menu, const char* name);
-    void ApplyDesignedLayout();
     void ReserveShortcutKeys();
+    void ApplyDesignedAppearance();
 
+    // Startup (app/Startup.cpp) and closing (app/Closing.cpp).
+    void StartupSequence();
+    void RestoreWindowPlacement();
+    void OpenCommandLineFile();
+    static qint32 ValidColor(qint32 value);
     // The closing sequence; sets cancel to keep the window open.
     void Form_Unload(bool& cancel);
+    void WriteWindowPlacement();
+    bool closingConfirmed = false;
+
+    // Window geometry (app/WindowGeometry.cpp).
+    static QString KeyOf(WindowMeasure measure);
+    void ApplyIntendedFrame();
+    void KeepOnScreen();
+    void CorrectFrameOnceKnown();
+    bool PositionsWindows() const;
+    QRect intendedFrame; // outer geometry in pixels, as last set
+    int frameChecksLeft = 0;
 
     SettingsStore& store;
     Platform& services;

@@ -24,6 +24,8 @@ QString DescriptionOf(int number) {
         return QStringLiteral("Path/File access error");
     case ErrorNumber::PathNotFound:
         return QStringLiteral("Path not found");
+    case ErrorNumber::InvalidPropertyValue:
+        return QStringLiteral("Invalid property value");
     default:
         return QStringLiteral("Application-defined or object-defined error");
     }

@@ -21,6 +21,7 @@ constexpr int DiskFull = 61;
 constexpr int PermissionDenied = 70;
 constexpr int PathFileAccess = 75;
 constexpr int PathNotFound = 76;
+constexpr int InvalidPropertyValue = 380;
 } // namespace ErrorNumber
 
 // The plain English description that goes with an error number.

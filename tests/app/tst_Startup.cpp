@@ -1,0 +1,307 @@
+#include "MainWindowHarness.h"
+#include "app/ClientTextArea.h"
+#include "app/CommandLine.h"
+#include "app/WindowPlacement.h"
+#include "platform/ColorValue.h"
+#include "settings/SettingsKeys.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+using Measure = frmMainForm::WindowMeasure;
+
+class tst_Startup : public QObject {
+    Q_OBJECT
+    std::unique_ptr<MainWindowHarness> harness;
+
+    void Store(const QString& section, const QString& key, const QString& value) {
+        harness->Store->WriteSetting(Settings::Application, section, key, value);
+    }
+    QString Stored(const QString& section, const QString& key) {
+        return harness->Store->ReadSetting(Settings::Application, section, key, "(absent)");
+    }
+    void ExpectRecovery(int defaultsAnswer = 6) {
+        harness->Platform.ExpectMessage("Error Starting Application", 1);
+        harness->Platform.ExpectMessage("Apply Default Settings", defaultsAnswer);
+    }
+    static QList<double> Placement(const frmMainForm& w) {
+        return {w.OuterMeasure(Measure::Width), w.OuterMeasure(Measure::Height),
+                w.OuterMeasure(Measure::Left), w.OuterMeasure(Measure::Top)};
+    }
+
+private Q_SLOTS:
+    void init() { harness = std::make_unique<MainWindowHarness>(); }
+    void cleanup() {
+        QVERIFY2(harness->Platform.ScriptDone(), "a scripted answer was not used");
+        harness.reset();
+    }
+
+    void aFreshStoreStartsQuietlyWithTheDesignedWindow() {
+        frmMainForm& w = harness->Create();
+        QVERIFY(harness->Platform.Messages.isEmpty());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Untitled - Tyloran"));
+        QVERIFY(!w.IsModified);
+        QCOMPARE(w.windowState(), Qt::WindowNoState);
+        QCOMPARE(Placement(w), QList<double>({8925, 6585, 1770, 765}));
+        QCOMPARE(w.txtClientArea->FontName(), QStringLiteral("Fixedsys"));
+        QCOMPARE(w.txtClientArea->BackColor(), SystemColorValue(SystemColor::WindowBackground));
+        QCOMPARE(w.cdlMain.Flags, 0x1006);
+        QCOMPARE(w.cdlMain.Filter,
+                 QStringLiteral("Text Files (*.txt)|*.txt|HTML Files (*.htm)|*.htm|HTML Files "
+                                "(*.html)|*.html|All files (*.*)|*.*"));
+        QVERIFY(!w.sep5->isVisible());
+    }
+
+    void aStoredPlacementIsRestored() {
+        Store("WindowState", "State", "0");
+        Store("WindowState", "Width", "9000");
+        Store("WindowState", "Height", "6000");
+        Store("WindowState", "Left", "1500");
+        Store("WindowState", "Top", "900");
+        frmMainForm& w = harness->Create();
+        QVERIFY(harness->Platform.Messages.isEmpty());
+        QCOMPARE(Placement(w), QList<double>({9000, 6000, 1500, 900}));
+    }
+
+    void aMaximisedStateIsRestored() {
+        Store("WindowState", "State", "2");
+        Store("WindowState", "Width", "40000");
+        frmMainForm& w = harness->Create();
+        QVERIFY(harness->Platform.Messages.isEmpty());
+        QVERIFY(w.windowState() & Qt::WindowMaximized);
+    }
+
+    void anEmptyStoredMeasureIsSkipped() {
+        Store("WindowState", "Width", "");
+        Store("WindowState", "Height", "7000");
+        frmMainForm& w = harness->Create();
+        QCOMPARE(w.OuterMeasure(Measure::Width), 8925.0);
+        QCOMPARE(w.OuterMeasure(Measure::Height), 7005.0); // 467 pixels, the nearest to 7000
+    }
+
+    void badStoredTextsRecover_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("section2");
+        QTest::addColumn<QString>("key2");
+        QTest::addColumn<QString>("value2");
+        QTest::newRow("width abc") << "WindowState"
+                                   << "Width"
+                                   << "abc"
+                                   << ""
+                                   << ""
+                                   << "";
+        QTest::newRow("state 7") << "WindowState"
+                                 << "State"
+                                 << "7"
+                                 << ""
+                                 << ""
+                                 << "";
+        QTest::newRow("state 70000") << "WindowState"
+                                     << "State"
+                                     << "70000"
+                                     << ""
+                                     << ""
+                                     << "";
+        QTest::newRow("top past 32 bits") << "WindowState"
+                                          << "Top"
+                                          << "3000000000"
+                                          << ""
+                                          << ""
+                                          << "";
+        QTest::newRow("face without size") << "Font"
+                                           << "Face"
+                                           << "Serif"
+                                           << ""
+                                           << ""
+                                           << "";
+        QTest::newRow("face with empty size") << "Font"
+                                              << "Face"
+                                              << "Serif"
+                                              << "Font"
+                                              << "Size"
+                                              << "";
+        QTest::newRow("size zero") << "Font"
+                                   << "Face"
+                                   << "Serif"
+                                   << "Font"
+                                   << "Size"
+                                   << "0";
+        QTest::newRow("back without fore") << "Color"
+                                           << "Back"
+                                           << "255"
+                                           << ""
+                                           << ""
+                                           << "";
+        QTest::newRow("back not a colour") << "Color"
+                                           << "Back"
+                                           << "-1"
+                                           << "Color"
+                                           << "Fore"
+                                           << "0";
+    }
+    void badStoredTextsRecover() {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, section2);
+        QFETCH(QString, key2);
+        QFETCH(QString, value2);
+        Store(section, key, value);
+        if (!section2.isEmpty())
+            Store(section2, key2, value2);
+        Store("MRUFiles", "MRU0", "/nowhere/kept.txt");
+        ExpectRecovery();
+        frmMainForm& w = harness->Create();
+
+        QCOMPARE(harness->Platform.Messages.size(), 2);
+        const auto& error = harness->Platform.Messages[0];
+        QCOMPARE(error.Text,
+                 QStringLiteral("An unusual and unexpected error occured while starting up the "
+                                "application.\r\nThe application will load, however all your "
+                                "personalized settings will be deleted.\r\nSorry for the trouble"));
+        QCOMPARE(error.Style, 16);
+        const auto& question = harness->Platform.Messages[1];
+        QCOMPARE(question.Text, QStringLiteral("Do you want to restore the default app window "
+                                               "settings (width, height, position etc.)?"));
+        QCOMPARE(question.Style, 36);
+        // Everything stored is gone, and the second run starts as on a fresh store.
+        QCOMPARE(Stored("MRUFiles", "MRU0"), QStringLiteral("(absent)"));
+        QCOMPARE(Stored(section, key), QStringLiteral("(absent)"));
+        QCOMPARE(w.cdlMain.Flags, 0x1006);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Untitled - Tyloran"));
+        QCOMPARE(w.windowState(), Qt::WindowNoState);
+        QCOMPARE(Placement(w), QList<double>({8925, 6585, 1770, 765}));
+        QCOMPARE(w.txtClientArea->BackColor(), SystemColorValue(SystemColor::WindowBackground));
+        QCOMPARE(w.txtClientArea->FontName(), QStringLiteral("Fixedsys"));
+        QCOMPARE(w.txtClientArea->FontSize(), 9.0f);
+    }
+
+    void storedFontAndColoursAreApplied() {
+        Store("Font", "Face", "DejaVu Serif");
+        Store("Font", "Size", "10.5");
+        Store("Color", "Back", "16777215");
+        Store("Color", "Fore", "-2147483640");
+        frmMainForm& w = harness->Create();
+        QVERIFY(harness->Platform.Messages.isEmpty());
+        QCOMPARE(w.txtClientArea->FontName(), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(w.txtClientArea->FontSize(), 10.5f);
+        QCOMPARE(w.txtClientArea->BackColor(), qint32(0x00FFFFFF));
+        QCOMPARE(w.txtClientArea->ForeColor(), SystemColorValue(SystemColor::WindowText));
+    }
+
+    void anEmptyFaceLeavesTheDesignedFontAndSizeUnread() {
+        Store("Font", "Face", "");
+        Store("Font", "Size", "abc");
+        Store("Color", "Back", "");
+        Store("Color", "Fore", "abc");
+        frmMainForm& w = harness->Create();
+        QVERIFY(harness->Platform.Messages.isEmpty());
+        QCOMPARE(w.txtClientArea->FontName(), QStringLiteral("Fixedsys"));
+        QCOMPARE(w.txtClientArea->FontSize(), 9.0f);
+    }
+
+    void aWindowStoredOffEveryScreenComesBackOnThePrimaryOne() {
+        Store("WindowState", "Left", "-480000");
+        Store("WindowState", "Top", "-480000");
+        frmMainForm& w = harness->Create();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(screen.intersects(w.frameGeometry()));
+        QCOMPARE(w.OuterMeasure(Measure::Width), 8925.0);
+    }
+
+    void aWindowLargerThanTheScreenOffScreenIsFittedToIt() {
+        const QRect s = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect huge(QPoint(-100000, -100000), QSize(s.width() * 3, s.height() * 3));
+        const QRect kept = KeptOnScreen(huge, {s}, s);
+        QCOMPARE(kept, s);
+        const QRect partly(s.right() - 10, s.top(), 400, 300);
+        QCOMPARE(KeptOnScreen(partly, {s}, s), partly);
+    }
+
+    void defaultAppWindowSettingsAnsweredNoChangesNothing() {
+        frmMainForm& w = harness->Create();
+        w.SetOuterMeasure(Measure::Width, 6000);
+        harness->Platform.ExpectMessage("Apply Default Settings", 7);
+        w.mnuDefaultAppWindowSettings_Click();
+        QCOMPARE(w.OuterMeasure(Measure::Width), 6000.0);
+    }
+
+    void defaultAppWindowSettingsAnsweredYesMakesAMaximisedWindowNormal() {
+        frmMainForm& w = harness->Create();
+        w.show();
+        w.setWindowState(Qt::WindowMaximized);
+        QTRY_VERIFY(w.windowState() & Qt::WindowMaximized);
+        harness->Platform.ExpectMessage("Apply Default Settings", 6);
+        w.mnuDefaultAppWindowSettings_Click();
+        QCOMPARE(w.windowState(), Qt::WindowNoState);
+        QTRY_COMPARE(Placement(w), QList<double>({8925, 6585, 1770, 765}));
+        QCOMPARE(Stored("WindowState", "Width"), QStringLiteral("(absent)"));
+    }
+
+    void theCommandLineNamesOneFile_data() {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("quoted with blank") << "\"/docs/a b.txt\""
+                                           << "/docs/a b.txt"
+                                           << "a b.txt"
+                                           << "/docs";
+        QTest::newRow("unquoted with blank") << "/docs/a b.txt"
+                                             << "/docs/a b.txt"
+                                             << "a b.txt"
+                                             << "/docs";
+        QTest::newRow("open quote loses last character") << "\"/docs/a b.txt"
+                                                         << "/docs/a b.tx"
+                                                         << "a b.tx"
+                                                         << "/docs";
+        QTest::newRow("relative") << "notes/x.txt"
+                                  << "/home/ann/notes/x.txt"
+                                  << "x.txt"
+                                  << "/home/ann/notes";
+        QTest::newRow("bare name") << "x.txt"
+                                   << "/home/ann/x.txt"
+                                   << "x.txt"
+                                   << "/home/ann";
+        QTest::newRow("in the root") << "/x.txt"
+                                     << "/x.txt"
+                                     << "x.txt"
+                                     << "/";
+        QTest::newRow("backslash is a name character") << "/d/a\\b.txt"
+                                                       << "/d/a\\b.txt"
+                                                       << "a\\b.txt"
+                                                       << "/d";
+        QTest::newRow("lone quote") << "\""
+                                    << ""
+                                    << ""
+                                    << "";
+        QTest::newRow("two quotes") << "\"\""
+                                    << ""
+                                    << ""
+                                    << "";
+    }
+    void theCommandLineNamesOneFile() {
+        QFETCH(QString, commandLine);
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QFETCH(QString, folder);
+        const CommandLineFile file = FileOfCommandLine(commandLine, "/home/ann");
+        QCOMPARE(file.Path, path);
+        QCOMPARE(file.Title, title);
+        QCOMPARE(file.Folder, folder);
+    }
+
+    void aLoneQuoteOnTheCommandLineOpensNothingAndStartsNormally() {
+        harness->Create(false).CommandLine = "\"";
+        harness->Window->Form_Load();
+        QVERIFY(harness->Platform.Messages.isEmpty());
+        QCOMPARE(harness->Window->windowTitle(), QStringLiteral("Untitled - Tyloran"));
+    }
+};
+
+QTEST_MAIN(tst_Startup)
+#include "tst_Startup.moc"
