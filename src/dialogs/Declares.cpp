@@ -15,10 +15,19 @@
 #include <cmath>
 #include <cstring>
 
+// The icon lives in the editor library's resources, which a program linking the library
+// statically must register before use.
+static void RegisterResources() {
+    Q_INIT_RESOURCE(tyloran);
+}
+
 namespace {
 
 QIcon OwnFileIcon() {
-    static const QIcon icon(QStringLiteral(":/icons/document.svg"));
+    static const QIcon icon = [] {
+        RegisterResources();
+        return QIcon(QStringLiteral(":/icons/document.svg"));
+    }();
     return icon;
 }
 
