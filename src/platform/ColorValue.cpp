@@ -21,7 +21,8 @@ bool RoleOf(int index, SystemRole& out) {
         out = {P::Active, P::Highlight};
         return true; // active title bar
     case SystemColor::InactiveTitleBar:
-        out = {P::Inactive, P::Window};
+        // Palettes have no title-bar colours: the highlight stands in, as for the active one.
+        out = {P::Inactive, P::Highlight};
         return true;
     case 4:
         out = {P::Active, P::Window};

@@ -1,6 +1,10 @@
 #include "platform/FileSystemObject.h"
 
+#include "platform/Failure.h"
+
 #include <QFileInfo>
+#include <QLocale>
+#include <QMimeDatabase>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +48,30 @@ bool IsReadOnly(const QString& path) {
     if (InGroup(facts.st_gid))
         return (facts.st_mode & S_IWGRP) == 0;
     return (facts.st_mode & S_IWOTH) == 0;
+}
+
+File GetFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!FileExists(path))
+        throw MakeFailure(ErrorNumber::FileNotFound);
+    // The times come first: finding the type may read the file and touch its access time.
+    File file;
+    file.DateCreated = info.birthTime();
+    file.DateLastModified = info.lastModified();
+    file.DateLastAccessed = info.lastRead();
+    file.Size = info.size();
+    file.Name = info.fileName();
+    file.ShortName = file.Name;
+    file.ParentFolder = info.absolutePath();
+    file.Type = TypeOf(info);
+    return file;
+}
+
+QString TypeOf(const QFileInfo& info) {
+    const QString description = QMimeDatabase().mimeTypeForFile(info).comment();
+    if (description.isEmpty())
+        return description;
+    return QLocale().toUpper(description.left(1)) + description.mid(1);
 }
 
 } // namespace FileSystemObject

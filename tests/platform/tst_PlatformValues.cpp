@@ -25,7 +25,7 @@ private Q_SLOTS:
         QPalette palette;
         palette.setColor(QPalette::Active, QPalette::Base, QColor(1, 2, 3));
         palette.setColor(QPalette::Active, QPalette::Text, QColor(4, 5, 6));
-        palette.setColor(QPalette::Inactive, QPalette::Window, QColor(7, 8, 9));
+        palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(7, 8, 9));
         palette.setColor(QPalette::Active, QPalette::Midlight, QColor(10, 11, 12));
         QCOMPARE(SystemColorValue(5), qint32(-2147483643));
         QCOMPARE(SystemColorValue(8), qint32(-2147483640));

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+
+class LineControl;
+class PictureBox;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class frmMainForm;
+
+// Facts about the file the document is bound to, read once when the dialog loads. It only
+// shows; it changes nothing.
+class frmProperties : public QDialog {
+    Q_OBJECT
+public:
+    // Builds the dialog, owned by the main window, and runs its Load.
+    explicit frmProperties(frmMainForm& owner);
+
+    PictureBox* picIcon = nullptr;
+    QLabel* lblFileName = nullptr;
+    LineControl* Line1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* lblType = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* txtLocation = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* lblSize = nullptr;
+    LineControl* Line3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* lblDOSName = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* lblCreated = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* lblModified = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* lblAccessed = nullptr;
+    LineControl* Line2 = nullptr;
+    QLabel* Label8 = nullptr;
+    QCheckBox* chkReadOnly = nullptr;
+    QPushButton* cmdOk = nullptr;
+
+    void Form_Load();
+    void cmdOk_Click();
+
+private:
+    void CreateControls();
+    void ShowFileIcon(const QString& FileName);
+    void ShowFileFacts(const QString& path);
+
+    frmMainForm& mainForm;
+};
