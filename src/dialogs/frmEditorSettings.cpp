@@ -17,6 +17,9 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
 
 EditorLook DefaultEditorLook() {
     return {QStringLiteral("Fixedsys"), QStringLiteral("9"),
@@ -103,16 +106,48 @@ frmEditorSettings::frmEditorSettings(frmMainForm& mainForm)
     // A resizable frame with a close box, without minimise and maximise buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    resize(TwipsToPixels(ClientWidth, dpi), TwipsToPixels(ClientHeight, dpi));
     CreateControls();
+    ApplyPlaces();
     ConnectControls();
     Form_Load();
 }
 
 void frmEditorSettings::Place(QWidget* control, double left, double top, double width,
-                              double height) const {
-    control->setGeometry(TwipsToPixels(left, dpi), TwipsToPixels(top, dpi),
-                         TwipsToPixels(width, dpi), TwipsToPixels(height, dpi));
+                              double height) {
+    places.append({control, QRectF(left, top, width, height)});
+}
+
+double frmEditorSettings::FitScale() const {
+    // The places were designed for a smaller font than most desktops use; rather than cut
+    // captions, the whole layout grows evenly, so that every control keeps its neighbours.
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int buttonMargin = style()->pixelMetric(QStyle::PM_ButtonMargin);
+    double fit = 1;
+    for (const DesignedPlace& place : places) {
+        const QFontMetrics metrics = place.Control->fontMetrics();
+        const double width = place.Twips.width() * dpi / TwipsPerInch;
+        const double height = place.Twips.height() * dpi / TwipsPerInch;
+        if (const auto* label = qobject_cast<QLabel*>(place.Control))
+            fit = std::max(fit, metrics.horizontalAdvance(label->text()) / width);
+        else if (const auto* button = qobject_cast<QPushButton*>(place.Control))
+            fit = std::max(fit, (metrics.horizontalAdvance(QString(button->text()).remove('&')) +
+                                 2 * (buttonMargin + frame)) /
+                                    width);
+        else if (qobject_cast<QLineEdit*>(place.Control))
+            fit = std::max(fit, (metrics.height() + 2 * frame) / height);
+    }
+    return fit;
+}
+
+void frmEditorSettings::ApplyPlaces() {
+    scale = FitScale();
+    const auto pixels = [this](double twips) { return TwipsToPixels(twips * scale, dpi); };
+    for (const DesignedPlace& place : places) {
+        const QRectF& t = place.Twips;
+        place.Control->setGeometry(pixels(t.x()), pixels(t.y()), pixels(t.width()),
+                                   pixels(t.height()));
+    }
+    resize(pixels(ClientWidth), pixels(ClientHeight));
 }
 
 void frmEditorSettings::CreateControls() {

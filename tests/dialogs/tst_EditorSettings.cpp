@@ -51,6 +51,18 @@ struct PresetRecorder : FakePlatform {
     }
 };
 
+// Restores the application font when a test has changed it.
+struct FontGuard {
+    QFont original = QApplication::font();
+    explicit FontGuard(int points) { QApplication::setFont(QFont("DejaVu Sans", points)); }
+    ~FontGuard() { QApplication::setFont(original); }
+};
+
+QRect PixelsOf(const QRectF& twips, double scale, double dpi) {
+    const auto px = [&](double t) { return TwipsToPixels(t * scale, dpi); };
+    return QRect(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height()));
+}
+
 // Restores the application palette when a test has changed it.
 struct PaletteGuard {
     QPalette original = QApplication::palette();
@@ -152,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(d->txtFontFace->text(), QStringLiteral("Fixedsys"));
     }
 
-    void theControlsHaveTheirCaptionsAndPlaces_data() {
+    void controlRows() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QString>("caption");
@@ -182,12 +194,16 @@ private Q_SLOTS:
         row("cmdDefault", "frmEditorSettings", "Restore &Default", 2760, 3840, 1575, 375);
         row("cmdCancel", "frmEditorSettings", "&Cancel", 4440, 3840, 1095, 375);
     }
+    void theControlsHaveTheirCaptionsAndPlaces_data() { controlRows(); }
+    // With a font as small as the designed one, the places are the designed ones.
     void theControlsHaveTheirCaptionsAndPlaces() {
         QFETCH(QString, name);
         QFETCH(QString, parent);
         QFETCH(QString, caption);
         QFETCH(QRect, twips);
+        FontGuard small(6);
         frmEditorSettings* d = Open();
+        QCOMPARE(d->LayoutScale(), 1.0);
         QWidget* control = d->findChild<QWidget*>(name);
         QVERIFY(control);
         QCOMPARE(control->parentWidget()->objectName(), parent);
@@ -202,10 +218,28 @@ private Q_SLOTS:
             text = frame->title();
         QCOMPARE(text, caption);
         const double dpi = LogicalDpi(w);
-        const QRect pixels(TwipsToPixels(twips.x(), dpi), TwipsToPixels(twips.y(), dpi),
-                           TwipsToPixels(twips.width(), dpi), TwipsToPixels(twips.height(), dpi));
-        QCOMPARE(control->geometry(), pixels);
-        QCOMPARE(d->size(), QSize(TwipsToPixels(5655, dpi), TwipsToPixels(4335, dpi)));
+        QCOMPARE(control->geometry(), PixelsOf(twips, 1, dpi));
+        QCOMPARE(d->size(), PixelsOf(QRectF(0, 0, 5655, 4335), 1, dpi).size());
+    }
+
+    void aLargerDesktopFontEnlargesTheLayoutEvenlyWithoutCuttingCaptions_data() { controlRows(); }
+    void aLargerDesktopFontEnlargesTheLayoutEvenlyWithoutCuttingCaptions() {
+        QFETCH(QString, name);
+        QFETCH(QRect, twips);
+        FontGuard large(14);
+        frmEditorSettings* d = Open();
+        QVERIFY(d->LayoutScale() > 1);
+        const double dpi = LogicalDpi(w);
+        QWidget* control = d->findChild<QWidget*>(name);
+        QCOMPARE(control->geometry(), PixelsOf(twips, d->LayoutScale(), dpi));
+        QCOMPARE(d->size(), PixelsOf(QRectF(0, 0, 5655, 4335), d->LayoutScale(), dpi).size());
+        const QFontMetrics metrics = control->fontMetrics();
+        if (auto* label = qobject_cast<QLabel*>(control))
+            QVERIFY(metrics.horizontalAdvance(label->text()) <= label->width());
+        else if (auto* button = qobject_cast<QPushButton*>(control))
+            QVERIFY(metrics.horizontalAdvance(button->text().remove('&')) < button->width());
+        else if (qobject_cast<QLineEdit*>(control))
+            QVERIFY(metrics.height() < control->height());
     }
 
     void theControlsKeepTheirPlacesWhenTheDialogIsResized() {
