@@ -21,11 +21,6 @@ qsizetype SelStart(const QPlainTextEdit& area) {
     return area.textCursor().selectionStart();
 }
 
-qsizetype SelLength(const QPlainTextEdit& area) {
-    const QTextCursor cursor = area.textCursor();
-    return cursor.selectionEnd() - cursor.selectionStart();
-}
-
 QString SelText(const QPlainTextEdit& area) {
     QString text = area.textCursor().selectedText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));

@@ -5,10 +5,9 @@
 
 class QPlainTextEdit;
 
-// The selection of a text area, as the edit commands see it: a 0-based start and a length of
-// any size, and the selected text with each line break as one '\n'.
+// The selection of a text area, as the edit commands see it: a 0-based start of any size, and
+// the selected text with each line break as one '\n'.
 qsizetype SelStart(const QPlainTextEdit& area);
-qsizetype SelLength(const QPlainTextEdit& area);
 QString SelText(const QPlainTextEdit& area);
 
 // Replaces the selection, or nothing at the caret, with the text as one undo step; the caret
