@@ -1,7 +1,36 @@
+#include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "editing/TextSelection.h"
+#include "platform/Platform.h"
 
-void frmMainForm::mnuDateTime_Click() {}
-void frmMainForm::mnuDate_Click() {}
-void frmMainForm::mnuTime_Click() {}
-void frmMainForm::mnuHorizontalLine_Click() {}
-void frmMainForm::mnuHTMLComment_Click() {}
+#include <cstdlib>
+
+namespace {
+// 61 hyphens, then a line break: the caret ends at the start of the next line.
+const QString RulerLine = QString(61, QLatin1Char('-')) + QLatin1Char('\n');
+const QString HtmlComment = QStringLiteral("<!--   -->");
+// From the end of the comment back to the middle of its three blanks.
+constexpr qsizetype HtmlCommentCaretBack = 5;
+} // namespace
+
+void frmMainForm::mnuDateTime_Click() {
+    ReplaceSelection(*txtClientArea,
+                     services.CurrentDateText() + QLatin1Char(' ') + services.CurrentTimeText());
+}
+
+void frmMainForm::mnuDate_Click() {
+    ReplaceSelection(*txtClientArea, services.CurrentDateText());
+}
+
+void frmMainForm::mnuTime_Click() {
+    ReplaceSelection(*txtClientArea, services.CurrentTimeText());
+}
+
+void frmMainForm::mnuHorizontalLine_Click() {
+    ReplaceSelection(*txtClientArea, RulerLine);
+}
+
+void frmMainForm::mnuHTMLComment_Click() {
+    ReplaceSelection(*txtClientArea, HtmlComment);
+    SetSelection(*txtClientArea, std::abs(SelStart(*txtClientArea) - HtmlCommentCaretBack), 0);
+}

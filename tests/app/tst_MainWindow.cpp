@@ -232,6 +232,8 @@ private Q_SLOTS:
         ShowActive();
         Type("abc");
         QTest::keyClick(w->txtClientArea, Qt::Key_Home);
+        // Without its command, only what the text area itself did with the key is left to see.
+        QObject::disconnect(Item(item), &QAction::triggered, w, nullptr);
         QSignalSpy triggered(Item(item), &QAction::triggered);
         QTest::keyClick(w->txtClientArea, Qt::Key(key), Qt::ControlModifier);
         QCOMPARE(triggered.count(), 1);

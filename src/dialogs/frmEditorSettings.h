@@ -1,0 +1,127 @@
+#pragma once
+
+#include "platform/CommonDialog.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QList>
+#include <QPointer>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class frmMainForm;
+
+// The four values that make the text area's look: face, size text, background and text colour.
+struct EditorLook {
+    QString Face;
+    QString Size; // the decimal text of a single-precision number of points
+    qint32 Back = 0;
+    qint32 Fore = 0;
+};
+
+// Face "Fixedsys", size "9", the desktop's window background and window text colours.
+EditorLook DefaultEditorLook();
+
+// The text of a font size as the dialog shows and stores it: "9", "10.5".
+QString FontSizeText(float points);
+
+struct StoredSetting {
+    QString Section;
+    QString Key;
+    QString Text;
+};
+// The four entries that keep a look in the settings store, in the order they are written.
+QList<StoredSetting> StoredSettingsOf(const EditorLook& look);
+
+// A text box that keeps its colours as colour values, so that a reference to a desktop colour
+// follows the desktop's palette.
+class ColorTextBox : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit ColorTextBox(QWidget* parent = nullptr);
+
+    qint32 BackColor() const { return backColor; }
+    qint32 ForeColor() const { return foreColor; }
+    void SetBackColor(qint32 value);
+    void SetForeColor(qint32 value);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ApplyColors();
+
+    qint32 backColor;
+    qint32 foreColor;
+};
+
+// The Editor Settings dialog: chooses, previews, stores and applies the text area's font and
+// colours. Owned by the main window and modeless; it keeps nothing between openings.
+class frmEditorSettings : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmEditorSettings(frmMainForm& owner);
+
+    QLabel* Label5 = nullptr;
+    ColorTextBox* txtSample = nullptr;
+    QGroupBox* framFont = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* txtFontFace = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* txtFontSize = nullptr;
+    QPushButton* cmdShowFont = nullptr;
+    QGroupBox* framColor = nullptr;
+    QLabel* Label3 = nullptr;
+    ColorTextBox* txtBackgroundColor = nullptr;
+    QLabel* Label4 = nullptr;
+    ColorTextBox* txtForegroundColor = nullptr;
+    QPushButton* cmdBrowseBC = nullptr;
+    QPushButton* cmdBrowseFC = nullptr;
+    QPushButton* cmdApply = nullptr;
+    QPushButton* cmdDefault = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    CommonDialog cdlEditorSettings;
+
+    // Every way of closing passes here: Apply, Cancel, Esc and the close box.
+    void done(int result) override;
+
+    // How much the designed places are enlarged so that the desktop's font fits: 1 when the
+    // captions fit the designed sizes.
+    double LayoutScale() const { return scale; }
+
+private:
+    void CreateControls();
+    void ConnectControls();
+    // Notes a control's designed place in twips, relative to its parent.
+    void Place(QWidget* control, double left, double top, double width, double height);
+    double FitScale() const;
+    void ApplyPlaces();
+
+    void Form_Load();
+    void Form_Unload();
+    void cmdShowFont_Click();
+    void cmdBrowseBC_Click();
+    void cmdBrowseFC_Click();
+    void cmdDefault_Click();
+    void cmdApply_Click();
+    void cmdCancel_Click();
+
+    void ReadFromEditor();
+    void UpdatePreview();
+    void StoreSettings();
+    void ApplyToEditor();
+
+    EditorLook WorkingLook() const;
+    void ShowLook(const EditorLook& look);
+    void BrowseColor(ColorTextBox& swatch);
+
+    struct DesignedPlace {
+        QWidget* Control;
+        QRectF Twips;
+    };
+    QList<DesignedPlace> places;
+    frmMainForm& owner;
+    double dpi;
+    double scale = 1;
+};
