@@ -4,23 +4,8 @@
 #include "platform/KeyCodes.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QTextDocument>
-
-QFont EditorFont(const QString& face, float points) {
-    QFont font(face);
-    if (!QFontDatabase::hasFamily(face)) {
-        font.setFamilies({face, QStringLiteral("DejaVu Sans Mono"),
-                          QStringLiteral("Noto Sans Mono"), QStringLiteral("Liberation Mono"),
-                          QStringLiteral("Monospace")});
-        font.setStyleHint(QFont::TypeWriter);
-        font.setFixedPitch(true);
-    }
-    if (points > 0)
-        font.setPointSizeF(points);
-    return font;
-}
 
 ClientTextArea::ClientTextArea(QWidget* parent)
     : QPlainTextEdit(parent), backColor(SystemColorValue(SystemColor::WindowBackground)),

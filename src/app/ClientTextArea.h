@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/EditorFont.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QPlainTextEdit>
@@ -49,7 +51,3 @@ private:
     qint32 foreColor;
     QList<QKeySequence> reserved;
 };
-
-// A font for the face that renders monospaced when the face is missing, as the designed
-// "Fixedsys" is on Linux. The face name stays as given.
-QFont EditorFont(const QString& face, float points);

@@ -2,6 +2,7 @@
 
 #include "platform/ColorValue.h"
 #include "platform/CommonDialog.h"
+#include "platform/EditorFont.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
@@ -79,9 +80,7 @@ bool QtPlatform::ShowColor(CommonDialog& dialog) {
 }
 
 bool QtPlatform::ShowFont(CommonDialog& dialog) {
-    QFont initial(dialog.FontName);
-    if (dialog.FontSize > 0)
-        initial.setPointSizeF(dialog.FontSize);
+    const QFont initial = EditorFont(dialog.FontName, dialog.FontSize);
     bool confirmed = false;
     const QFont chosen =
         QFontDialog::getFont(&confirmed, initial, Owner(), TitleOr(dialog, QStringLiteral("Font")));

@@ -20,21 +20,6 @@ constexpr qint32 WindowText = SystemColorValue(SystemColor::WindowText);
 constexpr qint32 Cyan = 0x00FFFF00;
 constexpr qint32 DarkRed = 0x00000080;
 
-// What the startup reader does with the four keys: the face and its size when a face is
-// stored, both colours when a background is stored.
-void ApplyStoredEditorSettings(frmMainForm& w) {
-    const QString face = w.ReadSetting(Settings::Font, Settings::Face);
-    if (!face.isEmpty()) {
-        w.txtClientArea->SetFontName(face);
-        w.txtClientArea->SetFontSize(ToSingle(w.ReadSetting(Settings::Font, Settings::Size)));
-    }
-    const QString back = w.ReadSetting(Settings::Color, Settings::Back);
-    if (!back.isEmpty()) {
-        w.txtClientArea->SetBackColor(ToColorValue(back));
-        w.txtClientArea->SetForeColor(ToColorValue(w.ReadSetting(Settings::Color, Settings::Fore)));
-    }
-}
-
 // Records what the font and colour dialogs were opened on.
 struct PresetRecorder : FakePlatform {
     QString FontNameShown;
@@ -533,8 +518,8 @@ private Q_SLOTS:
         const QStringList applied = LookOfTextArea();
 
         harness->Destroy();
-        w = &harness->Create();
-        ApplyStoredEditorSettings(*w);
+        w = &harness->Create(); // the next start reads the stored look
+        QVERIFY(platform().Messages.isEmpty());
         QCOMPARE(LookOfTextArea(), applied);
         QCOMPARE(area()->FontName(), face);
         QCOMPARE(area()->FontSize(), size);

@@ -1,0 +1,18 @@
+#include "platform/EditorFont.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+QFont EditorFont(const QString& face, float points) {
+    QFont font(face);
+    if (!QFontDatabase::hasFamily(face)) {
+        font.setFamilies({face, QStringLiteral("DejaVu Sans Mono"),
+                          QStringLiteral("Noto Sans Mono"), QStringLiteral("Liberation Mono"),
+                          QStringLiteral("Monospace")});
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
+    }
+    if (points > 0)
+        font.setPointSizeF(points);
+    return font;
+}

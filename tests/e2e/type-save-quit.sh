@@ -1,0 +1,69 @@
+#!/bin/sh
+# End to end in a real X server: start the editor with a file on its command line, type into
+# it, save with Ctrl+S, quit with F4, then check the bytes on disk and the stored placement.
+# Usage: type-save-quit.sh <path-to-tyloran>
+set -eu
+editor=$(readlink -f "$1")
+work=$(mktemp -d)
+xvfb_pid=""
+editor_pid=""
+cleanup() {
+    [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Waits up to $1 tenths of a second for the command that follows to succeed.
+wait_for() {
+    tries=$1
+    shift
+    while ! "$@" >/dev/null 2>&1; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+# A display of its own: Xvfb picks a free number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+printf 'hello\r\nworld\r\n' >"$work/a.txt"
+cd "$work"
+"$editor" a.txt 2>"$work/editor.log" &
+editor_pid=$!
+
+window=$(timeout 30 xdotool search --sync --name '^a\.txt - Tyloran$' | head -n 1) ||
+    fail "the window titled 'a.txt - Tyloran' did not appear"
+xdotool windowfocus --sync "$window"
+xdotool type --delay 20 'abc '
+xdotool key ctrl+s
+
+expected=$(printf 'abc hello\r\nworld\r\n' | od -An -tx1)
+has_expected() { [ "$(od -An -tx1 "$work/a.txt")" = "$expected" ]; }
+wait_for 100 has_expected || fail "saved bytes are $(od -An -tx1 "$work/a.txt")"
+
+xdotool key F4
+ended() { ! kill -0 "$editor_pid" 2>/dev/null; }
+wait_for 100 ended || fail "the editor did not quit on F4"
+wait "$editor_pid" || fail "the editor exited with status $?"
+editor_pid=""
+
+conf="$XDG_CONFIG_HOME/Tyloran/Tyloran.conf"
+[ -f "$conf" ] || fail "no settings file at $conf"
+for key in State Width Height Left Top; do
+    grep -Eq "^$key=-?[0-9]+$" "$conf" || fail "WindowState/$key missing in $(cat "$conf")"
+done
+grep -q '^\[WindowState\]$' "$conf" || fail "no [WindowState] section"
+grep -q "^MRU0=$work/a.txt$" "$conf" || fail "the file is not in the recent files"
+echo "PASS: typed, saved and quit; $(tr '\n' ' ' <"$conf")"
