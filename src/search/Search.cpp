@@ -70,7 +70,16 @@ void frmMainForm::Search(const QString& SearchTerm, qint16 CaseSense) {
     }
 }
 
+namespace {
+// A dialog that closed is deleted later; until then it must not be shown again.
+template <typename Dialog> void ForgetClosed(QPointer<Dialog>& dialog) {
+    if (dialog && !dialog->isVisible())
+        dialog = nullptr;
+}
+} // namespace
+
 void frmMainForm::mnuFind_Click() {
+    ForgetClosed(findDialog);
     ShowOwnedDialog(findDialog, *this);
 }
 
@@ -79,6 +88,7 @@ void frmMainForm::mnuFindNext_Click() {
 }
 
 void frmMainForm::mnuFindReplace_Click() {
+    ForgetClosed(findReplaceDialog);
     ShowOwnedDialog(findReplaceDialog, *this);
 }
 
