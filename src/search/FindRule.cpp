@@ -1,38 +1,18 @@
 #include "search/FindRule.h"
 
 #include "platform/Failure.h"
+#include "search/IndexOfTerm.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
-// The 0-based index of the first occurrence of a non-empty term at or after from, or -1.
-// glibc's memmem is several times faster than a character-wise search on long texts; a hit at
-// an odd byte offset straddles two characters and is no occurrence, so the search goes on.
-qsizetype IndexOf(QStringView text, QStringView term, qsizetype from) {
-    const char* bytes = reinterpret_cast<const char*>(text.data());
-    const size_t size = size_t(text.size()) * sizeof(QChar);
-    const size_t termSize = size_t(term.size()) * sizeof(QChar);
-    size_t at = size_t(from) * sizeof(QChar);
-    while (at + termSize <= size) {
-        const void* hit = memmem(bytes + at, size - at, term.data(), termSize);
-        if (!hit)
-            return -1;
-        const size_t offset = size_t(static_cast<const char*>(hit) - bytes);
-        if (offset % sizeof(QChar) == 0)
-            return qsizetype(offset / sizeof(QChar));
-        at = offset + 1;
-    }
-    return -1;
-}
-
 // Calls found(start) for each occurrence that Replace All replaces, left to right.
 template <typename Found>
 void ForEachOccurrence(QStringView comparedText, QStringView comparedTerm, Found found) {
     if (comparedTerm.isEmpty())
         return;
-    for (qsizetype at = IndexOf(comparedText, comparedTerm, 0); at >= 0;
-         at = IndexOf(comparedText, comparedTerm, at + comparedTerm.size()))
+    for (qsizetype at = IndexOfTerm(comparedText, comparedTerm, 0); at >= 0;
+         at = IndexOfTerm(comparedText, comparedTerm, at + comparedTerm.size()))
         found(at);
 }
 } // namespace
@@ -71,7 +51,7 @@ qsizetype FindFromCompared(QStringView text, QStringView term, qsizetype start) 
         return 0;
     if (term.isEmpty())
         return start;
-    return IndexOf(text, term, start - 1) + 1;
+    return IndexOfTerm(text, term, start - 1) + 1;
 }
 
 qsizetype FindFrom(QStringView text, QStringView term, qsizetype start, qint16 mode) {

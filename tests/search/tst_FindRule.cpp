@@ -1,5 +1,6 @@
 #include "platform/Failure.h"
 #include "search/FindRule.h"
+#include "search/IndexOfTerm.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -146,6 +147,34 @@ private Q_SLOTS:
         const QString term = QString(QChar(0x6362));
         QCOMPARE(FindFrom(text, term, 1, 0), qsizetype(0));
         QCOMPARE(FindFrom(QString(text + term), term, 1, 0), qsizetype(4));
+    }
+
+    void indexOfTermAgreesWithQtAtEveryPlace() {
+        // Texts of every length up to a few blocks of eight, so that occurrences fall at each
+        // place of a block and in the tail after the last block.
+        QRandomGenerator random(13);
+        for (int round = 0; round < 20000; ++round) {
+            const QString text = RandomText(random, "abc", random.bounded(40));
+            const QString term = RandomText(random, "abc", 1 + random.bounded(5));
+            const qsizetype from = random.bounded(text.size() + 1);
+            QCOMPARE(IndexOfTerm(text, term, from), text.indexOf(term, from));
+        }
+    }
+
+    void aRepetitiveTextIsSearchedToo_data() {
+        QTest::addColumn<qsizetype>("at");
+        QTest::newRow("absent") << qsizetype(-1);
+        QTest::newRow("near the end") << qsizetype(90000);
+    }
+    void aRepetitiveTextIsSearchedToo() {
+        // First and last characters of the term match almost everywhere.
+        QFETCH(qsizetype, at);
+        const QString term = QString(20, 'a') + 'b' + QString(20, 'a');
+        QString text(100000, 'a');
+        if (at >= 0)
+            text.replace(at, term.size(), term);
+        QCOMPARE(IndexOfTerm(text, term, 0), at);
+        QCOMPARE(FindFrom(text, term, 1, 1), at + 1);
     }
 
     void searchFromEndsWhereSteppingEnds_data() {
