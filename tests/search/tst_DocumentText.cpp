@@ -82,14 +82,28 @@ private Q_SLOTS:
         }
     }
 
-    void aLoadIsCopiedAtOnce() {
+    void aChangeAsLargeAsTheTextIsCopiedAtOnce() {
         QPlainTextEdit edit;
         DocumentText copy(edit.document());
-        QCOMPARE(copy.Text(), QString());
         edit.setPlainText("loaded\ntext");
-        // The copy is current before anyone reads it: the document is cleared meanwhile and
-        // the copy only learns of it through the change.
+        // An edit the copy does not hear of shows whether it read the text at the load.
+        edit.document()->blockSignals(true);
+        QTextCursor(edit.document()).insertText("unseen ");
+        edit.document()->blockSignals(false);
         QCOMPARE(copy.Text(), QStringLiteral("loaded\u2029text"));
+    }
+
+    void aSmallChangeIsReadWhenTheTextIsNext() {
+        QPlainTextEdit edit;
+        edit.setPlainText("a long enough text");
+        DocumentText copy(edit.document());
+        QCOMPARE(copy.Text(), QStringLiteral("a long enough text"));
+        QTextCursor cursor(edit.document());
+        cursor.insertText("x");
+        edit.document()->blockSignals(true);
+        cursor.insertText("y");
+        edit.document()->blockSignals(false);
+        QCOMPARE(copy.Text(), QStringLiteral("xya long enough text"));
     }
 
     void termsTakeTheDocumentsLineBreaks() {
