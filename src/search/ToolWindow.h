@@ -1,13 +1,40 @@
 #pragma once
 
+#include <QList>
+#include <QRectF>
+
 class QDialog;
 class QWidget;
 
-// Makes a dialog a tool window of its owner (the dialog's parent): a caption and a close box,
-// no minimise or maximise box, not in the task bar, a fixed client area. Measures in twips;
-// the designed place is counted from the top left of the owner's screen.
-void MakeToolWindow(QDialog& dialog, double clientWidth, double clientHeight, double left,
-                    double top);
+// Lays out a dialog as a tool window of its owner (the dialog's parent) from designed measures
+// in twips: a caption and a close box, no minimise or maximise box, not in the task bar, a
+// fixed client area, at its designed place counted from the top left of the owner's screen.
+// The design was drawn for a smaller font than most desktops use: where a control's text needs
+// more room, every measure inside the window grows by the same factor, so that the layout keeps
+// its proportions and nothing is cut off.
+class ToolWindowLayout {
+public:
+    explicit ToolWindowLayout(QDialog& dialog);
 
-// Puts a control at its designed place and size, in twips.
-void PlaceControl(QWidget& control, double left, double top, double width, double height);
+    // A control at its designed place and size.
+    void Add(QWidget& control, double left, double top, double width, double height);
+    // Sizes, places and shows nothing yet: the window's client area and screen place.
+    void Apply(double clientWidth, double clientHeight, double left, double top);
+
+    // The factor by which the measures inside the window grew, 1 or more.
+    double Scale() const { return scale; }
+    // A designed rectangle in pixels, as Apply places it.
+    QRect Pixels(const QRectF& twips) const;
+
+private:
+    double FittingScale() const;
+
+    struct Placed {
+        QWidget* Control;
+        QRectF Twips;
+    };
+    QDialog& dialog;
+    QList<Placed> controls;
+    double dpi = 96;
+    double scale = 1;
+};

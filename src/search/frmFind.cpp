@@ -14,22 +14,25 @@
 frmFind::frmFind(frmMainForm& mainForm) : QDialog(&mainForm), owner(mainForm) {
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("Find"));
-    MakeToolWindow(*this, 3660, 1095, 4245, 2280);
+    ToolWindowLayout layout(*this);
 
     Label1 = new QLabel(QStringLiteral("Find what:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    PlaceControl(*Label1, 240, 225, 855, 255);
+    layout.Add(*Label1, 240, 225, 855, 255);
     txtSearchTerm = new SearchTextBox(this);
     txtSearchTerm->setObjectName(QStringLiteral("txtSearchTerm"));
-    PlaceControl(*txtSearchTerm, 1200, 210, 2175, 285);
+    layout.Add(*txtSearchTerm, 1200, 210, 2175, 285);
     chkCaseSense = new QCheckBox(QStringLiteral("Case sensitive"), this);
     chkCaseSense->setObjectName(QStringLiteral("chkCaseSense"));
-    PlaceControl(*chkCaseSense, 240, 640, 1455, 255);
+    layout.Add(*chkCaseSense, 240, 640, 1455, 255);
     cmdFind = new QPushButton(QStringLiteral("&Find"), this);
     cmdFind->setObjectName(QStringLiteral("cmdFind"));
-    PlaceControl(*cmdFind, 2400, 600, 975, 355);
+    layout.Add(*cmdFind, 2400, 600, 975, 355);
     cmdFind->setEnabled(false);
     cmdFind->setDefault(true);
+
+    layout.Apply(3660, 1095, 4245, 2280);
+    layoutScale = layout.Scale();
 
     setTabOrder(txtSearchTerm, chkCaseSense);
     setTabOrder(chkCaseSense, cmdFind);

@@ -19,28 +19,31 @@
 frmFindReplace::frmFindReplace(frmMainForm& mainForm) : QDialog(&mainForm), owner(mainForm) {
     setObjectName(QStringLiteral("frmFindReplace"));
     setWindowTitle(QStringLiteral("Find and Replace"));
-    MakeToolWindow(*this, 3945, 1935, 4245, 2280);
+    ToolWindowLayout layout(*this);
 
     Label1 = new QLabel(QStringLiteral("Find what:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    PlaceControl(*Label1, 240, 225, 1095, 255);
+    layout.Add(*Label1, 240, 225, 1095, 255);
     txtSearchTerm = new SearchTextBox(this);
     txtSearchTerm->setObjectName(QStringLiteral("txtSearchTerm"));
-    PlaceControl(*txtSearchTerm, 1560, 210, 2175, 285);
+    layout.Add(*txtSearchTerm, 1560, 210, 2175, 285);
     chkCaseSense = new QCheckBox(QStringLiteral("Case sensitive"), this);
     chkCaseSense->setObjectName(QStringLiteral("chkCaseSense"));
-    PlaceControl(*chkCaseSense, 1560, 600, 1455, 255);
+    layout.Add(*chkCaseSense, 1560, 600, 1455, 255);
     Label2 = new QLabel(QStringLiteral("Replace with:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    PlaceControl(*Label2, 240, 1000, 1215, 255);
+    layout.Add(*Label2, 240, 1000, 1215, 255);
     txtReplaceWithString = new SearchTextBox(this);
     txtReplaceWithString->setObjectName(QStringLiteral("txtReplaceWithString"));
-    PlaceControl(*txtReplaceWithString, 1560, 960, 2175, 285);
+    layout.Add(*txtReplaceWithString, 1560, 960, 2175, 285);
     cmdReplace = new QPushButton(QStringLiteral("&Replace All"), this);
     cmdReplace->setObjectName(QStringLiteral("cmdReplace"));
-    PlaceControl(*cmdReplace, 1560, 1390, 1335, 355);
+    layout.Add(*cmdReplace, 1560, 1390, 1335, 355);
     cmdReplace->setEnabled(false);
     cmdReplace->setDefault(true);
+
+    layout.Apply(3945, 1935, 4245, 2280);
+    layoutScale = layout.Scale();
 
     setTabOrder(txtSearchTerm, chkCaseSense);
     setTabOrder(chkCaseSense, txtReplaceWithString);

@@ -28,6 +28,9 @@ public:
     QString ReplaceFun(const QString& Source, qsizetype FromPos, qsizetype Length,
                        const QString& StringTBReplaced);
 
+    // The factor by which the designed layout grew to fit the desktop's font (ToolWindowLayout).
+    double LayoutScale() const { return layoutScale; }
+
     void Form_Load();
     void txtSearchTerm_Change();
     void txtReplaceWithString_Change();
@@ -41,4 +44,5 @@ private:
                             const QString& replacement);
 
     frmMainForm& owner;
+    double layoutScale = 1;
 };

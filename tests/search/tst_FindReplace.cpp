@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QTextDocument>
@@ -65,6 +67,16 @@ class tst_FindReplace : public QObject {
         QApplication::setActiveWindow(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         w->txtClientArea->setFocus();
+    }
+
+    // A designed rectangle in twips as the dialog lays it out: grown, where the desktop's font
+    // needs it, by the same factor in every measure.
+    static QRect InPixels(frmFindReplace* dialog, const QRect& twips) {
+        const double dpi = LogicalDpi(dialog);
+        const double scale = dialog->LayoutScale();
+        return QRect(TwipsToPixels(twips.x() * scale, dpi), TwipsToPixels(twips.y() * scale, dpi),
+                     TwipsToPixels(twips.width() * scale, dpi),
+                     TwipsToPixels(twips.height() * scale, dpi));
     }
 
 private Q_SLOTS:
@@ -250,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->parentWidget(), w);
         QCOMPARE(dialog->windowType(), Qt::Tool);
         QVERIFY(!(dialog->windowFlags() & Qt::WindowMinMaxButtonsHint));
-        const QSize client(TwipsToPixels(3945, dpi), TwipsToPixels(1935, dpi));
+        const QSize client = InPixels(dialog, QRect(0, 0, 3945, 1935)).size();
         QCOMPARE(dialog->minimumSize(), client);
         QCOMPARE(dialog->maximumSize(), client);
         QCOMPARE(dialog->pos(), w->screen()->geometry().topLeft() +
@@ -282,10 +294,7 @@ private Q_SLOTS:
         frmFindReplace* dialog = OpenReplace();
         QWidget* control = dialog->findChild<QWidget*>(name);
         QVERIFY(control);
-        const double dpi = LogicalDpi(dialog);
-        QCOMPARE(control->geometry(),
-                 QRect(TwipsToPixels(twips.x(), dpi), TwipsToPixels(twips.y(), dpi),
-                       TwipsToPixels(twips.width(), dpi), TwipsToPixels(twips.height(), dpi)));
+        QCOMPARE(control->geometry(), InPixels(dialog, twips));
         QCOMPARE(control->property("text").toString(), text);
     }
 
@@ -399,6 +408,33 @@ private Q_SLOTS:
     void replaceFunReplacesOnePlace() {
         frmFindReplace* dialog = OpenReplace();
         QCOMPARE(dialog->ReplaceFun("abcdef", 2, 3, "XY"), QStringLiteral("aXYef"));
+    }
+
+    void noTextIsCutOffAtAnyFontSize_data() {
+        QTest::addColumn<int>("points");
+        QTest::newRow("desktop font") << 0;
+        QTest::newRow("large font") << 20;
+    }
+    void noTextIsCutOffAtAnyFontSize() {
+        QFETCH(int, points);
+        const QFont desktop = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(desktop); });
+        if (points > 0) {
+            QFont large = desktop;
+            large.setPointSize(points);
+            QApplication::setFont(large);
+        }
+        SetText("text");
+        auto* dialog = OpenReplace();
+        QVERIFY(dialog->LayoutScale() >= 1);
+        for (QWidget* control : dialog->findChildren<QWidget*>()) {
+            const QSize needed = control->sizeHint();
+            if (!qobject_cast<QLineEdit*>(control))
+                QVERIFY2(control->width() >= needed.width(), qPrintable(control->objectName()));
+            QVERIFY2(control->height() >= needed.height(), qPrintable(control->objectName()));
+            QVERIFY2(dialog->rect().contains(control->geometry()),
+                     qPrintable(control->objectName()));
+        }
     }
 };
 

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -80,6 +82,16 @@ class tst_Search : public QObject {
         QCOMPARE(message.Text, text);
         QCOMPARE(message.Title, title);
         QCOMPARE(message.Style, style);
+    }
+
+    // A designed rectangle in twips as the dialog lays it out: grown, where the desktop's font
+    // needs it, by the same factor in every measure.
+    static QRect InPixels(frmFind* dialog, const QRect& twips) {
+        const double dpi = LogicalDpi(dialog);
+        const double scale = dialog->LayoutScale();
+        return QRect(TwipsToPixels(twips.x() * scale, dpi), TwipsToPixels(twips.y() * scale, dpi),
+                     TwipsToPixels(twips.width() * scale, dpi),
+                     TwipsToPixels(twips.height() * scale, dpi));
     }
 
 private Q_SLOTS:
@@ -378,7 +390,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->windowType(), Qt::Tool);
         QVERIFY(!(dialog->windowFlags() & Qt::WindowMinMaxButtonsHint));
         QVERIFY(dialog->windowFlags() & Qt::WindowCloseButtonHint);
-        const QSize client(TwipsToPixels(3660, dpi), TwipsToPixels(1095, dpi));
+        const QSize client = InPixels(dialog, QRect(0, 0, 3660, 1095)).size();
         QCOMPARE(dialog->minimumSize(), client);
         QCOMPARE(dialog->maximumSize(), client);
         const QPoint origin = w->screen()->geometry().topLeft();
@@ -408,10 +420,7 @@ private Q_SLOTS:
         frmFind* dialog = OpenFind();
         QWidget* control = dialog->findChild<QWidget*>(name);
         QVERIFY(control);
-        const double dpi = LogicalDpi(dialog);
-        QCOMPARE(control->geometry(),
-                 QRect(TwipsToPixels(twips.x(), dpi), TwipsToPixels(twips.y(), dpi),
-                       TwipsToPixels(twips.width(), dpi), TwipsToPixels(twips.height(), dpi)));
+        QCOMPARE(control->geometry(), InPixels(dialog, twips));
         const QVariant shown = control->property("text");
         QCOMPARE(shown.toString(), text);
     }
@@ -524,6 +533,33 @@ private Q_SLOTS:
         Find("t");
         w->mnuSearch_Click();
         QVERIFY(w->mnuFindNext->isEnabled());
+    }
+
+    void noTextIsCutOffAtAnyFontSize_data() {
+        QTest::addColumn<int>("points");
+        QTest::newRow("desktop font") << 0;
+        QTest::newRow("large font") << 20;
+    }
+    void noTextIsCutOffAtAnyFontSize() {
+        QFETCH(int, points);
+        const QFont desktop = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(desktop); });
+        if (points > 0) {
+            QFont large = desktop;
+            large.setPointSize(points);
+            QApplication::setFont(large);
+        }
+        SetText("text");
+        auto* dialog = OpenFind();
+        QVERIFY(dialog->LayoutScale() >= 1);
+        for (QWidget* control : dialog->findChildren<QWidget*>()) {
+            const QSize needed = control->sizeHint();
+            if (!qobject_cast<QLineEdit*>(control))
+                QVERIFY2(control->width() >= needed.width(), qPrintable(control->objectName()));
+            QVERIFY2(control->height() >= needed.height(), qPrintable(control->objectName()));
+            QVERIFY2(dialog->rect().contains(control->geometry()),
+                     qPrintable(control->objectName()));
+        }
     }
 };
 
