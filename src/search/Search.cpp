@@ -21,6 +21,12 @@ void SelectMatch(ClientTextArea& area, qsizetype start, qsizetype length) {
     selection.setPosition(int(start + length), QTextCursor::KeepAnchor);
     area.setTextCursor(selection);
 }
+
+// A dialog that closed is deleted later; until then it must not be shown again.
+template <typename Dialog> void ForgetClosed(QPointer<Dialog>& dialog) {
+    if (dialog && !dialog->isVisible())
+        dialog = nullptr;
+}
 } // namespace
 
 QString frmMainForm::DocumentSearchText(qint16 mode) {
@@ -63,20 +69,12 @@ void frmMainForm::Search(const QString& SearchTerm, qint16 CaseSense) {
             Cnt = 1;
         }
     } catch (...) {
-        services.ShowMessage(SearchErrorText() + QStringLiteral("\r\nGo to Help > About... to get "
-                                                                "the mail id."),
+        services.ShowMessage(SearchErrorText() + QStringLiteral("\r\n") +
+                                 QStringLiteral("Go to Help > About... to get the mail id."),
                              SearchErrorTitle(), MessageStyle::OkOnly | MessageStyle::Exclamation);
         Cnt = 1;
     }
 }
-
-namespace {
-// A dialog that closed is deleted later; until then it must not be shown again.
-template <typename Dialog> void ForgetClosed(QPointer<Dialog>& dialog) {
-    if (dialog && !dialog->isVisible())
-        dialog = nullptr;
-}
-} // namespace
 
 void frmMainForm::mnuFind_Click() {
     ForgetClosed(findDialog);
