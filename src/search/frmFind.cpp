@@ -4,7 +4,7 @@
 #include "app/frmMainForm.h"
 #include "search/SearchTextBox.h"
 #include "search/SelectedTerm.h"
-#include "search/ToolWindow.h"
+#include "search/ToolWindowLayout.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 #include "search/SearchMessages.h"
 #include "search/SearchTextBox.h"
 #include "search/SelectedTerm.h"
-#include "search/ToolWindow.h"
+#include "search/ToolWindowLayout.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -18,7 +18,8 @@ public:
 
     // A control at its designed place and size.
     void Add(QWidget& control, double left, double top, double width, double height);
-    // Sizes, places and shows nothing yet: the window's client area and screen place.
+    // Places every control added, then sizes the window's client area and puts the window at
+    // its designed place on the screen; it is shown later.
     void Apply(double clientWidth, double clientHeight, double left, double top);
 
     // The factor by which the measures inside the window grew, 1 or more.

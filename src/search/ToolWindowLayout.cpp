@@ -1,4 +1,4 @@
-#include "search/ToolWindow.h"
+#include "search/ToolWindowLayout.h"
 
 #include "platform/Twips.h"
 
