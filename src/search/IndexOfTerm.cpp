@@ -52,9 +52,12 @@ qsizetype IndexOfTerm(QStringView text, QStringView term, qsizetype from) {
         if (compared > 4 * (at - from) + 64 * length)
             return LinearIndexOf(text, term, at + 8);
     }
-#endif
-    for (; at + length <= size; ++at)
+    for (; at + length <= size; ++at) // fewer than eight places are left
         if (t[at] == n[0] && matchesAt(at))
             return at;
     return -1;
+#else
+    Q_UNUSED(matchesAt);
+    return text.indexOf(term, at);
+#endif
 }
