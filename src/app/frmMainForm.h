@@ -9,6 +9,7 @@
 #include <functional>
 
 class ClientTextArea;
+class DocumentText;
 class Platform;
 class QAction;
 class QMenu;
@@ -167,6 +168,15 @@ public:
     void mnuFindNext_Click();
     void mnuFindReplace_Click();
     void txtClientArea_KeyDown(int KeyCode, int Shift);
+    // The text area's text as the find rule compares it in a mode (ComparisonForm), with line
+    // breaks as the document holds them (U+2029), so that positions are the document's. Kept
+    // between searches rather than copied out of the document each time. Replaced by tests to
+    // make a search meet an allocation failure.
+    std::function<QString(qint16 mode)> SearchedText = [this](qint16 mode) {
+        return DocumentSearchText(mode);
+    };
+    QString DocumentSearchText(qint16 mode);
+    DocumentText* documentText = nullptr; // created by the first search, a child of the window
 
     // Edit and Insert (editing/).
     void mnuUndo_Click();

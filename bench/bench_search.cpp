@@ -1,0 +1,241 @@
+// Search and Replace All on large documents. Prints figures and checks the targets:
+// Search answers well under 100 ms on 50 MB; every operation grows linearly (doubling the text
+// at most doubles the time, plus 30%); Replace All is at most 3x one QString::replace over the
+// same text. Exits with 1 when a target is missed.
+#include "app/ClientTextArea.h"
+#include "app/frmMainForm.h"
+#include "platform/Platform.h"
+#include "search/FindRule.h"
+#include "search/SearchTextBox.h"
+#include "search/frmFindReplace.h"
+#include "settings/SettingsStore.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace {
+// Answers every message box with its first button and shows nothing.
+class SilentPlatform : public Platform {
+public:
+    int Messages = 0;
+    int ShowMessage(const QString&, const QString&, int style) override {
+        ++Messages;
+        return (style & 0x0F) == 4 ? 7 : 1;
+    }
+    void ShowOpen(CommonDialog&) override {}
+    void ShowSave(CommonDialog&) override {}
+    bool ShowColor(CommonDialog&) override { return false; }
+    bool ShowFont(CommonDialog&) override { return false; }
+    void ClearClipboard() override {}
+    void SetClipboardText(const QString&) override {}
+    QString GetClipboardText() override { return {}; }
+    QString LowerCase(const QString& text) override { return text.toLower(); }
+    QString UpperCase(const QString& text) override { return text.toUpper(); }
+    QString CurrentDateText() override { return {}; }
+    QString CurrentTimeText() override { return {}; }
+    void SendKeystrokes(const QString&) override {}
+    void OpenAddress(const QString&) override {}
+    QString ProgramFolder() override { return {}; }
+};
+
+constexpr qsizetype MB = 1000 * 1000;
+
+// Words in lines of about 60 characters; "cat" is one word in eight, about a million times in
+// 50 MB. "zebra" occurs once, near the end; "quartz" never.
+QString MakeText(qsizetype size) {
+    const QStringList words = {"cat",  "lorem",  "Ipsum", "dolor",
+                               "amet", "tempor", "magna", "aliqua"};
+    QString text;
+    text.reserve(size + 16);
+    QRandomGenerator random(42);
+    int column = 0;
+    while (text.size() < size) {
+        const QString& word = words.at(random.bounded(int(words.size())));
+        text += word;
+        column += int(word.size()) + 1;
+        text += column > 60 ? QLatin1Char('\n') : QLatin1Char(' ');
+        if (column > 60)
+            column = 0;
+    }
+    text.resize(size);
+    text.replace(size - size / 100, 5, QStringLiteral("zebra"));
+    return text;
+}
+
+// The fastest of some runs: the run least disturbed by the rest of the machine. `prepare`
+// runs before each timed run, untimed.
+double Milliseconds(const std::function<void()>& run, int repeats,
+                    const std::function<void()>& prepare = {}) {
+    double best = 0;
+    for (int i = 0; i < repeats; ++i) {
+        if (prepare)
+            prepare();
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        best = i == 0 ? ms : std::min(best, ms);
+    }
+    return best;
+}
+
+long ResidentMegabytes() {
+    FILE* status = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (status) {
+        if (std::fscanf(status, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(status);
+    }
+    return resident * 4096 / (1024 * 1024);
+}
+
+bool allMet = true;
+void Check(bool met, const char* what) {
+    std::printf("  %s  %s\n", met ? "ok  " : "MISS", what);
+    allMet = allMet && met;
+}
+
+struct Figures {
+    std::map<std::string, double> ms;        // ours: each must grow linearly
+    std::map<std::string, double> reference; // Qt's, to compare with
+};
+
+Figures Run(qsizetype size, QTemporaryDir& folder) {
+    Figures f;
+    std::printf("-- %lld MB\n", (long long)(size / MB));
+    const QString text = MakeText(size);
+    SettingsStore store(folder.path() + QStringLiteral("/Tyloran.conf"));
+    SilentPlatform platform;
+    frmMainForm window(store, platform);
+    window.resize(800, 600);
+    window.show();
+    QElapsedTimer timer;
+    timer.start();
+    window.txtClientArea->SetText(text);
+    QApplication::processEvents();
+    std::printf("  setting the text (no search yet)      %9.1f ms\n", double(timer.elapsed()));
+
+    const long before = ResidentMegabytes();
+    const auto search = [&](const QString& term, qint16 mode) {
+        window.Cnt = 1;
+        window.FoundOnce = false;
+        window.Search(term, mode);
+    };
+    f.ms["first search of the session"] = Milliseconds([&] { search("zebra", 0); }, 1);
+    std::printf("  kept copy of the text                 %9ld MB\n", ResidentMegabytes() - before);
+    f.ms["search near the end"] = Milliseconds([&] { search("zebra", 0); }, 9);
+    f.ms["search, absent term"] = Milliseconds([&] { search("quartz", 0); }, 9);
+    f.ms["first search ignoring case"] = Milliseconds([&] { search("ZEBRA", 1); }, 1);
+    f.ms["search near the end ignoring case"] = Milliseconds([&] { search("ZEBRA", 1); }, 9);
+    f.ms["search, absent term ignoring case"] = Milliseconds([&] { search("QUARTZ", 1); }, 9);
+    f.ms["search after a keystroke"] =
+        Milliseconds([&] { search("zebra", 1); }, 7,
+                     [&] {
+                         QTextCursor cursor(window.txtClientArea->document());
+                         cursor.setPosition(int(size / 2));
+                         cursor.insertText(QStringLiteral("x"));
+                     });
+    timer.restart();
+    window.txtClientArea->SetText(text);
+    QApplication::processEvents();
+    std::printf("  setting the text (copy kept)          %9.1f ms\n", double(timer.elapsed()));
+    f.ms["search after setting the text"] = Milliseconds([&] { search("zebra", 1); }, 1);
+
+    // Replace All, the computation alone, against QString::replace over the same text. With a
+    // replacement of the term's length QString::replace works in place and in linear time; with
+    // a longer one it moves the rest of the text again and again, so it is no yardstick there.
+    const QString term = QStringLiteral("cat");
+    const QString replacement = QStringLiteral("dog");
+    QString replaced;
+    f.reference["QString::replace"] = Milliseconds(
+        [&] { replaced = QString(text).replace(term, replacement, Qt::CaseSensitive); }, 3);
+    const QString expected = replaced;
+    f.ms["ReplaceAll"] =
+        Milliseconds([&] { replaced = ReplaceAll(text, term, replacement, 0); }, 3);
+    if (replaced != expected)
+        Check(false, "ReplaceAll gives the text QString::replace gives");
+    f.reference["QString::replace ignoring case"] = Milliseconds(
+        [&] { replaced = QString(text).replace(term, replacement, Qt::CaseInsensitive); }, 3);
+    f.ms["ReplaceAll ignoring case"] =
+        Milliseconds([&] { replaced = ReplaceAll(text, term, replacement, 1); }, 3);
+    f.ms["ReplaceAll, longer replacement"] =
+        Milliseconds([&] { replaced = ReplaceAll(text, term, QStringLiteral("mouse"), 0); }, 3);
+    f.reference["QString::replace, longer replacement"] =
+        Milliseconds([&] { replaced = QString(text).replace(term, QStringLiteral("mouse")); }, 1);
+    std::printf("  replacements                          %9lld\n",
+                (long long)((replaced.size() - size) / 2));
+
+    // The whole command: the dialog's Replace All, one undoable edit of the text area, then
+    // the one Undo that brings the text back.
+    window.mnuFindReplace_Click();
+    frmFindReplace* dialog = window.findReplaceDialog;
+    dialog->txtSearchTerm->setText(term);
+    dialog->txtReplaceWithString->setText(QStringLiteral("mouse"));
+    dialog->chkCaseSense->setChecked(true);
+    f.ms["Replace All command"] = Milliseconds([&] { dialog->cmdReplace->click(); }, 1);
+    if (window.txtClientArea->Text() != replaced)
+        Check(false, "the Replace All command gives the text ReplaceAll gives");
+    f.ms["its Undo"] = Milliseconds([&] { window.txtClientArea->undo(); }, 1);
+    if (window.txtClientArea->Text() != text)
+        Check(false, "one Undo brings back the text");
+
+    // The find rule alone on a text that defeats the quick filter: one character over and over.
+    QString repetitive = QString(size, QLatin1Char('a'));
+    const QString hard =
+        QString(20, QLatin1Char('a')) + QLatin1Char('b') + QString(20, QLatin1Char('a'));
+    f.ms["find rule, repetitive text"] = Milliseconds([&] { FindFrom(repetitive, hard, 1, 0); }, 3);
+
+    for (const auto& [name, ms] : f.ms)
+        std::printf("  %-38s%9.1f ms\n", name.c_str(), ms);
+    for (const auto& [name, ms] : f.reference)
+        std::printf("  %-38s%9.1f ms  (yardstick)\n", name.c_str(), ms);
+    return f;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    const Figures half = Run(25 * MB, folder);
+    const Figures full = Run(50 * MB, folder);
+
+    std::printf("-- targets\n");
+    for (const char* name :
+         {"search near the end", "search, absent term", "search near the end ignoring case",
+          "search, absent term ignoring case", "search after a keystroke",
+          "search after setting the text"}) {
+        const double ms = full.ms.at(name);
+        Check(ms < 50, qPrintable(QStringLiteral("%1 on 50 MB: %2 ms, well under 100 ms (< 50)")
+                                      .arg(QString::fromLatin1(name))
+                                      .arg(ms, 0, 'f', 1)));
+    }
+    for (const auto& [name, ms] : full.ms) {
+        const double ratio = ms / half.ms.at(name);
+        // Below a few milliseconds the clock's noise outweighs the text's size.
+        const bool linear = ratio <= 2.6 || ms < 5;
+        Check(linear, qPrintable(QStringLiteral("%1 grows linearly: 25 MB to 50 MB x%2")
+                                     .arg(QString::fromStdString(name))
+                                     .arg(ratio, 0, 'f', 2)));
+    }
+    for (const auto& [ours, theirs] :
+         {std::pair{"ReplaceAll", "QString::replace"},
+          std::pair{"ReplaceAll ignoring case", "QString::replace ignoring case"}}) {
+        const double ratio = full.ms.at(ours) / full.reference.at(theirs);
+        Check(ratio <= 3,
+              qPrintable(QStringLiteral("%1 at most 3x %2: x%3")
+                             .arg(QString::fromLatin1(ours), QString::fromLatin1(theirs))
+                             .arg(ratio, 0, 'f', 2)));
+    }
+    return allMet ? 0 : 1;
+}

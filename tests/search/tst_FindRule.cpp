@@ -1,0 +1,370 @@
+#include "platform/Failure.h"
+#include "search/FindRule.h"
+#include "search/IndexOfTerm.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+// Steps 6 to 8 of Search as first written: on a miss, Cnt steps on one position at a time.
+SearchStep SteppingSearch(const QString& text, const QString& term, qsizetype cnt, qint16 mode) {
+    for (;;) {
+        const qsizetype p = FindFrom(text, term, cnt, mode);
+        if (p > 0)
+            return {p, p + term.size()};
+        if (cnt < text.size())
+            ++cnt;
+        else
+            return {0, cnt};
+    }
+}
+
+// Replace All as first written: the whole text is rebuilt at each occurrence.
+QString RebuildingReplaceAll(QString working, const QString& term, const QString& replacement,
+                             qint16 mode) {
+    qsizetype i = 1;
+    do {
+        const qsizetype p = FindFrom(working, term, i, mode);
+        if (p == 0) {
+            ++i;
+        } else {
+            working = ReplaceFun(working, p, term.size(), replacement);
+            i = p + replacement.size();
+        }
+    } while (i <= working.size());
+    return working;
+}
+
+QString RandomText(QRandomGenerator& random, const QString& alphabet, int length) {
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += alphabet.at(random.bounded(alphabet.size()));
+    return text;
+}
+
+// A text of whole characters, some outside the basic plane.
+QString RandomText(QRandomGenerator& random, const QStringList& alphabet, int length) {
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += alphabet.at(random.bounded(alphabet.size()));
+    return text;
+}
+
+// A long text of filler with the term placed at the given 0-based starts.
+QString LongText(qsizetype length, const QString& term, const QList<qsizetype>& starts) {
+    QString text(length, QLatin1Char('.'));
+    for (qsizetype start : starts)
+        text.replace(start, term.size(), term);
+    return text;
+}
+} // namespace
+
+class tst_FindRule : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void findFrom_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<qsizetype>("start");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<qsizetype>("expected");
+        const auto row = [](const char* name, const QString& text, const QString& term,
+                            qsizetype start, int mode, qsizetype expected) {
+            QTest::newRow(name) << text << term << start << mode << expected;
+        };
+        row("first occurrence", "abcabc", "abc", 1, 0, 1);
+        row("occurrence at the start", "abcabc", "abc", 4, 0, 4);
+        row("next occurrence", "abcabc", "abc", 2, 0, 4);
+        row("none after the start", "abcabc", "abc", 5, 0, 0);
+        row("start at the last character", "abcabc", "c", 6, 0, 6);
+        row("start beyond the end", "abc", "c", 4, 0, 0);
+        row("start below one counts as one", "abc", "a", 0, 0, 1);
+        row("overlapping occurrence is found", "aaa", "aa", 2, 0, 2);
+        row("term longer than the text", "ab", "abc", 1, 0, 0);
+        row("empty term at the start", "abc", "", 1, 0, 1);
+        row("empty term inside", "abc", "", 3, 0, 3);
+        row("empty term beyond the end", "abc", "", 4, 0, 0);
+        row("empty text", "", "a", 1, 0, 0);
+        row("empty text and term", "", "", 1, 0, 0);
+        row("line break in the term", "ab\ncd", "b\nc", 1, 0, 2);
+        row("case counts in mode 0", "xABC abc", "abc", 1, 0, 6);
+        row("case ignored in mode 1", "xABC abc", "abc", 1, 1, 2);
+        row("mixed case term in mode 1", "Abc abc", "aBC", 2, 1, 5);
+        row("Greek final sigma", QString::fromUtf8("ΚΟΣΜΟΣ"), QString::fromUtf8("μος"), 1, 1, 4);
+        row("Kelvin sign", QString::fromUtf8("5 \u212A"), "k", 1, 1, 3);
+        row("capital sharp s", QString::fromUtf8("STRA\u1E9EE"), QString::fromUtf8("straße"), 1, 1,
+            1);
+        row("outside the basic plane", QString::fromUtf8("x\U00010400y"),
+            QString::fromUtf8("\U00010428Y"), 1, 1, 2);
+        // Folding that changed lengths (ß to ss, ﬁ to fi) would shift these positions.
+        row("after sharp s", QString::fromUtf8("ßßx"), "X", 1, 1, 3);
+        row("after a ligature", QString::fromUtf8("ﬁle FILE"), "file", 1, 1, 5);
+        row("no expansion of sharp s", "strasse", QString::fromUtf8("straße"), 1, 1, 0);
+    }
+    void findFrom() {
+        QFETCH(QString, text);
+        QFETCH(QString, term);
+        QFETCH(qsizetype, start);
+        QFETCH(int, mode);
+        QFETCH(qsizetype, expected);
+        QCOMPARE(FindFrom(text, term, start, qint16(mode)), expected);
+        QCOMPARE(FindFromCompared(ComparisonForm(text, qint16(mode)),
+                                  ComparisonForm(term, qint16(mode)), start),
+                 expected);
+    }
+
+    void ignoringCaseFindsWhatQtsCaseInsensitiveSearchFinds() {
+        QRandomGenerator random(5);
+        const QStringList alphabet = {"a", "A", "b", "ß",          "ẞ",
+                                      "Σ", "σ", "ς", "\U00010400", "\U00010428"};
+        for (int round = 0; round < 3000; ++round) {
+            const QString text = RandomText(random, alphabet, random.bounded(12));
+            const QString term = RandomText(random, alphabet, 1 + random.bounded(3));
+            const qsizetype start = 1 + random.bounded(text.size() + 1);
+            QCOMPARE(FindFrom(text, term, start, 1),
+                     text.indexOf(term, start - 1, Qt::CaseInsensitive) + 1);
+        }
+    }
+
+    void findFromReachesPastSixteenBits_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("exact") << 0;
+        QTest::newRow("ignoring case") << 1;
+    }
+    void findFromReachesPastSixteenBits() {
+        QFETCH(int, mode);
+        const QString text = LongText(70000, "Needle", {40000, 66000});
+        const QString term = mode == 0 ? "Needle" : "nEEDLE";
+        QCOMPARE(FindFrom(text, term, 1, qint16(mode)), qsizetype(40001));
+        QCOMPARE(FindFrom(text, term, 40002, qint16(mode)), qsizetype(66001));
+        QCOMPARE(FindFrom(text, term, 66002, qint16(mode)), qsizetype(0));
+        QCOMPARE(FindFrom(text, u"", 70000, qint16(mode)), qsizetype(70000));
+    }
+
+    void findFromSkipsHalfCharacterHits() {
+        // Byte-wise, U+6261 U+6263 holds 61 62 63 62: "ab" as bytes at an odd offset.
+        const QString text = QString(QChar(0x6261)) + QChar(0x6263) + QChar(0x6261);
+        const QString term = QString(QChar(0x6362));
+        QCOMPARE(FindFrom(text, term, 1, 0), qsizetype(0));
+        QCOMPARE(FindFrom(QString(text + term), term, 1, 0), qsizetype(4));
+    }
+
+    void indexOfTermAgreesWithQtAtEveryPlace() {
+        // Texts of every length up to a few blocks of eight, so that occurrences fall at each
+        // place of a block and in the tail after the last block.
+        QRandomGenerator random(13);
+        for (int round = 0; round < 20000; ++round) {
+            const QString text = RandomText(random, "abc", random.bounded(40));
+            const QString term = RandomText(random, "abc", 1 + random.bounded(5));
+            const qsizetype from = random.bounded(text.size() + 1);
+            QCOMPARE(IndexOfTerm(text, term, from), text.indexOf(term, from));
+        }
+    }
+
+    void aRepetitiveTextIsSearchedToo_data() {
+        QTest::addColumn<qsizetype>("at");
+        QTest::newRow("absent") << qsizetype(-1);
+        QTest::newRow("near the end") << qsizetype(90000);
+    }
+    void aRepetitiveTextIsSearchedToo() {
+        // First and last characters of the term match almost everywhere.
+        QFETCH(qsizetype, at);
+        const QString term = QString(20, 'a') + 'b' + QString(20, 'a');
+        QString text(100000, 'a');
+        if (at >= 0)
+            text.replace(at, term.size(), term);
+        QCOMPARE(IndexOfTerm(text, term, 0), at);
+        QCOMPARE(FindFrom(text, term, 1, 1), at + 1);
+    }
+
+    void searchFromEndsWhereSteppingEnds_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("no occurrence") << "abcdef"
+                                       << "x" << 0;
+        QTest::newRow("occurrences") << "ab ab ab"
+                                     << "ab" << 0;
+        QTest::newRow("overlaps") << "aaaa"
+                                  << "aa" << 0;
+        QTest::newRow("match at the end") << "xxab"
+                                          << "ab" << 0;
+        QTest::newRow("empty term") << "abc"
+                                    << "" << 0;
+        QTest::newRow("one character") << "a"
+                                       << "b" << 0;
+        QTest::newRow("ignoring case") << "Ab aB"
+                                       << "ab" << 1;
+    }
+    void searchFromEndsWhereSteppingEnds() {
+        QFETCH(QString, text);
+        QFETCH(QString, term);
+        QFETCH(int, mode);
+        for (qsizetype cnt = 1; cnt <= text.size() + 3; ++cnt) {
+            const SearchStep expected = SteppingSearch(text, term, cnt, qint16(mode));
+            const SearchStep step = SearchFrom(ComparisonForm(text, qint16(mode)),
+                                               ComparisonForm(term, qint16(mode)), cnt);
+            QCOMPARE(step.Found, expected.Found);
+            QCOMPARE(step.Cnt, expected.Cnt);
+        }
+    }
+
+    void replaceFun_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<qsizetype>("fromPos");
+        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("middle") << "abcdef" << qsizetype(3) << qsizetype(2) << "XYZ"
+                                << "abXYZef";
+        QTest::newRow("whole") << "abc" << qsizetype(1) << qsizetype(3) << ""
+                               << "";
+        QTest::newRow("last character") << "abc" << qsizetype(3) << qsizetype(1) << "X"
+                                        << "abX";
+        QTest::newRow("insert at the end") << "abc" << qsizetype(4) << qsizetype(0) << "X"
+                                           << "abcX";
+        QTest::newRow("past sixteen bits")
+            << QString(70000, 'a') << qsizetype(65537) << qsizetype(2) << "b"
+            << QString(65536, 'a') + "b" + QString(70000 - 65538, 'a');
+    }
+    void replaceFun() {
+        QFETCH(QString, source);
+        QFETCH(qsizetype, fromPos);
+        QFETCH(qsizetype, length);
+        QFETCH(QString, replacement);
+        QFETCH(QString, expected);
+        QCOMPARE(ReplaceFun(source, fromPos, length, replacement), expected);
+    }
+
+    void replaceFunFailsOutsideTheSource_data() {
+        QTest::addColumn<qsizetype>("fromPos");
+        QTest::addColumn<qsizetype>("length");
+        QTest::newRow("position zero") << qsizetype(0) << qsizetype(1);
+        QTest::newRow("past the end") << qsizetype(3) << qsizetype(2);
+        QTest::newRow("negative length") << qsizetype(1) << qsizetype(-1);
+    }
+    void replaceFunFailsOutsideTheSource() {
+        QFETCH(qsizetype, fromPos);
+        QFETCH(qsizetype, length);
+        try {
+            ReplaceFun(u"abc", fromPos, length, u"x");
+            QFAIL("no failure");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.Number, ErrorNumber::InvalidArgument);
+        }
+    }
+
+    void replaceAll_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("replacement holds the term") << "banana"
+                                                    << "a"
+                                                    << "aa" << 0 << "baanaanaa";
+        QTest::newRow("adjacent occurrences") << "ababab"
+                                              << "ab"
+                                              << "x" << 0 << "xxx";
+        QTest::newRow("occurrence at the last character") << "bb"
+                                                          << "b"
+                                                          << "X" << 0 << "XX";
+        QTest::newRow("no overlap") << "aaa"
+                                    << "aa"
+                                    << "X" << 0 << "Xa";
+        QTest::newRow("inside words") << "cat catalog"
+                                      << "cat"
+                                      << "dog" << 0 << "dog dogalog";
+        QTest::newRow("case ignored") << "cat Cat CAT"
+                                      << "CAT"
+                                      << "dog" << 1 << "dog dog dog";
+        QTest::newRow("case counts") << "cat Cat CAT"
+                                     << "cat"
+                                     << "dog" << 0 << "dog Cat CAT";
+        QTest::newRow("replacement as typed") << "Cat"
+                                              << "cat"
+                                              << "dOg" << 1 << "dOg";
+        QTest::newRow("same text") << "abc abc"
+                                   << "abc"
+                                   << "abc" << 0 << "abc abc";
+        QTest::newRow("no occurrence") << "abc"
+                                       << "x"
+                                       << "y" << 0 << "abc";
+        QTest::newRow("empty replacement") << "a-b-c"
+                                           << "-"
+                                           << "" << 0 << "abc";
+        QTest::newRow("across a line break") << "a\nb a\nb"
+                                             << "a\nb"
+                                             << "-" << 0 << "- -";
+        QTest::newRow("empty term replaces nothing") << "abc"
+                                                     << ""
+                                                     << "x" << 0 << "abc";
+        QTest::newRow("Unicode case") << QString::fromUtf8("Straße STRAẞE")
+                                      << QString::fromUtf8("straße") << "road" << 1 << "road road";
+    }
+    void replaceAll() {
+        QFETCH(QString, text);
+        QFETCH(QString, term);
+        QFETCH(QString, replacement);
+        QFETCH(int, mode);
+        QFETCH(QString, expected);
+        QCOMPARE(ReplaceAll(text, term, replacement, qint16(mode)), expected);
+        if (!term.isEmpty())
+            QCOMPARE(RebuildingReplaceAll(text, term, replacement, qint16(mode)), expected);
+    }
+
+    void replaceAllMatchesTheRebuildingLoop() {
+        QRandomGenerator random(7);
+        const QStringList replacements = {"", "a", "ab", "X", "aab"};
+        for (int round = 0; round < 3000; ++round) {
+            const QString text = RandomText(random, "abA", 1 + random.bounded(12));
+            const QString term = RandomText(random, "abA", 1 + random.bounded(3));
+            const QString replacement = replacements.at(random.bounded(replacements.size()));
+            const qint16 mode = qint16(random.bounded(2));
+            const QString expected = RebuildingReplaceAll(text, term, replacement, mode);
+            QCOMPARE(ReplaceAll(text, term, replacement, mode), expected);
+
+            // Replacing just the listed occurrences gives the same text; none listed means
+            // the text does not change.
+            const QList<qsizetype> starts = OccurrencesToReplace(
+                text, ComparisonForm(text, mode), ComparisonForm(term, mode), replacement);
+            QString edited = text;
+            for (auto start = starts.crbegin(); start != starts.crend(); ++start)
+                edited = ReplaceFun(edited, *start + 1, term.size(), replacement);
+            QCOMPARE(edited, expected);
+            QCOMPARE(starts.isEmpty(), expected == text);
+        }
+    }
+
+    void occurrencesToReplaceLeavesOutUnchangedOnes() {
+        const QString text = "abc ABC abc";
+        QCOMPARE(OccurrencesToReplace(text, ComparisonForm(text, 1), u"abc", u"abc"),
+                 QList<qsizetype>({4}));
+        QCOMPARE(OccurrencesToReplace(text, text, u"abc", u"x"), QList<qsizetype>({0, 8}));
+    }
+
+    void replaceAllOnLongTextsMatchesQStringReplace_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("exact") << 0;
+        QTest::newRow("ignoring case") << 1;
+    }
+    void replaceAllOnLongTextsMatchesQStringReplace() {
+        QFETCH(int, mode);
+        QRandomGenerator random(11);
+        for (const int length : {32767, 32768, 65536, 100000}) {
+            const QString text = RandomText(random, "abcB", length);
+            const Qt::CaseSensitivity sensitivity =
+                mode == 0 ? Qt::CaseSensitive : Qt::CaseInsensitive;
+            QCOMPARE(ReplaceAll(text, u"ab", u"XYZ", qint16(mode)),
+                     QString(text).replace("ab", "XYZ", sensitivity));
+        }
+        // Occurrences on both sides of the old limits are replaced.
+        const QString text = LongText(70000, "ab", {0, 32766, 32767 + 5, 65535, 69998});
+        const QString replaced = ReplaceAll(text, u"ab", u"-", qint16(mode));
+        QCOMPARE(replaced.size(), 70000 - 5);
+        QCOMPARE(replaced.count('-'), 5);
+    }
+};
+
+QTEST_APPLESS_MAIN(tst_FindRule)
+#include "tst_FindRule.moc"

@@ -1,0 +1,567 @@
+#include "MainWindowHarness.h"
+#include "app/ClientTextArea.h"
+#include "platform/Twips.h"
+#include "search/SearchTextBox.h"
+#include "search/frmFind.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+const QString SearchFailed = QStringLiteral("Finished searching till end. No matches found.");
+const QString RestartQuestion =
+    QStringLiteral("Finished searching till end. No more matchings. Would you like to re-start "
+                   "the search from begining of the document?");
+const QString SearchError =
+    QStringLiteral("An error ocurred while searching. Inform the developer with details.\r\n"
+                   "Go to Help > About... to get the mail id.");
+constexpr int ExclamationOk = 48;
+constexpr int QuestionYesNo = 36;
+
+struct Selection {
+    int Start = 0;
+    int Length = 0;
+    bool operator==(const Selection&) const = default;
+};
+char* toString(const Selection& s) {
+    return QTest::toString(QStringLiteral("start %1 length %2").arg(s.Start).arg(s.Length));
+}
+} // namespace
+
+class tst_Search : public QObject {
+    Q_OBJECT
+    std::unique_ptr<MainWindowHarness> harness;
+    frmMainForm* w = nullptr;
+
+    FakePlatform& Platform() { return harness->Platform; }
+    void SetText(const QString& text) { w->txtClientArea->SetText(text); }
+    void Select(int start, int length = 0) {
+        QTextCursor cursor = w->txtClientArea->textCursor();
+        cursor.setPosition(start);
+        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+        w->txtClientArea->setTextCursor(cursor);
+    }
+    Selection Selected() const {
+        const QTextCursor cursor = w->txtClientArea->textCursor();
+        return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+    }
+    frmFind* OpenFind() {
+        w->mnuFind_Click();
+        return w->findDialog;
+    }
+    // Find from the dialog, as the user does it.
+    void Find(const QString& term, bool caseSensitive = false) {
+        frmFind* dialog = OpenFind();
+        QVERIFY(dialog);
+        dialog->txtSearchTerm->setText(term);
+        dialog->chkCaseSense->setChecked(caseSensitive);
+        dialog->cmdFind->click();
+    }
+    void FindNext() { w->mnuFindNext_Click(); }
+    void ShowActive() {
+        w->show();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->txtClientArea->setFocus();
+    }
+    // A tool window counts as active while its owner is, so wait for its own activation.
+    static void WaitUntilActive(QWidget* window) {
+        QTRY_COMPARE(QApplication::activeWindow(), window);
+    }
+    void CheckMessage(int index, const QString& text, const QString& title, int style) {
+        QVERIFY(index < Platform().Messages.size());
+        const auto& message = Platform().Messages.at(index);
+        QCOMPARE(message.Text, text);
+        QCOMPARE(message.Title, title);
+        QCOMPARE(message.Style, style);
+    }
+
+    // A designed rectangle in twips as the dialog lays it out: grown, where the desktop's font
+    // needs it, by the same factor in every measure.
+    static QRect InPixels(frmFind* dialog, const QRect& twips) {
+        const double dpi = LogicalDpi(dialog);
+        const double scale = dialog->LayoutScale();
+        return QRect(TwipsToPixels(twips.x() * scale, dpi), TwipsToPixels(twips.y() * scale, dpi),
+                     TwipsToPixels(twips.width() * scale, dpi),
+                     TwipsToPixels(twips.height() * scale, dpi));
+    }
+
+private Q_SLOTS:
+    void init() {
+        harness = std::make_unique<MainWindowHarness>();
+        w = &harness->Create();
+    }
+    void cleanup() {
+        QVERIFY2(Platform().ScriptDone(), "a scripted answer was not used");
+        harness.reset();
+    }
+
+    void theSearchStateStartsAtTheFirstPosition() {
+        QCOMPARE(w->Cnt, qsizetype(1));
+        QVERIFY(!w->FoundOnce);
+        QCOMPARE(w->GlblStringTBSearched, QString());
+        QCOMPARE(w->GlblSearchCaseSense, qint16(0));
+        QVERIFY(!w->mnuFindNext->isEnabled());
+    }
+
+    void findSelectsTheFirstOccurrenceAndFindNextTheNext() {
+        SetText("one two one two");
+        Find("two");
+        QCOMPARE(Selected(), Selection({4, 3}));
+        QCOMPARE(w->Cnt, qsizetype(8));
+        QVERIFY(w->FoundOnce);
+        QCOMPARE(w->GlblStringTBSearched, QStringLiteral("two"));
+        QVERIFY(w->mnuFindNext->isEnabled());
+        FindNext();
+        QCOMPARE(Selected(), Selection({12, 3}));
+        QCOMPARE(w->Cnt, qsizetype(16));
+        QVERIFY(Platform().Messages.isEmpty());
+    }
+
+    void aMissFromTheStartReportsNoMatchesThenF3AsksToRestart() {
+        SetText("nothing here");
+        Platform().ExpectMessage("Search Failed", 1);
+        Find("absent");
+        CheckMessage(0, SearchFailed, "Search Failed", ExclamationOk);
+        QCOMPARE(w->Cnt, qsizetype(12));
+        // The next search no longer begins at 1: Yes searches again and asks again.
+        Platform().ExpectMessage("Restart Search", 6);
+        Platform().ExpectMessage("Restart Search", 7);
+        FindNext();
+        QCOMPARE(Platform().Messages.size(), 3);
+        CheckMessage(1, RestartQuestion, "Restart Search", QuestionYesNo);
+        CheckMessage(2, RestartQuestion, "Restart Search", QuestionYesNo);
+        QCOMPARE(w->Cnt, qsizetype(12));
+    }
+
+    void findAfterTheLastOccurrenceAsksAtOnceAndYesSelectsTheFirst() {
+        SetText("one two one three");
+        Select(17);
+        Platform().ExpectMessage("Restart Search", 6);
+        Find("one");
+        QCOMPARE(Platform().Messages.size(), 1);
+        QCOMPARE(Selected(), Selection({0, 3}));
+        QCOMPARE(w->Cnt, qsizetype(4));
+    }
+
+    void noAnswerLeavesCntAtTheEnd() {
+        SetText("one two");
+        Select(7);
+        Platform().ExpectMessage("Restart Search", 7);
+        Find("one");
+        QCOMPARE(Selected(), Selection({7, 0}));
+        QCOMPARE(w->Cnt, qsizetype(7));
+    }
+
+    void successiveMatchesDoNotOverlap() {
+        SetText("aaa");
+        Find("aa");
+        QCOMPARE(Selected(), Selection({0, 2}));
+        QCOMPARE(w->Cnt, qsizetype(3));
+        Platform().ExpectMessage("Restart Search", 7);
+        FindNext();
+        QCOMPARE(Selected(), Selection({0, 2}));
+        QCOMPARE(w->Cnt, qsizetype(3));
+    }
+
+    void aMatchAtTheEndLeavesCntPastTheTextAndF3AsksToRestart() {
+        SetText("xx ab");
+        Find("ab");
+        QCOMPARE(w->Cnt, qsizetype(6));
+        Platform().ExpectMessage("Restart Search", 7);
+        FindNext();
+        QCOMPARE(w->Cnt, qsizetype(6));
+    }
+
+    void aSelectedWordIsPrefilledAndFoundAgain() {
+        SetText("alpha beta gamma");
+        Select(6, 4);
+        frmFind* dialog = OpenFind();
+        QCOMPARE(dialog->txtSearchTerm->text(), QStringLiteral("beta"));
+        QVERIFY(dialog->cmdFind->isEnabled());
+        dialog->cmdFind->click();
+        QCOMPARE(w->Cnt, qsizetype(11));
+        QCOMPARE(Selected(), Selection({6, 4}));
+    }
+
+    void theSearchBeginsAtTheCharacterBeforeTheCaret() {
+        SetText("0123456789X123456789X");
+        Select(10);
+        Find("X");
+        QCOMPARE(Selected(), Selection({10, 1}));
+        // From the caret at 11 the search begins at the found X itself, position 11.
+        Find("X");
+        QCOMPARE(Selected(), Selection({10, 1}));
+    }
+
+    void theCaseBoxSetsTheMode_data() {
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("start");
+        QTest::newRow("unchecked ignores case") << false << 1 << 3;
+        QTest::newRow("checked compares exactly") << true << 0 << 11;
+    }
+    void theCaseBoxSetsTheMode() {
+        QFETCH(bool, caseSensitive);
+        QFETCH(int, mode);
+        QFETCH(int, start);
+        SetText("xx ABC Abc abc");
+        Find("abc", caseSensitive);
+        QCOMPARE(w->GlblSearchCaseSense, qint16(mode));
+        QCOMPARE(Selected(), Selection({start, 3}));
+    }
+
+    void findNextKeepsTheModeOfTheLastFind() {
+        SetText("abc ABC abc");
+        Find("abc", true);
+        FindNext();
+        QCOMPARE(Selected(), Selection({8, 3}));
+    }
+
+    void f3BeforeAnyFindFindsTheEmptyTermAtTheStart() {
+        SetText("some text");
+        ShowActive();
+        Select(5, 2);
+        QTest::keyClick(w->txtClientArea, Qt::Key_F3);
+        QCOMPARE(Selected(), Selection({0, 0}));
+        QCOMPARE(QApplication::focusWidget(), w->txtClientArea);
+        QCOMPARE(w->Cnt, qsizetype(1));
+        QVERIFY(w->FoundOnce);
+    }
+
+    void aOneCharacterTextWithoutTheTermReportsNoMatches() {
+        SetText("a");
+        Platform().ExpectMessage("Search Failed", 1);
+        Find("b");
+        QCOMPARE(Platform().Messages.size(), 1);
+        QCOMPARE(w->Cnt, qsizetype(1));
+    }
+
+    void aTextShortenedBelowCntAsksToRestart() {
+        SetText("xxxxxxab");
+        Find("ab");
+        QCOMPARE(w->Cnt, qsizetype(9));
+        SetText("ab");
+        Platform().ExpectMessage("Restart Search", 6);
+        FindNext();
+        QCOMPARE(Selected(), Selection({0, 2}));
+    }
+
+    void f3OnAnEmptyTextChangesNothing() {
+        w->GlblStringTBSearched = "x";
+        w->Cnt = 5;
+        FindNext();
+        QCOMPARE(w->Cnt, qsizetype(5));
+        QVERIFY(!w->FoundOnce);
+        QVERIFY(Platform().Messages.isEmpty());
+    }
+
+    void findOnAnEmptyTextSetsTheStateButStoresNoTerm() {
+        w->Cnt = 7;
+        w->FoundOnce = true;
+        Find("term", true);
+        QCOMPARE(w->Cnt, qsizetype(1));
+        QVERIFY(!w->FoundOnce);
+        QCOMPARE(w->GlblSearchCaseSense, qint16(0));
+        QVERIFY(w->mnuFindNext->isEnabled());
+        QCOMPARE(w->GlblStringTBSearched, QString());
+        QVERIFY(Platform().Messages.isEmpty());
+        QTRY_VERIFY(w->findDialog.isNull());
+    }
+
+    void aLineBreakInTheTermMatchesALineBreakInTheText() {
+        SetText("ab\ncd\nab\ncd");
+        Select(1, 3); // "b", the line break, "c"
+        frmFind* dialog = OpenFind();
+        QCOMPARE(dialog->txtSearchTerm->text(), QStringLiteral("b\nc"));
+        dialog->cmdFind->click();
+        QCOMPARE(Selected(), Selection({1, 3}));
+        FindNext();
+        QCOMPARE(Selected(), Selection({7, 3}));
+    }
+
+    void searchReachesPastSixteenBits() {
+        QString text(70000, QLatin1Char('.'));
+        text.replace(40000, 6, "needle");
+        text.replace(66000, 6, "NEEDLE");
+        SetText(text);
+        Find("Needle");
+        QCOMPARE(Selected(), Selection({40000, 6}));
+        FindNext();
+        QCOMPARE(Selected(), Selection({66000, 6}));
+        QCOMPARE(w->Cnt, qsizetype(66007));
+        Platform().ExpectMessage("Restart Search", 6);
+        FindNext();
+        QCOMPARE(Selected(), Selection({40000, 6}));
+        // A caret past 32,767 is a start like any other.
+        Select(50000);
+        Find("needle");
+        QCOMPARE(Selected(), Selection({66000, 6}));
+    }
+
+    void aMissOnALongTextEndsAtItsLength() {
+        SetText(QString(100000, QLatin1Char('a')));
+        Platform().ExpectMessage("Search Failed", 1);
+        Find("b");
+        QCOMPARE(w->Cnt, qsizetype(100000));
+        Platform().ExpectMessage("Restart Search", 7);
+        FindNext();
+    }
+
+    void aFailureShowsTheErrorAndRestartsAtOne() {
+        SetText("abc abc");
+        Find("abc");
+        w->SearchedText = [](qint16) -> QString { throw std::bad_alloc(); };
+        Platform().ExpectMessage("Error Searching", 1);
+        FindNext();
+        CheckMessage(0, SearchError, "Error Searching", ExclamationOk);
+        QCOMPARE(w->Cnt, qsizetype(1));
+        QVERIFY(w->FoundOnce);
+        QCOMPARE(w->GlblStringTBSearched, QStringLiteral("abc"));
+    }
+
+    void searchFollowsEditsBetweenSearches() {
+        SetText("one two three");
+        Find("three");
+        QTest::keyClick(w->txtClientArea, Qt::Key_Home);
+        QTest::keyClicks(w->txtClientArea, "three ");
+        Select(0);
+        Find("three");
+        QCOMPARE(Selected(), Selection({0, 5}));
+        FindNext();
+        QCOMPARE(Selected(), Selection({14, 5}));
+    }
+
+    // F3: the window's shortcut while Find Next is enabled, the text area's own key otherwise.
+    void oneF3PressRunsOneSearchThroughTheShortcut() {
+        SetText("ab ab ab ab");
+        ShowActive();
+        Find("ab");
+        QCOMPARE(Selected(), Selection({0, 2}));
+        QVERIFY(w->mnuFindNext->isEnabled());
+        QTRY_COMPARE(QApplication::activeWindow(), w);
+        QSignalSpy shortcut(w->mnuFindNext, &QAction::triggered);
+        QSignalSpy keyDown(w->txtClientArea, &ClientTextArea::KeyDown);
+        QTest::keyClick(w->txtClientArea, Qt::Key_F3);
+        QCOMPARE(shortcut.count(), 1);
+        QCOMPARE(keyDown.count(), 0);
+        QCOMPARE(Selected(), Selection({3, 2}));
+    }
+
+    void oneF3PressRunsOneSearchThroughTheTextArea() {
+        SetText("ab ab ab ab");
+        ShowActive();
+        w->GlblStringTBSearched = "ab";
+        QVERIFY(!w->mnuFindNext->isEnabled());
+        QSignalSpy shortcut(w->mnuFindNext, &QAction::triggered);
+        QSignalSpy keyDown(w->txtClientArea, &ClientTextArea::KeyDown);
+        QTest::keyClick(w->txtClientArea, Qt::Key_F3);
+        QCOMPARE(shortcut.count(), 0);
+        QCOMPARE(keyDown.count(), 1);
+        QCOMPARE(Selected(), Selection({0, 2}));
+        QTest::keyClick(w->txtClientArea, Qt::Key_F3);
+        QCOMPARE(Selected(), Selection({3, 2}));
+        QCOMPARE(w->txtClientArea->Text(), QStringLiteral("ab ab ab ab"));
+    }
+
+    void shiftF3RepeatsTheSearchToo() {
+        SetText("ab ab ab");
+        ShowActive();
+        Find("ab");
+        QTRY_COMPARE(QApplication::activeWindow(), w);
+        QTest::keyClick(w->txtClientArea, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(Selected(), Selection({3, 2}));
+    }
+
+    void theFindDialogIsAFixedToolWindowOfTheMainWindow() {
+        SetText("text");
+        frmFind* dialog = OpenFind();
+        const double dpi = LogicalDpi(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Find"));
+        QCOMPARE(dialog->parentWidget(), w);
+        QCOMPARE(dialog->windowType(), Qt::Tool);
+        QVERIFY(!(dialog->windowFlags() & Qt::WindowMinMaxButtonsHint));
+        QVERIFY(dialog->windowFlags() & Qt::WindowCloseButtonHint);
+        const QSize client = InPixels(dialog, QRect(0, 0, 3660, 1095)).size();
+        QCOMPARE(dialog->minimumSize(), client);
+        QCOMPARE(dialog->maximumSize(), client);
+        const QPoint origin = w->screen()->geometry().topLeft();
+        QCOMPARE(dialog->pos(),
+                 origin + QPoint(TwipsToPixels(4245, dpi), TwipsToPixels(2280, dpi)));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->isModal());
+    }
+
+    void theFindDialogsControls_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QRect>("twips");
+        QTest::newRow("Label1") << "Label1"
+                                << "Find what:" << QRect(240, 225, 855, 255);
+        QTest::newRow("txtSearchTerm") << "txtSearchTerm"
+                                       << "" << QRect(1200, 210, 2175, 285);
+        QTest::newRow("chkCaseSense") << "chkCaseSense"
+                                      << "Case sensitive" << QRect(240, 640, 1455, 255);
+        QTest::newRow("cmdFind") << "cmdFind"
+                                 << "&Find" << QRect(2400, 600, 975, 355);
+    }
+    void theFindDialogsControls() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QRect, twips);
+        frmFind* dialog = OpenFind();
+        QWidget* control = dialog->findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(control->geometry(), InPixels(dialog, twips));
+        const QVariant shown = control->property("text");
+        QCOMPARE(shown.toString(), text);
+    }
+
+    void theFindDialogStartsWithTheTermBoxFocusedAndFindDisabledAndDefault() {
+        SetText("text");
+        ShowActive();
+        frmFind* dialog = OpenFind();
+        WaitUntilActive(dialog);
+        QCOMPARE(QApplication::focusWidget(), dialog->txtSearchTerm);
+        QVERIFY(!dialog->cmdFind->isEnabled());
+        QVERIFY(dialog->cmdFind->isDefault());
+        QVERIFY(!dialog->chkCaseSense->isChecked());
+        QStringList order;
+        QWidget* widget = dialog->txtSearchTerm;
+        do {
+            if (widget->focusPolicy() & Qt::TabFocus)
+                order << widget->objectName();
+            widget = widget->nextInFocusChain();
+        } while (widget != dialog->txtSearchTerm);
+        QCOMPARE(order, QStringList({"txtSearchTerm", "chkCaseSense", "cmdFind"}));
+    }
+
+    void theFindButtonIsEnabledExactlyWhenThereIsATerm() {
+        frmFind* dialog = OpenFind();
+        dialog->txtSearchTerm->setText("a");
+        QVERIFY(dialog->cmdFind->isEnabled());
+        dialog->txtSearchTerm->clear();
+        QVERIFY(!dialog->cmdFind->isEnabled());
+    }
+
+    void theDialogIsPrefilledFromTheSelectionThenTheLastTerm_data() {
+        QTest::addColumn<int>("selectionLength");
+        QTest::addColumn<QString>("lastTerm");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("selection first") << 4 << "last"
+                                         << "beta";
+        QTest::newRow("last term") << 0 << "last"
+                                   << "last";
+        QTest::newRow("empty") << 0 << ""
+                               << "";
+    }
+    void theDialogIsPrefilledFromTheSelectionThenTheLastTerm() {
+        QFETCH(int, selectionLength);
+        QFETCH(QString, lastTerm);
+        QFETCH(QString, expected);
+        SetText("alpha beta");
+        Select(6, selectionLength);
+        w->GlblStringTBSearched = lastTerm;
+        w->GlblSearchCaseSense = 0;
+        frmFind* dialog = OpenFind();
+        QCOMPARE(dialog->txtSearchTerm->text(), expected);
+        QCOMPARE(dialog->cmdFind->isEnabled(), !expected.isEmpty());
+        QVERIFY(!dialog->chkCaseSense->isChecked());
+    }
+
+    void theTermIsSelectedWholeWhenItsBoxGetsTheFocus() {
+        SetText("alpha beta");
+        ShowActive();
+        Select(0, 5);
+        frmFind* dialog = OpenFind();
+        WaitUntilActive(dialog);
+        QCOMPARE(dialog->txtSearchTerm->selectedText(), QStringLiteral("alpha"));
+        dialog->chkCaseSense->setFocus();
+        dialog->txtSearchTerm->deselect();
+        dialog->txtSearchTerm->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(dialog->txtSearchTerm->selectedText(), QStringLiteral("alpha"));
+    }
+
+    void enterPressesFind() {
+        SetText("one two");
+        ShowActive();
+        frmFind* dialog = OpenFind();
+        WaitUntilActive(dialog);
+        QTest::keyClicks(dialog->txtSearchTerm, "two");
+        QTest::keyClick(dialog->txtSearchTerm, Qt::Key_Return);
+        QCOMPARE(Selected(), Selection({4, 3}));
+        QTRY_VERIFY(w->findDialog.isNull());
+    }
+
+    void findOpensOneDialogAndBringsItForward() {
+        SetText("text");
+        frmFind* first = OpenFind();
+        first->txtSearchTerm->setText("typed");
+        QCOMPARE(OpenFind(), first);
+        QCOMPARE(first->txtSearchTerm->text(), QStringLiteral("typed"));
+    }
+
+    void theDialogUnloadsAfterAFindAndLoadsAfreshNextTime() {
+        SetText("one two");
+        Find("two", true);
+        QTRY_VERIFY(w->findDialog.isNull());
+        Select(0);
+        frmFind* again = OpenFind();
+        QCOMPARE(again->txtSearchTerm->text(), QStringLiteral("two"));
+        QVERIFY(!again->chkCaseSense->isChecked());
+    }
+
+    void escapeClosesTheDialog() {
+        SetText("text");
+        ShowActive();
+        frmFind* dialog = OpenFind();
+        WaitUntilActive(dialog);
+        QTest::keyClick(dialog->txtSearchTerm, Qt::Key_Escape);
+        QTRY_VERIFY(w->findDialog.isNull());
+    }
+
+    void theSearchMenuKeepsFindNextEnabledAfterAFind() {
+        SetText("text");
+        Find("t");
+        w->mnuSearch_Click();
+        QVERIFY(w->mnuFindNext->isEnabled());
+    }
+
+    void noTextIsCutOffAtAnyFontSize_data() {
+        QTest::addColumn<int>("points");
+        QTest::newRow("desktop font") << 0;
+        QTest::newRow("large font") << 20;
+    }
+    void noTextIsCutOffAtAnyFontSize() {
+        QFETCH(int, points);
+        const QFont desktop = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(desktop); });
+        if (points > 0) {
+            QFont large = desktop;
+            large.setPointSize(points);
+            QApplication::setFont(large);
+        }
+        SetText("text");
+        auto* dialog = OpenFind();
+        QVERIFY(dialog->LayoutScale() >= 1);
+        for (QWidget* control : dialog->findChildren<QWidget*>()) {
+            const QSize needed = control->sizeHint();
+            if (!qobject_cast<QLineEdit*>(control))
+                QVERIFY2(control->width() >= needed.width(), qPrintable(control->objectName()));
+            QVERIFY2(control->height() >= needed.height(), qPrintable(control->objectName()));
+            QVERIFY2(dialog->rect().contains(control->geometry()),
+                     qPrintable(control->objectName()));
+        }
+    }
+};
+
+QTEST_MAIN(tst_Search)
+#include "tst_Search.moc"
