@@ -8,6 +8,9 @@
 // The dialog deletes itself when it closes, which clears the pointer.
 template <typename Dialog, typename Owner>
 Dialog* ShowOwnedDialog(QPointer<Dialog>& slot, Owner& owner) {
+    // A dialog that has closed is deleted later; until then it must not be shown again.
+    if (slot && !slot->isVisible())
+        slot = nullptr;
     if (!slot) {
         slot = new Dialog(owner);
         slot->setAttribute(Qt::WA_DeleteOnClose);

@@ -22,11 +22,6 @@ void SelectMatch(ClientTextArea& area, qsizetype start, qsizetype length) {
     area.setTextCursor(selection);
 }
 
-// A dialog that closed is deleted later; until then it must not be shown again.
-template <typename Dialog> void ForgetClosed(QPointer<Dialog>& dialog) {
-    if (dialog && !dialog->isVisible())
-        dialog = nullptr;
-}
 } // namespace
 
 QString frmMainForm::DocumentSearchText(qint16 mode) {
@@ -77,7 +72,6 @@ void frmMainForm::Search(const QString& SearchTerm, qint16 CaseSense) {
 }
 
 void frmMainForm::mnuFind_Click() {
-    ForgetClosed(findDialog);
     ShowOwnedDialog(findDialog, *this);
 }
 
@@ -86,7 +80,6 @@ void frmMainForm::mnuFindNext_Click() {
 }
 
 void frmMainForm::mnuFindReplace_Click() {
-    ForgetClosed(findReplaceDialog);
     ShowOwnedDialog(findReplaceDialog, *this);
 }
 
