@@ -6,7 +6,14 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+
+namespace {
+// Lines at least this long keep their shaped text between paints.
+constexpr int LongLine = 10000;
+} // namespace
 
 QFont EditorFont(const QString& face, float points) {
     QFont font(face);
@@ -112,6 +119,21 @@ void ClientTextArea::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void ClientTextArea::paintEvent(QPaintEvent* event) {
+    KeepLongLinesShaped();
+    QPlainTextEdit::paintEvent(event);
+}
+
+void ClientTextArea::KeepLongLinesShaped() {
+    // Qt drops a line's shaped text after laying it out and shapes the whole line again at
+    // every paint, the caret's blink included; a line of megabytes would keep a core busy.
+    const int shownLines = viewport()->height() / qMax(1, fontMetrics().lineSpacing()) + 2;
+    QTextBlock block = firstVisibleBlock();
+    for (int i = 0; i < shownLines && block.isValid(); ++i, block = block.next())
+        if (block.length() >= LongLine && !block.layout()->cacheEnabled())
+            block.layout()->setCacheEnabled(true);
 }
 
 void ClientTextArea::ApplyColors() {

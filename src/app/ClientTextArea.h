@@ -40,9 +40,11 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool IsReserved(const QKeyEvent* event) const;
+    void KeepLongLinesShaped();
     void ApplyColors();
 
     qint32 backColor;
