@@ -33,6 +33,12 @@ class tst_Loading : public QObject {
     std::unique_ptr<MainWindowHarness> harness;
     frmMainForm* w = nullptr;
 
+    FakePlatform::Message LastMessage() const {
+        return harness->Platform.Messages.isEmpty()
+                   ? FakePlatform::Message{QStringLiteral("<no message>"), QString(), 0, 0}
+                   : harness->Platform.Messages.last();
+    }
+
     void Type(const QString& text) { w->txtClientArea->SetText(text); }
     QString Loaded(const QString& name, const QByteArray& bytes) {
         const QString path = harness->WriteFile(name, bytes);
@@ -154,8 +160,8 @@ private Q_SLOTS:
         QCOMPARE(w->txtClientArea->Text().size(), size);
         QCOMPARE(harness->Platform.Messages.size(), asks ? 1 : 0);
         if (asks) {
-            QCOMPARE(harness->Platform.Messages.last().Text, LargeFileText);
-            QCOMPARE(harness->Platform.Messages.last().Style, 52);
+            QCOMPARE(LastMessage().Text, LargeFileText);
+            QCOMPARE(LastMessage().Style, 52);
         }
     }
 
@@ -183,8 +189,8 @@ private Q_SLOTS:
         QFile::remove(b);
         harness->Platform.ExpectMessage(QStringLiteral("File Open Error"), Answer::Ok);
         w->mnuFiles[1]->trigger();
-        QCOMPARE(harness->Platform.Messages.last().Text, NotFoundText);
-        QCOMPARE(harness->Platform.Messages.last().Style, 48);
+        QCOMPARE(LastMessage().Text, NotFoundText);
+        QCOMPARE(LastMessage().Style, 48);
         QCOMPARE(Current(), before);
         QCOMPARE(Slot(0), a);
         QCOMPARE(Slot(1), c);

@@ -35,6 +35,12 @@ class tst_Saving : public QObject {
     std::unique_ptr<MainWindowHarness> harness;
     frmMainForm* w = nullptr;
 
+    FakePlatform::Message LastMessage() const {
+        return harness->Platform.Messages.isEmpty()
+                   ? FakePlatform::Message{QStringLiteral("<no message>"), QString(), 0, 0}
+                   : harness->Platform.Messages.last();
+    }
+
     void Type(const QString& text) { w->txtClientArea->SetText(text); }
     // Loads a file of the temporary folder holding these bytes.
     QString Loaded(const QString& name, const QByteArray& bytes) {
@@ -127,8 +133,8 @@ private Q_SLOTS:
         Type(QStringLiteral("new"));
         harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
         w->mnuSave->trigger();
-        QCOMPARE(harness->Platform.Messages.last().Text, ReadOnlyText);
-        QCOMPARE(harness->Platform.Messages.last().Style, 48);
+        QCOMPARE(LastMessage().Text, ReadOnlyText);
+        QCOMPARE(LastMessage().Style, 48);
         QVERIFY(w->SaveRefused);
         QVERIFY(w->IsModified);
         QCOMPARE(ReadBytes(path), QByteArray("old\n"));
@@ -141,7 +147,7 @@ private Q_SLOTS:
         harness->Platform.ExpectFileDialog(path);
         harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
         w->mnuSave->trigger();
-        QCOMPARE(harness->Platform.Messages.last().Text, ReadOnlyText);
+        QCOMPARE(LastMessage().Text, ReadOnlyText);
         QVERIFY(w->HasFileName);
         QCOMPARE(w->FullPathToFile, path);
         QCOMPARE(w->windowTitle(), QStringLiteral("Untitled - Tyloran"));
@@ -157,8 +163,8 @@ private Q_SLOTS:
         harness->Platform.ExpectFileDialog(target);
         harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
         w->mnuSaveAs->trigger();
-        QCOMPARE(harness->Platform.Messages.last().Text, ErrorText(75, "Path/File access error"));
-        QCOMPARE(harness->Platform.Messages.last().Style, 48);
+        QCOMPARE(LastMessage().Text, ErrorText(75, "Path/File access error"));
+        QCOMPARE(LastMessage().Style, 48);
         QCOMPARE(ReadBytes(target), QByteArray("old\n"));
         QCOMPARE(w->FullPathToFile, bound);
         QCOMPARE(w->windowTitle(), QStringLiteral("a.txt - Tyloran"));
@@ -217,7 +223,7 @@ private Q_SLOTS:
         Type(QStringLiteral("new"));
         harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
         w->mnuSave->trigger();
-        QCOMPARE(harness->Platform.Messages.last().Text, message);
+        QCOMPARE(LastMessage().Text, message);
         QVERIFY(w->IsModified);
         if (kind == QLatin1String("fifo"))
             QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
@@ -235,7 +241,7 @@ private Q_SLOTS:
         harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
         w->mnuSave->trigger();
         setrlimit(RLIMIT_FSIZE, &kept);
-        QCOMPARE(harness->Platform.Messages.last().Text, ErrorText(61, "Disk full"));
+        QCOMPARE(LastMessage().Text, ErrorText(61, "Disk full"));
         QCOMPARE(ReadBytes(path), old);
         QVERIFY(w->IsModified);
         // Nothing half-written is left beside it.
@@ -352,10 +358,10 @@ private Q_SLOTS:
         QCOMPARE(ReadBytes(path), QByteArray("saved first\n"));
         QVERIFY(w->txtClientArea->Text().isEmpty());
         QCOMPARE(w->windowTitle(), QStringLiteral("Untitled - Tyloran"));
-        QCOMPARE(harness->Platform.Messages.last().Text,
+        QCOMPARE(LastMessage().Text,
                  QStringLiteral("The opened file has not been saved yet. Would you like to save "
                                 "it before opening new file?"));
-        QCOMPARE(harness->Platform.Messages.last().Style, 36);
+        QCOMPARE(LastMessage().Style, 36);
     }
 };
 
