@@ -60,13 +60,12 @@ struct stat RegularFileFacts(const QString& path) {
 
 qint64 FieldOfMemInfo(const char* name) {
     QFile meminfo(QStringLiteral("/proc/meminfo"));
-    if (!meminfo.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Files under /proc tell no size: read to the end rather than asking atEnd().
+    if (!meminfo.open(QIODevice::ReadOnly))
         return -1;
-    while (!meminfo.atEnd()) {
-        const QByteArray line = meminfo.readLine();
+    for (const QByteArray& line : meminfo.readAll().split('\n'))
         if (line.startsWith(name))
             return line.mid(qstrlen(name)).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
     return -1;
 }
 

@@ -90,18 +90,13 @@ std::optional<QString> DecodeExactly(QByteArrayView bytes, TextEncoding encoding
     QString text = decoder(bytes);
     if (decoder.hasError())
         return std::nullopt;
+    // Valid UTF-8 always encodes back to itself; the others are checked.
+    if (encoding == TextEncoding::Utf8)
+        return text;
     const std::optional<QByteArray> back = EncodeExactly(text, encoding);
     if (!back || QByteArrayView(*back) != bytes)
         return std::nullopt;
     return text;
-}
-
-// The text area turns these two characters into line breaks, so they would not survive.
-bool HoldsFrameMarks(const QString& text) {
-    for (const QChar c : text)
-        if (c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1)
-            return true;
-    return false;
 }
 
 struct Candidate {
@@ -110,36 +105,39 @@ struct Candidate {
 };
 
 // Turns every line break (CR LF, LF, CR, U+2029) into '\n' in one pass, in place, and returns
-// the kind of the first one.
-LineBreak NormaliseLineBreaks(QString& text) {
+// the kind of the first one; CR LF when there is none. Nothing when the text holds U+FDD0 or
+// U+FDD1, which the text area would turn into line breaks: the text is then spoilt.
+std::optional<LineBreak> NormaliseLineBreaks(QString& text) {
     std::optional<LineBreak> first;
     const auto seen = [&first](LineBreak kind) {
         if (!first)
             first = kind;
     };
-    QChar* chars = text.data();
+    char16_t* chars = reinterpret_cast<char16_t*>(text.data());
     const qsizetype size = text.size();
     qsizetype out = 0;
     for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = chars[i].unicode();
-        if (c == u'\r') {
-            if (i + 1 < size && chars[i + 1].unicode() == u'\n') {
+        const char16_t c = chars[i];
+        if ((c > u'\r' && c < 0x2029) || (c > 0x2029 && c != 0xFDD0 && c != 0xFDD1)) {
+            chars[out++] = c;
+        } else if (c == u'\r') {
+            if (i + 1 < size && chars[i + 1] == u'\n') {
                 ++i;
                 seen(LineBreak::CrLf);
             } else {
                 seen(LineBreak::Cr);
             }
-            chars[out++] = QLatin1Char('\n');
+            chars[out++] = u'\n';
         } else if (c == u'\n') {
             seen(LineBreak::Lf);
-            chars[out++] = chars[i];
-        } else if (c == QChar::ParagraphSeparator) {
+            chars[out++] = c;
+        } else if (c == 0x2029) {
             seen(LineBreak::ParagraphSeparator);
-            chars[out++] = QLatin1Char('\n');
-        } else if (out != i) {
-            chars[out++] = chars[i];
+            chars[out++] = u'\n';
+        } else if (c == 0xFDD0 || c == 0xFDD1) {
+            return std::nullopt;
         } else {
-            ++out;
+            chars[out++] = c;
         }
     }
     text.truncate(out);
@@ -160,26 +158,65 @@ QString BreakText(LineBreak kind) {
     return QString(QChar::ParagraphSeparator);
 }
 
-// The text as it goes to disk: the format's line breaks, and one at the end.
-QString WithLineBreaks(const QString& text, LineBreak kind) {
-    const bool endsWithBreak = text.endsWith(QLatin1Char('\n'));
-    if (kind == LineBreak::Lf)
-        return endsWithBreak ? text : text + QLatin1Char('\n');
-    const QString lineBreak = BreakText(kind);
-    const qsizetype breaks = text.count(QLatin1Char('\n')) + (endsWithBreak ? 0 : 1);
-    QString disk;
-    disk.reserve(text.size() + breaks * (lineBreak.size() - 1));
+// Finds the line breaks of a text, '\n' or U+2029, with Qt's fast search.
+class LineBreakFinder {
+public:
+    explicit LineBreakFinder(QStringView text)
+        : text(text), newline(text.indexOf(QLatin1Char('\n'))),
+          separator(text.indexOf(QChar::ParagraphSeparator)) {}
+    // The position of the next line break at or after from, or -1.
+    qsizetype Next(qsizetype from) {
+        if (newline >= 0 && newline < from)
+            newline = text.indexOf(QLatin1Char('\n'), from);
+        if (separator >= 0 && separator < from)
+            separator = text.indexOf(QChar::ParagraphSeparator, from);
+        if (newline < 0 || separator < 0)
+            return qMax(newline, separator);
+        return qMin(newline, separator);
+    }
+
+private:
+    QStringView text;
+    qsizetype newline;
+    qsizetype separator;
+};
+
+// The text as it goes to disk, encoded line by line straight into one buffer: each line break
+// as the format's, and one at the end. Nothing when the encoding cannot hold a character.
+std::optional<QByteArray> EncodeWithLineBreaks(const QString& text, const DocumentFormat& format) {
+    QStringEncoder encoder = EncoderFor(format.Encoding);
+    const std::optional<QByteArray> lineBreak =
+        EncodeExactly(BreakText(format.Break), format.Encoding);
+    if (!encoder.isValid() || !lineBreak)
+        return std::nullopt;
+    const QByteArray mark = format.ByteOrderMark ? ByteOrderMarkOf(format.Encoding) : QByteArray();
+    // Room for the whole text; it grows only where line breaks take more than the characters
+    // they replace (UTF-16, single-byte CR LF).
+    QByteArray bytes(mark.size() + encoder.requiredSpace(text.size()) + lineBreak->size(),
+                     Qt::Uninitialized);
+    qsizetype used = std::copy(mark.begin(), mark.end(), bytes.data()) - bytes.data();
+    const auto append = [&](QStringView line, bool withBreak) {
+        const qsizetype needed = encoder.requiredSpace(line.size()) + lineBreak->size();
+        if (bytes.size() - used < needed)
+            bytes.resize(qMax(bytes.size() + bytes.size() / 2, used + needed));
+        char* out = encoder.appendToBuffer(bytes.data() + used, line);
+        if (withBreak)
+            out = std::copy(lineBreak->begin(), lineBreak->end(), out);
+        used = out - bytes.data();
+    };
+    const QStringView all(text);
+    LineBreakFinder breaks(all);
     qsizetype from = 0;
-    for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0;
-         at = text.indexOf(QLatin1Char('\n'), from)) {
-        disk.append(QStringView(text).sliced(from, at - from));
-        disk.append(lineBreak);
+    for (qsizetype at = breaks.Next(0); at >= 0; at = breaks.Next(from)) {
+        append(all.sliced(from, at - from), true);
         from = at + 1;
     }
-    disk.append(QStringView(text).sliced(from));
-    if (!endsWithBreak)
-        disk.append(lineBreak);
-    return disk;
+    // The final line break, unless the text ends with one.
+    append(all.sliced(from), from < text.size() || text.isEmpty());
+    if (encoder.hasError())
+        return std::nullopt;
+    bytes.truncate(used);
+    return bytes;
 }
 
 } // namespace
@@ -193,35 +230,23 @@ DecodedDocument DecodeDocument(const QByteArray& bytes) {
     candidates.append({TextEncoding::Utf8, bytes.startsWith(Utf8Bom)});
     candidates.append({TextEncoding::Windows1252, false});
 
-    DecodedDocument document;
-    document.Format.Encoding = TextEncoding::Latin1;
     for (const Candidate& candidate : candidates) {
         const QByteArrayView body = QByteArrayView(bytes).sliced(
             candidate.ByteOrderMark ? ByteOrderMarkOf(candidate.Encoding).size() : 0);
         std::optional<QString> text = DecodeExactly(body, candidate.Encoding);
-        if (text && !HoldsFrameMarks(*text)) {
-            document.Text = std::move(*text);
-            document.Format.Encoding = candidate.Encoding;
-            document.Format.ByteOrderMark = candidate.ByteOrderMark;
-            break;
-        }
+        if (!text)
+            continue;
+        if (const std::optional<LineBreak> lineBreak = NormaliseLineBreaks(*text))
+            return {std::move(*text), {candidate.Encoding, candidate.ByteOrderMark, *lineBreak}};
     }
-    if (document.Format.Encoding == TextEncoding::Latin1)
-        document.Text = QString::fromLatin1(bytes);
-    document.Format.Break = NormaliseLineBreaks(document.Text);
-    return document;
+    QString text = QString::fromLatin1(bytes);
+    const LineBreak lineBreak = NormaliseLineBreaks(text).value_or(LineBreak::CrLf);
+    return {std::move(text), {TextEncoding::Latin1, false, lineBreak}};
 }
 
 EncodedDocument EncodeDocument(const QString& text, const DocumentFormat& format) {
-    const QString disk = WithLineBreaks(text, format.Break);
-    EncodedDocument encoded{QByteArray(), format};
-    if (std::optional<QByteArray> bytes =
-            EncodeExactly(disk, format.Encoding, format.ByteOrderMark)) {
-        encoded.Bytes = std::move(*bytes);
-    } else {
-        encoded.Format.Encoding = TextEncoding::Utf8;
-        encoded.Format.ByteOrderMark = false;
-        encoded.Bytes = disk.toUtf8();
-    }
-    return encoded;
+    if (std::optional<QByteArray> bytes = EncodeWithLineBreaks(text, format))
+        return {std::move(*bytes), format};
+    const DocumentFormat utf8{TextEncoding::Utf8, false, format.Break};
+    return {EncodeWithLineBreaks(text, utf8).value_or(QByteArray()), utf8};
 }

@@ -45,7 +45,7 @@ struct EncodedDocument {
     DocumentFormat Format; // the format written: UTF-8 when the text outgrew its encoding
 };
 
-// Encodes text ('\n' line breaks) in the format: each line break becomes the format's, and a
-// final line break is added unless the text already ends with one. Text that the format's
-// encoding cannot hold is written as UTF-8 without a byte-order mark.
+// Encodes text in the format: each line break ('\n', or U+2029 as the text area holds them)
+// becomes the format's, and a final line break is added unless the text already ends with one.
+// Text that the format's encoding cannot hold is written as UTF-8 without a byte-order mark.
 EncodedDocument EncodeDocument(const QString& text, const DocumentFormat& format);

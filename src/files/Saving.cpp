@@ -9,6 +9,8 @@
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
 
+#include <QTextDocument>
+
 #include <new>
 
 namespace {
@@ -25,7 +27,10 @@ void ShowSavingFailure(Platform& platform, const Failure& failure) {
 } // namespace
 
 void frmMainForm::WriteDocument(const QString& path) {
-    const EncodedDocument encoded = EncodeDocument(txtClientArea->Text(), FileFormat);
+    // The raw text holds each line break as U+2029, which the encoding takes as one: a large
+    // text is spared a pass.
+    const EncodedDocument encoded =
+        EncodeDocument(txtClientArea->document()->toRawText(), FileFormat);
     WriteDocumentFile(path, encoded.Bytes);
     FileFormat = encoded.Format;
 }
