@@ -152,7 +152,7 @@ QByteArray ReadDocumentFile(const QString& path) {
     return bytes;
 }
 
-void WriteDocumentFile(const QString& path, const QByteArray& bytes) {
+DocumentFileWriter::DocumentFileWriter(const QString& path) : file(path) {
     if (path.isEmpty())
         throw MakeFailure(ErrorNumber::PathFileAccess);
     struct stat old {};
@@ -162,8 +162,6 @@ void WriteDocumentFile(const QString& path, const QByteArray& bytes) {
         throw MakeFailure(ErrorNumber::PathFileAccess);
     if (exists && FileSystemObject::IsReadOnly(path))
         throw MakeFailure(ErrorNumber::PathFileAccess);
-
-    QSaveFile file(path);
     errno = 0;
     // Unbuffered, so that write() reports what reached the file: Qt's buffered path reports
     // a write cut short by a file-size limit as complete.
@@ -173,18 +171,31 @@ void WriteDocumentFile(const QString& path, const QByteArray& bytes) {
     }
     if (exists)
         KeepOwner(file.handle(), old);
+}
 
+void DocumentFileWriter::Write(QByteArrayView piece) {
     errno = 0;
-    const qint64 written = file.write(bytes);
-    if (written != bytes.size()) {
+    if (file.write(piece.data(), piece.size()) != piece.size()) {
         const int osError = errno;
-        file.cancelWriting();
-        throw osError ? WriteFailure(osError) : MakeFailure(ErrorNumber::DiskFull);
+        // Nothing else cuts a write to a regular file short.
+        Fail(osError ? osError : ENOSPC);
     }
+}
+
+void DocumentFileWriter::Restart() {
     errno = 0;
-    if (!file.flush() || !file.commit()) {
-        const int osError = errno;
-        file.cancelWriting();
-        throw FailureFromFileError(file.error(), osError);
-    }
+    if (!file.seek(0) || !file.resize(0))
+        Fail(errno);
+}
+
+void DocumentFileWriter::Commit() {
+    errno = 0;
+    if (!file.flush() || !file.commit())
+        Fail(errno);
+}
+
+void DocumentFileWriter::Fail(int osError) {
+    const Failure failure = osError ? WriteFailure(osError) : FailureFromFileError(file.error(), 0);
+    file.cancelWriting();
+    throw failure;
 }

@@ -5,6 +5,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -181,44 +182,6 @@ private:
     qsizetype separator;
 };
 
-// The text as it goes to disk, encoded line by line straight into one buffer: each line break
-// as the format's, and one at the end. Nothing when the encoding cannot hold a character.
-std::optional<QByteArray> EncodeWithLineBreaks(const QString& text, const DocumentFormat& format) {
-    QStringEncoder encoder = EncoderFor(format.Encoding);
-    const std::optional<QByteArray> lineBreak =
-        EncodeExactly(BreakText(format.Break), format.Encoding);
-    if (!encoder.isValid() || !lineBreak)
-        return std::nullopt;
-    const QByteArray mark = format.ByteOrderMark ? ByteOrderMarkOf(format.Encoding) : QByteArray();
-    // Room for the whole text; it grows only where line breaks take more than the characters
-    // they replace (UTF-16, single-byte CR LF).
-    QByteArray bytes(mark.size() + encoder.requiredSpace(text.size()) + lineBreak->size(),
-                     Qt::Uninitialized);
-    qsizetype used = std::copy(mark.begin(), mark.end(), bytes.data()) - bytes.data();
-    const auto append = [&](QStringView line, bool withBreak) {
-        const qsizetype needed = encoder.requiredSpace(line.size()) + lineBreak->size();
-        if (bytes.size() - used < needed)
-            bytes.resize(qMax(bytes.size() + bytes.size() / 2, used + needed));
-        char* out = encoder.appendToBuffer(bytes.data() + used, line);
-        if (withBreak)
-            out = std::copy(lineBreak->begin(), lineBreak->end(), out);
-        used = out - bytes.data();
-    };
-    const QStringView all(text);
-    LineBreakFinder breaks(all);
-    qsizetype from = 0;
-    for (qsizetype at = breaks.Next(0); at >= 0; at = breaks.Next(from)) {
-        append(all.sliced(from, at - from), true);
-        from = at + 1;
-    }
-    // The final line break, unless the text ends with one.
-    append(all.sliced(from), from < text.size() || text.isEmpty());
-    if (encoder.hasError())
-        return std::nullopt;
-    bytes.truncate(used);
-    return bytes;
-}
-
 } // namespace
 
 DecodedDocument DecodeDocument(const QByteArray& bytes) {
@@ -244,9 +207,71 @@ DecodedDocument DecodeDocument(const QByteArray& bytes) {
     return {std::move(text), {TextEncoding::Latin1, false, lineBreak}};
 }
 
+std::optional<DocumentFormat>
+EncodeDocumentPieces(const QString& text, const DocumentFormat& format,
+                     const std::function<void(QByteArrayView)>& sink) {
+    QStringEncoder encoder = EncoderFor(format.Encoding);
+    const std::optional<QByteArray> lineBreak =
+        EncodeExactly(BreakText(format.Break), format.Encoding);
+    if (!encoder.isValid() || !lineBreak)
+        return std::nullopt;
+    // One buffer, used again for every piece: a large text is never copied whole once more,
+    // and the buffer stays in the processor's cache.
+    constexpr qsizetype PieceBytes = 1 << 20;
+    constexpr qsizetype SliceChars = 1 << 16;
+    QByteArray buffer(PieceBytes + encoder.requiredSpace(SliceChars) + lineBreak->size(),
+                      Qt::Uninitialized);
+    char* const begin = buffer.data();
+    char* out = begin;
+    if (format.ByteOrderMark) {
+        const QByteArray mark = ByteOrderMarkOf(format.Encoding);
+        out = std::copy(mark.begin(), mark.end(), out);
+    }
+    const auto handOnWhenFull = [&] {
+        if (out - begin >= PieceBytes) {
+            sink(QByteArrayView(begin, out - begin));
+            out = begin;
+        }
+    };
+    const auto append = [&](QStringView line, bool withBreak) {
+        for (; line.size() > SliceChars; line = line.sliced(SliceChars)) {
+            out = encoder.appendToBuffer(out, line.first(SliceChars));
+            handOnWhenFull();
+        }
+        out = encoder.appendToBuffer(out, line);
+        if (withBreak)
+            out = std::copy(lineBreak->begin(), lineBreak->end(), out);
+        handOnWhenFull();
+    };
+    const QStringView all(text);
+    LineBreakFinder breaks(all);
+    qsizetype from = 0;
+    for (qsizetype at = breaks.Next(0); at >= 0; at = breaks.Next(from)) {
+        append(all.sliced(from, at - from), true);
+        from = at + 1;
+    }
+    // The final line break, unless the text ends with one.
+    append(all.sliced(from), from < text.size() || text.isEmpty());
+    // UTF-8 writes U+FFFD for a lone surrogate, the one thing it cannot hold in any form.
+    if (encoder.hasError() && format.Encoding != TextEncoding::Utf8)
+        return std::nullopt;
+    if (out != begin)
+        sink(QByteArrayView(begin, out - begin));
+    return format;
+}
+
 EncodedDocument EncodeDocument(const QString& text, const DocumentFormat& format) {
-    if (std::optional<QByteArray> bytes = EncodeWithLineBreaks(text, format))
-        return {std::move(*bytes), format};
-    const DocumentFormat utf8{TextEncoding::Utf8, false, format.Break};
-    return {EncodeWithLineBreaks(text, utf8).value_or(QByteArray()), utf8};
+    EncodedDocument encoded;
+    const auto collect = [&encoded](QByteArrayView piece) { encoded.Bytes.append(piece); };
+    if (const std::optional<DocumentFormat> written = EncodeDocumentPieces(text, format, collect)) {
+        encoded.Format = *written;
+        return encoded;
+    }
+    encoded.Bytes.clear();
+    encoded.Format = *EncodeDocumentPieces(text, Utf8Like(format), collect);
+    return encoded;
+}
+
+DocumentFormat Utf8Like(const DocumentFormat& format) {
+    return {TextEncoding::Utf8, false, format.Break};
 }

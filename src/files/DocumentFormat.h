@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 // How a document is held on disk. A document keeps the format it was loaded with, so that a
 // file loaded and saved without edits keeps its bytes.
 enum class TextEncoding {
@@ -49,3 +52,13 @@ struct EncodedDocument {
 // becomes the format's, and a final line break is added unless the text already ends with one.
 // Text that the format's encoding cannot hold is written as UTF-8 without a byte-order mark.
 EncodedDocument EncodeDocument(const QString& text, const DocumentFormat& format);
+
+// Encodes as EncodeDocument does, in the given format only, handing the bytes to sink in pieces
+// of about a megabyte, so that a large text is not held once more as bytes. Nothing when the
+// encoding cannot hold a character (UTF-8 always can); sink may have had pieces by then.
+std::optional<DocumentFormat> EncodeDocumentPieces(const QString& text,
+                                                   const DocumentFormat& format,
+                                                   const std::function<void(QByteArrayView)>& sink);
+
+// The format in which text that outgrew its encoding is written: UTF-8 with the same line breaks.
+DocumentFormat Utf8Like(const DocumentFormat& format);

@@ -29,10 +29,16 @@ void ShowSavingFailure(Platform& platform, const Failure& failure) {
 void frmMainForm::WriteDocument(const QString& path) {
     // The raw text holds each line break as U+2029, which the encoding takes as one: a large
     // text is spared a pass.
-    const EncodedDocument encoded =
-        EncodeDocument(txtClientArea->document()->toRawText(), FileFormat);
-    WriteDocumentFile(path, encoded.Bytes);
-    FileFormat = encoded.Format;
+    const QString text = txtClientArea->document()->toRawText();
+    DocumentFileWriter file(path);
+    const auto write = [&file](QByteArrayView piece) { file.Write(piece); };
+    std::optional<DocumentFormat> written = EncodeDocumentPieces(text, FileFormat, write);
+    if (!written) {
+        file.Restart();
+        written = EncodeDocumentPieces(text, Utf8Like(FileFormat), write);
+    }
+    file.Commit();
+    FileFormat = *written;
 }
 
 void frmMainForm::mnuSave_Click() {

@@ -157,6 +157,33 @@ private Q_SLOTS:
         QCOMPARE(DecodeDocument(encoded.Bytes).Text, text + QLatin1Char('\n'));
     }
 
+    void aLoneSurrogateIsWrittenAsAReplacementInUtf8() {
+        const QString text = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+        const EncodedDocument encoded = EncodeDocument(text, DocumentFormat());
+        QCOMPARE(encoded.Bytes, QByteArray("a\xef\xbf\xbd"
+                                           "b\r\n"));
+        QCOMPARE(encoded.Format, DocumentFormat());
+    }
+
+    void aLongTextComesInPiecesThatJoinToTheWhole() {
+        QString text;
+        for (int i = 0; i < 60000; ++i)
+            text += QStringLiteral("line %1 caf\u00e9\n").arg(i);
+        text += QString(300000, QLatin1Char('x')); // one line longer than a piece
+        QByteArray joined;
+        int pieces = 0;
+        const DocumentFormat format{TextEncoding::Utf16LE, true, LineBreak::CrLf};
+        const std::optional<DocumentFormat> written =
+            EncodeDocumentPieces(text, format, [&](QByteArrayView piece) {
+                joined.append(piece);
+                ++pieces;
+            });
+        QVERIFY(written);
+        QVERIFY(pieces > 1);
+        QCOMPARE(DecodeDocument(joined).Text, text + QLatin1Char('\n'));
+        QCOMPARE(DecodeDocument(joined).Format, format);
+    }
+
     void everyByteSurvivesTheSingleByteEncoding() {
         QByteArray all;
         for (int b = 0; b < 256; ++b)

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -294,6 +296,25 @@ private Q_SLOTS:
         Type(typed);
         w->mnuSave->trigger();
         QCOMPARE(ReadBytes(path), bytes);
+    }
+
+    void aLargeDocumentThatOutgrewItsEncodingIsWrittenAnewInUtf8() {
+        // Enough text that pieces reach the file before the character that does not fit.
+        const QByteArray line("caf\xe9 au lait, s'il vous pla\xeet\r\n");
+        QByteArray bytes;
+        while (bytes.size() < 3 * 1024 * 1024)
+            bytes += line;
+        harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
+        const QString path = Loaded(QStringLiteral("big.txt"), bytes);
+        QCOMPARE(w->FileFormat.Encoding, TextEncoding::Windows1252);
+        QTextCursor end(w->txtClientArea->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QString(QChar(0x65E5)));
+        w->mnuSave->trigger();
+        const QByteArray expected =
+            QString::fromLatin1(bytes).toUtf8() + QByteArray("\xe6\x97\xa5\r\n");
+        QVERIFY(ReadBytes(path) == expected);
+        QCOMPARE(w->FileFormat.Encoding, TextEncoding::Utf8);
     }
 
     void aModifiedEmptyTextAsksNothing() {
