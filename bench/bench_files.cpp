@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -128,11 +129,14 @@ int RunCase(const QString& name, const QString& path) {
         window.Form_Load();
         window.show();
         window.LoadDocument(path, QFileInfo(path).fileName());
-        window.txtClientArea->viewport()->repaint();
+        // Rendering runs the text area's paint as a blink of the caret does, also offscreen.
+        QWidget* viewport = window.txtClientArea->viewport();
+        QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+        viewport->render(&image);
         const int paints = 5;
         timer.start();
         for (int i = 0; i < paints; ++i)
-            window.txtClientArea->viewport()->repaint();
+            viewport->render(&image);
         f.Milliseconds = double(timer.nsecsElapsed()) / 1e6 / paints;
         f.PeakBytes = StatusField("VmHWM:");
     } else {
