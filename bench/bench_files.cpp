@@ -237,6 +237,18 @@ int RunAll() {
     met = met && paintMet;
     std::printf("%-28s %10.1f %10s   < 50 ms: %s\n", "paint after that load", paint.Milliseconds,
                 "", paintMet ? "met" : "MISSED");
+    // Without blanks Qt's word wrapping would search ahead on every line it fills.
+    const QString blob = folder.filePath(QStringLiteral("one-line-no-blanks-2mb.txt"));
+    {
+        QFile file(blob);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(2 << 20, 'x')) != (2 << 20))
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(blob));
+    }
+    const Figures blobLoad = Measure(QStringLiteral("LoadDocument"), blob, 1);
+    const bool blobMet = blobLoad.Milliseconds >= 0 && blobLoad.Milliseconds < 2000;
+    met = met && blobMet;
+    std::printf("%-28s %10.1f %10.1f   < 2000 ms: %s\n", "LoadDocument 2 MB, no blanks",
+                blobLoad.Milliseconds, Mb(blobLoad.PeakBytes), blobMet ? "met" : "MISSED");
     return met ? 0 : 1;
 }
 

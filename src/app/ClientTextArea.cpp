@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -13,6 +14,20 @@
 namespace {
 // Lines at least this long keep their shaped text between paints.
 constexpr int LongLine = 10000;
+// Qt's wrapping at word boundaries searches ahead for a boundary on every line it fills: a line
+// this long without blanks would take minutes to lay out, so such a text wraps anywhere.
+constexpr qsizetype LongestWordWrappedLine = 65536;
+
+bool HoldsLongestWordWrappedLine(QStringView text) {
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0;
+         at = text.indexOf(QLatin1Char('\n'), from)) {
+        if (at - from > LongestWordWrappedLine)
+            return true;
+        from = at + 1;
+    }
+    return text.size() - from > LongestWordWrappedLine;
+}
 } // namespace
 
 QFont EditorFont(const QString& face, float points) {
@@ -55,7 +70,26 @@ QString ClientTextArea::Text() const {
 }
 
 void ClientTextArea::SetText(const QString& text) {
+    ChooseWrapFor(text, true);
     setPlainText(text);
+}
+
+void ClientTextArea::insertFromMimeData(const QMimeData* source) {
+    if (source->hasText())
+        ChooseWrapFor(source->text(), false);
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void ClientTextArea::ChooseWrapFor(QStringView text, bool replacesAll) {
+    const QTextOption::WrapMode mode = HoldsLongestWordWrappedLine(text)
+                                           ? QTextOption::WrapAnywhere
+                                           : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (mode == wordWrapMode() || (!replacesAll && mode != QTextOption::WrapAnywhere))
+        return;
+    // The text about to go need not be laid out again first.
+    if (replacesAll)
+        document()->clear();
+    setWordWrapMode(mode);
 }
 
 bool ClientTextArea::IsEmpty() const {

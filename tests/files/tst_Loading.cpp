@@ -232,6 +232,17 @@ private Q_SLOTS:
         QCOMPARE(Slot(2), QString());
     }
 
+    void aLineTooLongToWrapAtWordsWrapsAnywhereUntilNew() {
+        harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
+        const QByteArray line(200000, 'x');
+        Loaded(QStringLiteral("blob.txt"), "short\n" + line);
+        QCOMPARE(w->txtClientArea->wordWrapMode(), QTextOption::WrapAnywhere);
+        QCOMPARE(w->txtClientArea->Text(), QStringLiteral("short\n") + QString::fromLatin1(line));
+        QVERIFY(!w->IsModified);
+        w->mnuNew->trigger();
+        QCOMPARE(w->txtClientArea->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
     void somethingOtherThanAFileIsNeverRead_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("folder") << "folder";
