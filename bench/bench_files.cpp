@@ -146,26 +146,49 @@ int RunCase(const QString& name, const QString& path) {
     return 0;
 }
 
-// The median figures of a case run in fresh processes.
-Figures Measure(const QString& name, const QString& path, int runs) {
+// The figures of one run of a case in a fresh process; negative when it failed.
+Figures RunChild(const QString& name, const QString& path) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {name, path});
+    child.waitForFinished(-1);
+    const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
+    if (child.exitCode() != 0 || out.size() != 2) {
+        std::fprintf(stderr, "%s failed\n", qPrintable(name));
+        return {-1, -1};
+    }
+    return {out[0].toDouble(), out[1].toLongLong()};
+}
+
+Figures Median(QList<Figures> runs) {
     QList<double> times;
     QList<qint64> peaks;
-    for (int i = 0; i < runs; ++i) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {name, path});
-        child.waitForFinished(-1);
-        const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || out.size() != 2) {
-            std::fprintf(stderr, "%s failed\n", qPrintable(name));
-            return {-1, -1};
-        }
-        times.append(out[0].toDouble());
-        peaks.append(out[1].toLongLong());
+    for (const Figures& f : runs) {
+        if (f.Milliseconds < 0)
+            return f;
+        times.append(f.Milliseconds);
+        peaks.append(f.PeakBytes);
     }
     std::sort(times.begin(), times.end());
     std::sort(peaks.begin(), peaks.end());
-    return {times[runs / 2], peaks[runs / 2]};
+    return {times[times.size() / 2], peaks[peaks.size() / 2]};
+}
+
+// The median figures of cases run in turn in fresh processes, so that a busy spell of the
+// machine weighs on all of them alike.
+QList<Figures> Measure(const QStringList& names, const QString& path, int runs) {
+    QList<QList<Figures>> figures(names.size());
+    for (int i = 0; i < runs; ++i)
+        for (qsizetype n = 0; n < names.size(); ++n)
+            figures[n].append(RunChild(names[n], path));
+    QList<Figures> medians;
+    for (const QList<Figures>& f : figures)
+        medians.append(Median(f));
+    return medians;
+}
+
+Figures Measure(const QString& name, const QString& path, int runs) {
+    return Measure(QStringList{name}, path, runs).first();
 }
 
 // Lines of 20 to 110 characters, CR LF, now and then a character beyond ASCII.
@@ -205,9 +228,11 @@ int RunAll() {
     for (const int size : {10, 50}) {
         const QString path = folder.filePath(QStringLiteral("text-%1mb.txt").arg(size));
         WriteText(path, qint64(size) << 20, false);
-        const int runs = 3;
-        const Figures base = Measure(QStringLiteral("setPlainText"), path, runs);
-        const Figures load = Measure(QStringLiteral("LoadDocument"), path, runs);
+        const int runs = size == 10 ? 5 : 3;
+        const QList<Figures> pair =
+            Measure({QStringLiteral("setPlainText"), QStringLiteral("LoadDocument")}, path, runs);
+        const Figures base = pair[0];
+        const Figures load = pair[1];
         const double timeRatio = load.Milliseconds / base.Milliseconds;
         const double peakRatio = double(load.PeakBytes) / double(base.PeakBytes);
         const bool loadMet = timeRatio <= 1.2 && peakRatio <= 1.2 && base.Milliseconds > 0;
