@@ -5,7 +5,29 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+
+namespace {
+// Lines at least this long keep their shaped text between paints.
+constexpr int LongLine = 10000;
+// Qt's wrapping at word boundaries searches ahead for a boundary on every line it fills: a line
+// this long without blanks would take minutes to lay out, so such a text wraps anywhere.
+constexpr qsizetype LongestWordWrappedLine = 65536;
+
+bool HoldsLongestWordWrappedLine(QStringView text) {
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0;
+         at = text.indexOf(QLatin1Char('\n'), from)) {
+        if (at - from > LongestWordWrappedLine)
+            return true;
+        from = at + 1;
+    }
+    return text.size() - from > LongestWordWrappedLine;
+}
+} // namespace
 
 ClientTextArea::ClientTextArea(QWidget* parent)
     : QPlainTextEdit(parent), backColor(SystemColorValue(SystemColor::WindowBackground)),
@@ -33,7 +55,26 @@ QString ClientTextArea::Text() const {
 }
 
 void ClientTextArea::SetText(const QString& text) {
+    ChooseWrapFor(text, true);
     setPlainText(text);
+}
+
+void ClientTextArea::insertFromMimeData(const QMimeData* source) {
+    if (source->hasText())
+        ChooseWrapFor(source->text(), false);
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void ClientTextArea::ChooseWrapFor(QStringView text, bool replacesAll) {
+    const QTextOption::WrapMode mode = HoldsLongestWordWrappedLine(text)
+                                           ? QTextOption::WrapAnywhere
+                                           : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (mode == wordWrapMode() || (!replacesAll && mode != QTextOption::WrapAnywhere))
+        return;
+    // The text about to go need not be laid out again first.
+    if (replacesAll)
+        document()->clear();
+    setWordWrapMode(mode);
 }
 
 bool ClientTextArea::IsEmpty() const {
@@ -97,6 +138,21 @@ void ClientTextArea::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void ClientTextArea::paintEvent(QPaintEvent* event) {
+    KeepLongLinesShaped();
+    QPlainTextEdit::paintEvent(event);
+}
+
+void ClientTextArea::KeepLongLinesShaped() {
+    // Qt drops a line's shaped text after laying it out and shapes the whole line again at
+    // every paint, the caret's blink included; a line of megabytes would keep a core busy.
+    const int shownLines = viewport()->height() / qMax(1, fontMetrics().lineSpacing()) + 2;
+    QTextBlock block = firstVisibleBlock();
+    for (int i = 0; i < shownLines && block.isValid(); ++i, block = block.next())
+        if (block.length() >= LongLine && !block.layout()->cacheEnabled())
+            block.layout()->setCacheEnabled(true);
 }
 
 void ClientTextArea::ApplyColors() {

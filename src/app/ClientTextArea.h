@@ -42,9 +42,13 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     bool IsReserved(const QKeyEvent* event) const;
+    void KeepLongLinesShaped();
+    void ChooseWrapFor(QStringView text, bool replacesAll);
     void ApplyColors();
 
     qint32 backColor;

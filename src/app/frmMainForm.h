@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/DocumentFormat.h"
 #include "platform/CommonDialog.h"
 
 #include <QMainWindow>
@@ -157,11 +158,18 @@ public:
     // Saving, loading and New (files/).
     void mnuSave_Click();
     void mnuSaveAs_Click();
-    void PromptSaveChanges();
+    // Offers to save unsaved changes. False when the user chose to save and the document is
+    // still modified afterwards: the command that asked then stops.
+    bool PromptSaveChanges();
     void mnuNew_Click();
     void mnuOpen_Click();
     void mnuFiles_Click(int index);
     void LoadDocument(const QString& path, const QString& title);
+    // The document's format on disk: that of the file it was loaded from, or the default
+    // (UTF-8, CR LF) for a new one; a save keeps it.
+    DocumentFormat FileFormat;
+    // Writes the text to path in FileFormat, which then becomes the format written.
+    void WriteDocument(const QString& path);
 
     // Search (search/).
     void mnuFind_Click();

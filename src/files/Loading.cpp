@@ -1,16 +1,98 @@
 #include "app/Caption.h"
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "files/DocumentFile.h"
+#include "files/DocumentFormat.h"
+#include "files/DocumentPaths.h"
+#include "platform/Failure.h"
+#include "platform/MessageStyle.h"
+#include "platform/Platform.h"
+#include "settings/SettingsKeys.h"
+
+#include <new>
+
+namespace {
+// Files longer than this ask before they load.
+constexpr qint64 LargeFileBytes = 150000;
+constexpr qint16 NoHistoryIndex = -1;
+} // namespace
 
 void frmMainForm::mnuNew_Click() {
+    const bool mayGoOn = PromptSaveChanges();
+    // A refusal stops only the New whose own question it answered.
+    SaveRefused = false;
+    if (!mayGoOn)
+        return;
     txtClientArea->SetText(QString());
     HasFileName = false;
     SetCaption(UntitledCaption(Caption()));
     IsModified = false;
     DisableSearchMenus();
     FullPathToFile.clear();
+    FileFormat = DocumentFormat();
 }
 
-void frmMainForm::mnuOpen_Click() {}
-void frmMainForm::mnuFiles_Click(int) {}
-void frmMainForm::LoadDocument(const QString&, const QString&) {}
+void frmMainForm::mnuOpen_Click() {
+    if (!PromptSaveChanges())
+        return;
+    try {
+        cdlMain.ShowOpen();
+        if (cdlMain.FileName.isEmpty())
+            return;
+        const QString path = cdlMain.FileName;
+        const QString title = cdlMain.FileTitle;
+        RememberFolder(FolderOf(path));
+        ClickedHistoryIndex = NoHistoryIndex;
+        LoadDocument(path, title);
+    } catch (...) {
+        // Open fails silently.
+    }
+}
+
+void frmMainForm::mnuFiles_Click(int index) {
+    const QString path = ReadSetting(Settings::MRUFiles, Settings::MRUKey(index));
+    ClickedHistoryIndex = qint16(index);
+    LoadDocument(path, FileTitleOf(path));
+    ClickedHistoryIndex = NoHistoryIndex;
+}
+
+void frmMainForm::LoadDocument(const QString& path, const QString& title) {
+    if (!PromptSaveChanges())
+        return;
+    try {
+        if (DocumentFileLength(path) > LargeFileBytes) {
+            const int answer = platform().ShowMessage(
+                QStringLiteral("The file you are trying to open is large enough. It may or ") +
+                    QStringLiteral("not open correctly. The machine might seem to be "
+                                   "not-responding during ") +
+                    QStringLiteral("operation. Do you want to continue?"),
+                QStringLiteral("Continue Opening"),
+                MessageStyle::YesNo | MessageStyle::Exclamation);
+            if (answer == Answer::No) {
+                setFocus();
+                return;
+            }
+        }
+        // The file's bytes are freed before the text is set, so the peak stays that of the
+        // text area taking the text.
+        DecodedDocument document = DecodeDocument(ReadDocumentFile(path));
+        txtClientArea->SetText(document.Text);
+        document.Text.clear();
+        FileFormat = document.Format;
+        FullPathToFile = path;
+        AddToFileHistory(path);
+        SetCaption(DocumentCaption(title, Caption()));
+        IsModified = false;
+        HasFileName = true;
+    } catch (const Failure& failure) {
+        if (failure.Number != ErrorNumber::FileNotFound)
+            return;
+        platform().ShowMessage(
+            QStringLiteral("File not found. Probably it has been moved from its original location"),
+            QStringLiteral("File Open Error"), MessageStyle::OkOnly | MessageStyle::Exclamation);
+        if (ClickedHistoryIndex != NoHistoryIndex)
+            RemoveFromFileHistory(ClickedHistoryIndex);
+    } catch (const std::bad_alloc&) {
+        // Too large to hold: the document stays as it was.
+    }
+}

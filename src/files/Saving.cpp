@@ -1,9 +1,120 @@
+#include "app/Caption.h"
+#include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "files/DocumentFile.h"
+#include "files/DocumentFormat.h"
+#include "files/DocumentPaths.h"
+#include "platform/Failure.h"
 #include "platform/FileSystemObject.h"
+#include "platform/MessageStyle.h"
+#include "platform/Platform.h"
 
-void frmMainForm::mnuSave_Click() {}
-void frmMainForm::mnuSaveAs_Click() {}
-void frmMainForm::PromptSaveChanges() {}
+#include <QTextDocument>
+
+#include <new>
+
+namespace {
+
+const QString SavingTitle = QStringLiteral("Error Saving File");
+
+void ShowSavingFailure(Platform& platform, const Failure& failure) {
+    platform.ShowMessage(QStringLiteral("An error occured. Number: ") +
+                             QString::number(failure.Number) + QStringLiteral(", Description: ") +
+                             failure.Description + QStringLiteral("."),
+                         SavingTitle, MessageStyle::OkOnly | MessageStyle::Exclamation);
+}
+
+} // namespace
+
+void frmMainForm::WriteDocument(const QString& path) {
+    // The raw text holds each line break as U+2029, which the encoding takes as one: a large
+    // text is spared a pass.
+    const QString text = txtClientArea->document()->toRawText();
+    DocumentFileWriter file(path);
+    const auto write = [&file](QByteArrayView piece) { file.Write(piece); };
+    std::optional<DocumentFormat> written = EncodeDocumentPieces(text, FileFormat, write);
+    if (!written) {
+        file.Restart();
+        written = EncodeDocumentPieces(text, Utf8Like(FileFormat), write);
+    }
+    file.Commit();
+    FileFormat = *written;
+}
+
+void frmMainForm::mnuSave_Click() {
+    try {
+        QString path;
+        QString title;
+        if (!HasFileName) {
+            cdlMain.ShowSave();
+            if (cdlMain.FileName.isEmpty())
+                return;
+            path = cdlMain.FileName;
+            title = cdlMain.FileTitle;
+            HasFileName = true;
+            FullPathToFile = path;
+            RememberFolder(FolderOf(path));
+        } else {
+            path = FullPathToFile;
+            title = TitleFromCaption(Caption());
+        }
+        if (IsReadOnly(path) == 1) {
+            platform().ShowMessage(QStringLiteral("The currently opened file is read-only. "
+                                                  "Couldn't save. You may use Save As instead."),
+                                   SavingTitle, MessageStyle::OkOnly | MessageStyle::Exclamation);
+            SaveRefused = true;
+            return;
+        }
+        WriteDocument(path);
+        AddToFileHistory(FullPathToFile);
+        SetCaption(DocumentCaption(title, Caption()));
+        IsModified = false;
+    } catch (const Failure& failure) {
+        // Every failure is told, the path/file access error too: a save that did not happen
+        // must not look like one that did.
+        ShowSavingFailure(platform(), failure);
+    } catch (const std::bad_alloc&) {
+        ShowSavingFailure(platform(), MakeFailure(ErrorNumber::OutOfMemory));
+    }
+}
+
+void frmMainForm::mnuSaveAs_Click() {
+    try {
+        const QString keptTitle = cdlMain.DialogTitle;
+        cdlMain.DialogTitle = QStringLiteral("Save As");
+        cdlMain.ShowSave();
+        cdlMain.DialogTitle = keptTitle;
+        if (cdlMain.FileName.isEmpty())
+            return;
+        const QString path = cdlMain.FileName;
+        const QString title = cdlMain.FileTitle;
+        RememberFolder(FolderOf(path));
+        WriteDocument(path);
+        AddToFileHistory(path);
+        SetCaption(DocumentCaption(title, Caption()));
+        IsModified = false;
+        FullPathToFile = path;
+        HasFileName = true;
+    } catch (const Failure& failure) {
+        ShowSavingFailure(platform(), failure);
+    } catch (const std::bad_alloc&) {
+        ShowSavingFailure(platform(), MakeFailure(ErrorNumber::OutOfMemory));
+    }
+}
+
+bool frmMainForm::PromptSaveChanges() {
+    if (txtClientArea->IsEmpty() || !IsModified)
+        return true;
+    const int answer = platform().ShowMessage(
+        QStringLiteral("The opened file has not been saved yet. Would you like to save it "
+                       "before opening new file?"),
+        QStringLiteral("Save File"), MessageStyle::YesNo | MessageStyle::Question);
+    if (answer != Answer::Yes)
+        return true;
+    mnuSave_Click();
+    // Yes means the text must not be lost: when the save did not happen, nothing goes on.
+    return !IsModified;
+}
 
 int frmMainForm::IsReadOnly(const QString& Fn) {
     if (Fn.isEmpty() || !FileSystemObject::FileExists(Fn))

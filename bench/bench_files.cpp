@@ -1,0 +1,291 @@
+// Loading and saving large documents through the main window, against the text area's own
+// setPlainText on the same text. Each figure comes from a fresh child process, so that one
+// measurement's freed memory cannot flatter the next; the median of a few runs is shown.
+//
+//   bench_files            runs every case and prints the table; fails when a target is missed
+//   bench_files CASE FILE  runs one case and prints "milliseconds peak-bytes"
+
+#include "app/ClientTextArea.h"
+#include "app/frmMainForm.h"
+#include "files/DocumentFile.h"
+#include "files/DocumentFormat.h"
+#include "platform/Platform.h"
+#include "settings/SettingsStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Answers Yes to every question (the large-file one) and shows nothing.
+class QuietPlatform : public Platform {
+public:
+    int ShowMessage(const QString&, const QString&, int) override { return 6; }
+    void ShowOpen(CommonDialog& dialog) override { dialog.FileName.clear(); }
+    void ShowSave(CommonDialog& dialog) override { dialog.FileName.clear(); }
+    bool ShowColor(CommonDialog&) override { return false; }
+    bool ShowFont(CommonDialog&) override { return false; }
+    void ClearClipboard() override {}
+    void SetClipboardText(const QString&) override {}
+    QString GetClipboardText() override { return QString(); }
+    QString LowerCase(const QString& text) override { return text.toLower(); }
+    QString UpperCase(const QString& text) override { return text.toUpper(); }
+    QString CurrentDateText() override { return QString(); }
+    QString CurrentTimeText() override { return QString(); }
+    void SendKeystrokes(const QString&) override {}
+    void OpenAddress(const QString&) override {}
+    QString ProgramFolder() override { return QDir::tempPath(); }
+};
+
+qint64 StatusField(const char* name) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(qstrlen(name)).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Starts the peak (VmHWM) afresh at the present resident size.
+bool ResetPeak() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+QString DecodedText(const QString& path) {
+    return DecodeDocument(ReadDocumentFile(path)).Text;
+}
+
+struct Figures {
+    double Milliseconds = 0;
+    qint64 PeakBytes = 0;
+};
+
+void Print(const Figures& f) {
+    std::printf("%.1f %lld\n", f.Milliseconds, static_cast<long long>(f.PeakBytes));
+}
+
+// One measurement, in this process.
+int RunCase(const QString& name, const QString& path) {
+    QTemporaryDir settingsFolder;
+    SettingsStore store(settingsFolder.filePath(QStringLiteral("Tyloran.conf")));
+    QuietPlatform platform;
+    Figures f;
+    QElapsedTimer timer;
+    if (name == QLatin1String("setPlainText")) {
+        // The same text area as the window's, shown alike; the text already decoded and held,
+        // as setPlainText needs it. The peak counts that text.
+        frmMainForm window(store, platform);
+        window.show();
+        QApplication::processEvents();
+        const qint64 before = StatusField("VmRSS:");
+        const QString text = DecodedText(path);
+        ResetPeak();
+        timer.start();
+        window.txtClientArea->setPlainText(text);
+        f.Milliseconds = double(timer.nsecsElapsed()) / 1e6;
+        f.PeakBytes = StatusField("VmHWM:") - before;
+    } else if (name == QLatin1String("LoadDocument")) {
+        frmMainForm window(store, platform);
+        window.Form_Load();
+        window.show();
+        QApplication::processEvents();
+        const qint64 before = StatusField("VmRSS:");
+        ResetPeak();
+        timer.start();
+        window.LoadDocument(path, QFileInfo(path).fileName());
+        f.Milliseconds = double(timer.nsecsElapsed()) / 1e6;
+        f.PeakBytes = StatusField("VmHWM:") - before;
+        if (window.FullPathToFile != path)
+            return 2;
+    } else if (name == QLatin1String("Save")) {
+        frmMainForm window(store, platform);
+        window.Form_Load();
+        window.show();
+        window.LoadDocument(path, QFileInfo(path).fileName());
+        QApplication::processEvents();
+        const qint64 before = StatusField("VmRSS:");
+        ResetPeak();
+        timer.start();
+        window.mnuSave_Click();
+        f.Milliseconds = double(timer.nsecsElapsed()) / 1e6;
+        f.PeakBytes = StatusField("VmHWM:") - before;
+        if (window.IsModified || QFileInfo(path).size() == 0)
+            return 2;
+    } else if (name == QLatin1String("repaint")) {
+        // A paint after the load, as at every blink of the caret.
+        frmMainForm window(store, platform);
+        window.Form_Load();
+        window.show();
+        window.LoadDocument(path, QFileInfo(path).fileName());
+        // Rendering runs the text area's paint as a blink of the caret does, also offscreen.
+        QWidget* viewport = window.txtClientArea->viewport();
+        QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+        viewport->render(&image);
+        const int paints = 5;
+        timer.start();
+        for (int i = 0; i < paints; ++i)
+            viewport->render(&image);
+        f.Milliseconds = double(timer.nsecsElapsed()) / 1e6 / paints;
+        f.PeakBytes = StatusField("VmHWM:");
+    } else {
+        return 2;
+    }
+    Print(f);
+    return 0;
+}
+
+// The figures of one run of a case in a fresh process; negative when it failed.
+Figures RunChild(const QString& name, const QString& path) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {name, path});
+    child.waitForFinished(-1);
+    const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
+    if (child.exitCode() != 0 || out.size() != 2) {
+        std::fprintf(stderr, "%s failed\n", qPrintable(name));
+        return {-1, -1};
+    }
+    return {out[0].toDouble(), out[1].toLongLong()};
+}
+
+Figures Median(QList<Figures> runs) {
+    QList<double> times;
+    QList<qint64> peaks;
+    for (const Figures& f : runs) {
+        if (f.Milliseconds < 0)
+            return f;
+        times.append(f.Milliseconds);
+        peaks.append(f.PeakBytes);
+    }
+    std::sort(times.begin(), times.end());
+    std::sort(peaks.begin(), peaks.end());
+    return {times[times.size() / 2], peaks[peaks.size() / 2]};
+}
+
+// The median figures of cases run in turn in fresh processes, so that a busy spell of the
+// machine weighs on all of them alike.
+QList<Figures> Measure(const QStringList& names, const QString& path, int runs) {
+    QList<QList<Figures>> figures(names.size());
+    for (int i = 0; i < runs; ++i)
+        for (qsizetype n = 0; n < names.size(); ++n)
+            figures[n].append(RunChild(names[n], path));
+    QList<Figures> medians;
+    for (const QList<Figures>& f : figures)
+        medians.append(Median(f));
+    return medians;
+}
+
+Figures Measure(const QString& name, const QString& path, int runs) {
+    return Measure(QStringList{name}, path, runs).first();
+}
+
+// Lines of 20 to 110 characters, CR LF, now and then a character beyond ASCII.
+void WriteText(const QString& path, qint64 bytes, bool oneLine) {
+    static const char* const words[] = {"editor", "plain", "text",        "file", "caf\xc3\xa9",
+                                        "line",   "of",    "Tyloran",     "a",    "window",
+                                        "save",   "load",  "\xe2\x82\xac"};
+    QByteArray text;
+    text.reserve(bytes + 200);
+    quint32 seed = 12345;
+    int lineLength = 0;
+    while (text.size() < bytes) {
+        seed = seed * 1103515245u + 12345u;
+        text.append(words[(seed >> 16) % 13]);
+        lineLength += 6;
+        if (!oneLine && lineLength > int(20 + (seed >> 8) % 90)) {
+            text.append("\r\n");
+            lineLength = 0;
+        } else {
+            text.append(' ');
+        }
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+double Mb(qint64 bytes) {
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+int RunAll() {
+    // Beside the build, on the disk the user's files live on, not in a memory file system.
+    QTemporaryDir folder(QDir::current().filePath(QStringLiteral("bench-files-XXXXXX")));
+    bool met = true;
+    std::printf("%-28s %10s %10s   %s\n", "case", "time ms", "peak MB", "target");
+    for (const int size : {10, 50}) {
+        const QString path = folder.filePath(QStringLiteral("text-%1mb.txt").arg(size));
+        WriteText(path, qint64(size) << 20, false);
+        const int runs = size == 10 ? 5 : 3;
+        const QList<Figures> pair =
+            Measure({QStringLiteral("setPlainText"), QStringLiteral("LoadDocument")}, path, runs);
+        const Figures base = pair[0];
+        const Figures load = pair[1];
+        const double timeRatio = load.Milliseconds / base.Milliseconds;
+        const double peakRatio = double(load.PeakBytes) / double(base.PeakBytes);
+        const bool loadMet = timeRatio <= 1.2 && peakRatio <= 1.2 && base.Milliseconds > 0;
+        met = met && loadMet;
+        std::printf("%-28s %10.1f %10.1f\n",
+                    qPrintable(QStringLiteral("setPlainText %1 MB").arg(size)), base.Milliseconds,
+                    Mb(base.PeakBytes));
+        std::printf("%-28s %10.1f %10.1f   time x%.2f, peak x%.2f (<= 1.2): %s\n",
+                    qPrintable(QStringLiteral("LoadDocument %1 MB").arg(size)), load.Milliseconds,
+                    Mb(load.PeakBytes), timeRatio, peakRatio, loadMet ? "met" : "MISSED");
+        const Figures save = Measure(QStringLiteral("Save"), path, runs);
+        const bool saveMet = size != 50 || (save.Milliseconds >= 0 && save.Milliseconds < 500);
+        met = met && saveMet;
+        std::printf("%-28s %10.1f %10.1f   %s\n",
+                    qPrintable(QStringLiteral("Save %1 MB").arg(size)), save.Milliseconds,
+                    Mb(save.PeakBytes),
+                    size == 50 ? (saveMet ? "< 500 ms: met" : "< 500 ms: MISSED") : "");
+    }
+    const QString longLine = folder.filePath(QStringLiteral("one-line-10mb.txt"));
+    WriteText(longLine, qint64(10) << 20, true);
+    const Figures load = Measure(QStringLiteral("LoadDocument"), longLine, 1);
+    std::printf("%-28s %10.1f %10.1f\n", "LoadDocument one 10 MB line", load.Milliseconds,
+                Mb(load.PeakBytes));
+    // Each blink of the caret paints; a paint must not lay the line out again.
+    const Figures paint = Measure(QStringLiteral("repaint"), longLine, 1);
+    const bool paintMet = paint.Milliseconds >= 0 && paint.Milliseconds < 50;
+    met = met && paintMet;
+    std::printf("%-28s %10.1f %10s   < 50 ms: %s\n", "paint after that load", paint.Milliseconds,
+                "", paintMet ? "met" : "MISSED");
+    // Without blanks Qt's word wrapping would search ahead on every line it fills.
+    const QString blob = folder.filePath(QStringLiteral("one-line-no-blanks-2mb.txt"));
+    {
+        QFile file(blob);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(2 << 20, 'x')) != (2 << 20))
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(blob));
+    }
+    const Figures blobLoad = Measure(QStringLiteral("LoadDocument"), blob, 1);
+    const bool blobMet = blobLoad.Milliseconds >= 0 && blobLoad.Milliseconds < 2000;
+    met = met && blobMet;
+    std::printf("%-28s %10.1f %10.1f   < 2000 ms: %s\n", "LoadDocument 2 MB, no blanks",
+                blobLoad.Milliseconds, Mb(blobLoad.PeakBytes), blobMet ? "met" : "MISSED");
+    return met ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() == 3) {
+        // The offscreen platform's notices would bury the figures.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        return RunCase(args[1], args[2]);
+    }
+    return RunAll();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// How a document is held on disk. A document keeps the format it was loaded with, so that a
+// file loaded and saved without edits keeps its bytes.
+enum class TextEncoding {
+    Utf8,
+    Utf16LE,
+    Utf16BE,
+    Windows1252,
+    Latin1, // one character per byte, for bytes Windows-1252 would not give back
+};
+
+enum class LineBreak {
+    CrLf,
+    Lf,
+    Cr,
+    ParagraphSeparator, // U+2029, which the text area also takes as a line break
+};
+
+struct DocumentFormat {
+    TextEncoding Encoding = TextEncoding::Utf8;
+    bool ByteOrderMark = false;
+    LineBreak Break = LineBreak::CrLf;
+
+    friend bool operator==(const DocumentFormat&, const DocumentFormat&) = default;
+};
+
+struct DecodedDocument {
+    QString Text; // each line break as one '\n'
+    DocumentFormat Format;
+};
+
+// Decodes a document file's bytes. Never fails: bytes that are not valid UTF-8 or UTF-16
+// (behind its byte-order mark), or that hold characters the text area would take as line
+// breaks (U+FDD0, U+FDD1), load as Windows-1252, or as Latin-1 where Windows-1252 would not
+// give every byte back. The line-break convention is the document's first line break; CR LF
+// when it has none.
+DecodedDocument DecodeDocument(const QByteArray& bytes);
+
+struct EncodedDocument {
+    QByteArray Bytes;
+    DocumentFormat Format; // the format written: UTF-8 when the text outgrew its encoding
+};
+
+// Encodes text in the format: each line break ('\n', or U+2029 as the text area holds them)
+// becomes the format's, and a final line break is added unless the text already ends with one.
+// Text that the format's encoding cannot hold is written as UTF-8 without a byte-order mark.
+EncodedDocument EncodeDocument(const QString& text, const DocumentFormat& format);
+
+// Encodes as EncodeDocument does, in the given format only, handing the bytes to sink in pieces
+// of about a megabyte, so that a large text is not held once more as bytes. Nothing when the
+// encoding cannot hold a character (UTF-8 always can); sink may have had pieces by then.
+std::optional<DocumentFormat> EncodeDocumentPieces(const QString& text,
+                                                   const DocumentFormat& format,
+                                                   const std::function<void(QByteArrayView)>& sink);
+
+// The format in which text that outgrew its encoding is written: UTF-8 with the same line breaks.
+DocumentFormat Utf8Like(const DocumentFormat& format);

@@ -1,0 +1,24 @@
+#include "files/DocumentPaths.h"
+
+namespace {
+constexpr qsizetype LongestWholePath = 30;
+constexpr qsizetype ShownEnd = 15;
+} // namespace
+
+QString FileTitleOf(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString FolderOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash == 0)
+        return QStringLiteral("/");
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+QString RecentFileCaption(int slot, const QString& path) {
+    const QString number = QLatin1Char('&') + QString::number(slot + 1) + QLatin1Char(' ');
+    if (path.size() <= LongestWholePath)
+        return number + path;
+    return number + path.left(ShownEnd) + QStringLiteral("... ") + path.right(ShownEnd);
+}

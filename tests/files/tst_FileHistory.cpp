@@ -1,0 +1,252 @@
+#include "MainWindowHarness.h"
+#include "files/DocumentPaths.h"
+#include "platform/MessageStyle.h"
+#include "settings/SettingsKeys.h"
+
+#include <QAction>
+#include <QTest>
+
+class tst_FileHistory : public QObject {
+    Q_OBJECT
+    std::unique_ptr<MainWindowHarness> harness;
+    frmMainForm* w = nullptr;
+
+    FakePlatform::Message LastMessage() const {
+        return harness->Platform.Messages.isEmpty()
+                   ? FakePlatform::Message{QStringLiteral("<no message>"), QString(), 0, 0}
+                   : harness->Platform.Messages.last();
+    }
+
+    QString Slot(int i, const QString& absent = QString()) const {
+        return harness->Store->ReadSetting(Settings::Application, Settings::MRUFiles,
+                                           Settings::MRUKey(i), absent);
+    }
+    void Store(int i, const QString& path) {
+        harness->Store->WriteSetting(Settings::Application, Settings::MRUFiles, Settings::MRUKey(i),
+                                     path);
+    }
+    QString Folder() const {
+        return harness->Store->ReadSetting(Settings::Application, Settings::FolderName,
+                                           Settings::Folder);
+    }
+    // The captions of the visible recent-files items, in menu order.
+    QStringList Shown() const {
+        QStringList captions;
+        for (QAction* item : w->mnuFiles)
+            if (item->isVisible())
+                captions << item->text();
+        return captions;
+    }
+
+private Q_SLOTS:
+    void init() {
+        harness = std::make_unique<MainWindowHarness>();
+        w = &harness->Create();
+    }
+    void cleanup() {
+        QVERIFY2(harness->Platform.ScriptDone(), "a scripted answer was not used");
+        harness.reset();
+    }
+
+    void anEmptyStoreShowsNoItemsAndOpensInTheProgramFolder() {
+        w->SetInitialFolder();
+        w->ScanNextHistorySlot();
+        w->RefreshFileHistoryMenu();
+        QCOMPARE(w->NextHistorySlot, qint16(0));
+        QVERIFY(Shown().isEmpty());
+        QVERIFY(!w->sep5->isVisible());
+        QCOMPARE(w->cdlMain.InitDir, harness->Platform.ProgramFolderPath);
+    }
+
+    void theInitialFolderIsTheRememberedOne() {
+        harness->Store->WriteSetting(Settings::Application, Settings::FolderName, Settings::Folder,
+                                     QStringLiteral("/srv/notes"));
+        w->SetInitialFolder();
+        QCOMPARE(w->cdlMain.InitDir, QStringLiteral("/srv/notes"));
+    }
+
+    void aCaptionShowsThePathWholeUpTo30Characters_data() {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("caption");
+        const QString thirty = QStringLiteral("/home/user/notes/abcdefghi.txt");
+        QVERIFY(thirty.size() == 30);
+        QTest::newRow("short") << 0 << "/a.txt"
+                               << "&1 /a.txt";
+        QTest::newRow("30 characters") << 3 << thirty << QStringLiteral("&4 ") + thirty;
+        QTest::newRow("31 characters")
+            << 1 << thirty + QLatin1Char('x') << "&2 /home/user/note... /abcdefghi.txtx";
+        QTest::newRow("backslash is a character") << 2 << "/x/a\\b.txt"
+                                                  << "&3 /x/a\\b.txt";
+    }
+    void aCaptionShowsThePathWholeUpTo30Characters() {
+        QFETCH(int, slot);
+        QFETCH(QString, path);
+        QFETCH(QString, caption);
+        QCOMPARE(RecentFileCaption(slot, path), caption);
+        for (int i = 0; i <= slot; ++i)
+            Store(i, i == slot ? path : QStringLiteral("/other%1").arg(i));
+        w->RefreshFileHistoryMenu();
+        QCOMPARE(w->mnuFiles[slot]->text(), caption);
+        QVERIFY(w->mnuFiles[slot]->isVisible());
+        QVERIFY(w->sep5->isVisible());
+    }
+
+    void theFifthNewPathOverwritesSlotZero() {
+        for (int i = 1; i <= 5; ++i)
+            w->AddToFileHistory(QStringLiteral("/f%1").arg(i));
+        QCOMPARE(Shown(), QStringList({"&1 /f5", "&2 /f2", "&3 /f3", "&4 /f4"}));
+        QCOMPARE(w->NextHistorySlot, qint16(1));
+    }
+
+    void aPathIsComparedExactlyAndCaseSensitively() {
+        w->AddToFileHistory(QStringLiteral("/x/a.txt"));
+        w->AddToFileHistory(QStringLiteral("/x/A.txt"));
+        QCOMPARE(Shown(), QStringList({"&1 /x/a.txt", "&2 /x/A.txt"}));
+        // A stored path is neither written again nor refreshed.
+        w->mnuFiles[0]->setText(QStringLiteral("marker"));
+        w->AddToFileHistory(QStringLiteral("/x/a.txt"));
+        QCOMPARE(w->mnuFiles[0]->text(), QStringLiteral("marker"));
+        QCOMPARE(w->NextHistorySlot, qint16(2));
+        QCOMPARE(Slot(2), QString());
+    }
+
+    void withFourStoredPathsTheNextReplacesSlotZero() {
+        for (int i = 0; i < 4; ++i)
+            Store(i, QStringLiteral("/s%1").arg(i));
+        w->ScanNextHistorySlot();
+        QCOMPARE(w->NextHistorySlot, qint16(4));
+        w->AddToFileHistory(QStringLiteral("/new"));
+        QCOMPARE(Slot(0), QStringLiteral("/new"));
+        QCOMPARE(Slot(1), QStringLiteral("/s1"));
+        QCOMPARE(w->NextHistorySlot, qint16(1));
+    }
+
+    void theScanFindsTheFirstEmptyOfFiveKeys_data() {
+        QTest::addColumn<QStringList>("stored"); // MRU0 to MRU4; "" is an empty value
+        QTest::addColumn<qint16>("before");
+        QTest::addColumn<qint16>("after");
+        QTest::newRow("gap") << QStringList({"/a", "", "/c"}) << qint16(0) << qint16(1);
+        QTest::newRow("first empty") << QStringList({"", "/b"}) << qint16(3) << qint16(0);
+        QTest::newRow("MRU4 set too: unchanged")
+            << QStringList({"/a", "/b", "/c", "/d", "/e"}) << qint16(2) << qint16(2);
+    }
+    void theScanFindsTheFirstEmptyOfFiveKeys() {
+        QFETCH(QStringList, stored);
+        QFETCH(qint16, before);
+        QFETCH(qint16, after);
+        for (int i = 0; i < stored.size(); ++i)
+            Store(i, stored[i]);
+        w->NextHistorySlot = before;
+        w->ScanNextHistorySlot();
+        QCOMPARE(w->NextHistorySlot, after);
+    }
+
+    void removingAnEntryMovesTheLaterOnesUp() {
+        for (const char* p : {"/A", "/B", "/C", "/D"})
+            w->AddToFileHistory(QString::fromLatin1(p));
+        w->RemoveFromFileHistory(1);
+        QCOMPARE(Shown(), QStringList({"&1 /A", "&2 /C", "&3 /D"}));
+        QCOMPARE(Slot(3, QStringLiteral("absent")), QStringLiteral("absent"));
+        QCOMPARE(w->NextHistorySlot, qint16(3));
+        w->AddToFileHistory(QStringLiteral("/E"));
+        QCOMPARE(Slot(3), QStringLiteral("/E"));
+    }
+
+    void removingTheOnlyEntryHidesTheMenu() {
+        w->AddToFileHistory(QStringLiteral("/only"));
+        QVERIFY(w->sep5->isVisible());
+        w->RemoveFromFileHistory(0);
+        QVERIFY(Shown().isEmpty());
+        QVERIFY(!w->sep5->isVisible());
+        QCOMPARE(w->NextHistorySlot, qint16(0));
+    }
+
+    void clearFileHistoryAsksOnlyWhenSlotZeroHoldsAPath() {
+        Store(1, QStringLiteral("/b"));
+        w->mnuClearFileHistory->trigger();
+        QVERIFY(harness->Platform.Messages.isEmpty());
+        QCOMPARE(Slot(1), QStringLiteral("/b"));
+    }
+
+    void clearFileHistoryForgetsOnYes_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << int(Answer::Yes);
+        QTest::newRow("no") << int(Answer::No);
+    }
+    void clearFileHistoryForgetsOnYes() {
+        QFETCH(int, answer);
+        w->AddToFileHistory(QStringLiteral("/a"));
+        w->AddToFileHistory(QStringLiteral("/b"));
+        harness->Platform.ExpectMessage(QStringLiteral("Clear File History"), answer);
+        w->mnuClearFileHistory->trigger();
+        const FakePlatform::Message asked = LastMessage();
+        QCOMPARE(asked.Text,
+                 QStringLiteral("Do you want to delete the history items from File menu?"));
+        QCOMPARE(asked.Style, 36);
+        if (answer == Answer::Yes) {
+            QVERIFY(Shown().isEmpty());
+            QVERIFY(!w->sep5->isVisible());
+            QCOMPARE(Slot(0, QStringLiteral("absent")), QStringLiteral("absent"));
+            QCOMPARE(w->NextHistorySlot, qint16(0));
+        } else {
+            QCOMPARE(Shown().size(), 2);
+            QCOMPARE(w->NextHistorySlot, qint16(2));
+        }
+    }
+
+    void clearFolderHistoryForgetsTheFolderOnYes_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << int(Answer::Yes);
+        QTest::newRow("no") << int(Answer::No);
+    }
+    void clearFolderHistoryForgetsTheFolderOnYes() {
+        QFETCH(int, answer);
+        w->RememberFolder(QStringLiteral("/srv/notes"));
+        QCOMPARE(w->cdlMain.InitDir, QStringLiteral("/srv/notes"));
+        harness->Platform.ExpectMessage(QStringLiteral("Clear Folder History"), answer);
+        w->mnuClearFolderHistory->trigger();
+        QCOMPARE(
+            LastMessage().Text,
+            QStringLiteral("Do you want to delete the 'Remember last folder accessed' feature?"));
+        QCOMPARE(LastMessage().Style, 36);
+        const bool yes = answer == Answer::Yes;
+        QCOMPARE(Folder(), yes ? QString() : QStringLiteral("/srv/notes"));
+        QCOMPARE(w->cdlMain.InitDir,
+                 yes ? harness->Platform.ProgramFolderPath : QStringLiteral("/srv/notes"));
+    }
+
+    void clearFolderHistoryWithNoFolderAsksNothing() {
+        w->mnuClearFolderHistory->trigger();
+        QVERIFY(harness->Platform.Messages.isEmpty());
+    }
+
+    void aFileChosenInADialogRemembersItsFolder_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("nested") << "/srv/notes/a.txt"
+                                << "/srv/notes";
+        QTest::newRow("backslash in the name") << "/srv/a\\b.txt"
+                                               << "/srv";
+        QTest::newRow("root folder") << "/a.txt"
+                                     << "/";
+    }
+    void aFileChosenInADialogRemembersItsFolder() {
+        QFETCH(QString, path);
+        QFETCH(QString, folder);
+        QCOMPARE(FolderOf(path), folder);
+        // Open remembers the folder before loading, so a missing file does not matter.
+        harness->Platform.ExpectFileDialog(path);
+        harness->Platform.ExpectMessage(QStringLiteral("File Open Error"), Answer::Ok);
+        w->mnuOpen->trigger();
+        QCOMPARE(Folder(), folder);
+        QCOMPARE(w->cdlMain.InitDir, folder);
+        // The next dialog opens there.
+        harness->Platform.ExpectFileDialog(QString());
+        w->mnuOpen->trigger();
+        QCOMPARE(harness->Platform.FileDialogs.last().InitDir, folder);
+    }
+};
+
+QTEST_MAIN(tst_FileHistory)
+#include "tst_FileHistory.moc"

@@ -1,0 +1,318 @@
+#include "MainWindowHarness.h"
+#include "app/ClientTextArea.h"
+#include "platform/MessageStyle.h"
+#include "settings/SettingsKeys.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+const QString LargeFileText = QStringLiteral(
+    "The file you are trying to open is large enough. It may or not open correctly. The machine "
+    "might seem to be not-responding during operation. Do you want to continue?");
+const QString NotFoundText =
+    QStringLiteral("File not found. Probably it has been moved from its original location");
+
+void MakeSparse(const QString& path, qint64 size) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(size));
+}
+} // namespace
+
+class tst_Loading : public QObject {
+    Q_OBJECT
+    std::unique_ptr<MainWindowHarness> harness;
+    frmMainForm* w = nullptr;
+
+    FakePlatform::Message LastMessage() const {
+        return harness->Platform.Messages.isEmpty()
+                   ? FakePlatform::Message{QStringLiteral("<no message>"), QString(), 0, 0}
+                   : harness->Platform.Messages.last();
+    }
+
+    void Type(const QString& text) { w->txtClientArea->SetText(text); }
+    QString Loaded(const QString& name, const QByteArray& bytes) {
+        const QString path = harness->WriteFile(name, bytes);
+        w->LoadDocument(path, name);
+        return path;
+    }
+    QString Slot(int i) const {
+        return harness->Store->ReadSetting(Settings::Application, Settings::MRUFiles,
+                                           Settings::MRUKey(i));
+    }
+    struct Document {
+        QString Text, Caption, Path;
+        bool Named, Modified;
+        friend bool operator==(const Document&, const Document&) = default;
+    };
+    Document Current() const {
+        return {w->txtClientArea->Text(), w->windowTitle(), w->FullPathToFile, w->HasFileName,
+                w->IsModified};
+    }
+
+private Q_SLOTS:
+    void init() {
+        harness = std::make_unique<MainWindowHarness>();
+        w = &harness->Create();
+    }
+    void cleanup() {
+        QVERIFY2(harness->Platform.ScriptDone(), "a scripted answer was not used");
+        harness.reset();
+    }
+
+    void aLoadBindsTheDocumentToTheFile() {
+        const QString path = Loaded(QStringLiteral("notes.txt"), "abc\r\ndef");
+        QCOMPARE(w->txtClientArea->Text(), QStringLiteral("abc\ndef"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("notes.txt - Tyloran"));
+        QCOMPARE(w->FullPathToFile, path);
+        QVERIFY(w->HasFileName);
+        QVERIFY(!w->IsModified);
+        QCOMPARE(Slot(0), path);
+        QVERIFY(w->mnuFind->isEnabled());
+        QVERIFY(w->mnuFindReplace->isEnabled());
+    }
+
+    void anEmptyFileLoadsBoundAndUnmodified() {
+        const QString path = Loaded(QStringLiteral("empty.txt"), QByteArray());
+        QVERIFY(w->txtClientArea->Text().isEmpty());
+        QCOMPARE(w->FullPathToFile, path);
+        QVERIFY(w->HasFileName);
+        QVERIFY(!w->IsModified);
+    }
+
+    void newEmptiesTheDocument_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes saves first") << int(Answer::Yes);
+        QTest::newRow("no does not save") << int(Answer::No);
+    }
+    void newEmptiesTheDocument() {
+        QFETCH(int, answer);
+        const QString path = Loaded(QStringLiteral("doc.txt"), "old\n");
+        Type(QStringLiteral("edited"));
+        w->mnuFindNext->setEnabled(true);
+        harness->Platform.ExpectMessage(QStringLiteral("Save File"), answer);
+        w->mnuNew->trigger();
+        QCOMPARE(ReadBytes(path),
+                 answer == Answer::Yes ? QByteArray("edited\n") : QByteArray("old\n"));
+        QCOMPARE(Current(), (Document{QString(), QStringLiteral("Untitled - Tyloran"), QString(),
+                                      false, false}));
+        QVERIFY(!w->mnuFind->isEnabled());
+        QVERIFY(!w->mnuFindNext->isEnabled());
+        QVERIFY(!w->mnuFindReplace->isEnabled());
+        // The next document is a new one: UTF-8 with CR LF.
+        QCOMPARE(w->FileFormat, DocumentFormat());
+    }
+
+    void anEarlierRefusalNoLongerStopsNew() {
+        const QString path = Loaded(QStringLiteral("ro.txt"), "old\n");
+        QFile::setPermissions(path, QFile::ReadOwner);
+        Type(QStringLiteral("edited"));
+        harness->Platform.ExpectMessage(QStringLiteral("Error Saving File"), Answer::Ok);
+        w->mnuSave->trigger();
+        QVERIFY(w->SaveRefused);
+        harness->Platform.ExpectMessage(QStringLiteral("Save File"), Answer::No);
+        w->mnuNew->trigger();
+        QVERIFY(!w->SaveRefused);
+        QVERIFY(w->txtClientArea->Text().isEmpty());
+        QVERIFY(!w->HasFileName);
+    }
+
+    void cancellingOpenChangesNothing() {
+        Loaded(QStringLiteral("doc.txt"), "text\n");
+        const Document before = Current();
+        harness->Platform.ExpectFileDialog(QString());
+        w->mnuOpen->trigger();
+        QCOMPARE(Current(), before);
+    }
+
+    void openAsksAgainAfterTheDialog() {
+        const QString other = harness->WriteFile(QStringLiteral("other.txt"), "other\n");
+        Type(QStringLiteral("unsaved"));
+        harness->Platform.ExpectMessage(QStringLiteral("Save File"), Answer::No);
+        harness->Platform.ExpectFileDialog(other);
+        harness->Platform.ExpectMessage(QStringLiteral("Save File"), Answer::No);
+        w->mnuOpen->trigger();
+        QCOMPARE(w->txtClientArea->Text(), QStringLiteral("other\n"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("other.txt - Tyloran"));
+    }
+
+    void aFileLongerThan150000BytesAsksFirst_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("150000") << 150000 << false;
+        QTest::newRow("150001") << 150001 << true;
+    }
+    void aFileLongerThan150000BytesAsksFirst() {
+        QFETCH(int, size);
+        QFETCH(bool, asks);
+        if (asks)
+            harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
+        Loaded(QStringLiteral("big.txt"), QByteArray(size, 'x'));
+        QCOMPARE(w->txtClientArea->Text().size(), size);
+        QCOMPARE(harness->Platform.Messages.size(), asks ? 1 : 0);
+        if (asks) {
+            QCOMPARE(LastMessage().Text, LargeFileText);
+            QCOMPARE(LastMessage().Style, 52);
+        }
+    }
+
+    void declinedLargeFileLeavesTheDocumentButRemembersTheFolder() {
+        Loaded(QStringLiteral("doc.txt"), "text\n");
+        const Document before = Current();
+        QDir().mkdir(harness->PathOf(QStringLiteral("sub")));
+        const QString big =
+            harness->WriteFile(QStringLiteral("sub/big.txt"), QByteArray(150001, 'x'));
+        harness->Platform.ExpectFileDialog(big);
+        harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::No);
+        w->mnuOpen->trigger();
+        QCOMPARE(Current(), before);
+        QCOMPARE(w->cdlMain.InitDir, harness->PathOf(QStringLiteral("sub")));
+    }
+
+    void aDeletedRecentFileIsReportedAndRemoved() {
+        const QString a = harness->WriteFile(QStringLiteral("a.txt"), "a\n");
+        const QString b = harness->WriteFile(QStringLiteral("b.txt"), "b\n");
+        const QString c = harness->WriteFile(QStringLiteral("c.txt"), "c\n");
+        for (const QString& p : {a, b, c})
+            w->AddToFileHistory(p);
+        const QString doc = Loaded(QStringLiteral("doc.txt"), "mine\n");
+        const Document before = Current();
+        QFile::remove(b);
+        harness->Platform.ExpectMessage(QStringLiteral("File Open Error"), Answer::Ok);
+        w->mnuFiles[1]->trigger();
+        QCOMPARE(LastMessage().Text, NotFoundText);
+        QCOMPARE(LastMessage().Style, 48);
+        QCOMPARE(Current(), before);
+        QCOMPARE(Slot(0), a);
+        QCOMPARE(Slot(1), c);
+        QCOMPARE(Slot(2), doc);
+        QVERIFY(!w->mnuFiles[3]->isVisible());
+        Type(QStringLiteral("still mine"));
+        w->mnuSave->trigger();
+        QCOMPARE(ReadBytes(doc), QByteArray("still mine\n"));
+    }
+
+    void aMissingFileNotFromTheMenuRemovesNoEntry() {
+        const QString a = harness->WriteFile(QStringLiteral("a.txt"), "a\n");
+        w->AddToFileHistory(a);
+        // A click that loaded its file leaves no index behind for later loads.
+        w->mnuFiles[0]->trigger();
+        QFile::remove(a);
+        harness->Platform.ExpectMessage(QStringLiteral("File Open Error"), Answer::Ok);
+        w->LoadDocument(a, QStringLiteral("a.txt"));
+        QCOMPARE(Slot(0), a);
+    }
+
+    void aRecentFileIsTitledByTheNameAfterItsLastSlash() {
+        const QString path = harness->WriteFile(QStringLiteral("a\\b.txt"), "x\n");
+        w->AddToFileHistory(path);
+        w->mnuFiles[0]->trigger();
+        QCOMPARE(w->windowTitle(), QStringLiteral("a\\b.txt - Tyloran"));
+        QCOMPARE(w->FullPathToFile, path);
+    }
+
+    void loadingAStoredFileNeitherMovesNorRepeatsIt() {
+        const QString a = harness->WriteFile(QStringLiteral("a.txt"), "a\n");
+        const QString b = harness->WriteFile(QStringLiteral("b.txt"), "b\n");
+        w->AddToFileHistory(a);
+        w->AddToFileHistory(b);
+        w->LoadDocument(b, QStringLiteral("b.txt"));
+        w->LoadDocument(a, QStringLiteral("a.txt"));
+        QCOMPARE(Slot(0), a);
+        QCOMPARE(Slot(1), b);
+        QCOMPARE(Slot(2), QString());
+    }
+
+    void aLineTooLongToWrapAtWordsWrapsAnywhereUntilNew() {
+        harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
+        const QByteArray line(200000, 'x');
+        Loaded(QStringLiteral("blob.txt"), "short\n" + line);
+        QCOMPARE(w->txtClientArea->wordWrapMode(), QTextOption::WrapAnywhere);
+        QCOMPARE(w->txtClientArea->Text(), QStringLiteral("short\n") + QString::fromLatin1(line));
+        QVERIFY(!w->IsModified);
+        w->mnuNew->trigger();
+        QCOMPARE(w->txtClientArea->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
+    void somethingOtherThanAFileIsNeverRead_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("socket") << "socket";
+        QTest::newRow("device") << "device";
+        QTest::newRow("link to a FIFO") << "link";
+    }
+    void somethingOtherThanAFileIsNeverRead() {
+        QFETCH(QString, kind);
+        Loaded(QStringLiteral("doc.txt"), "mine\n");
+        const Document before = Current();
+        QString path = harness->PathOf(QStringLiteral("odd"));
+        const QByteArray native = QFile::encodeName(path);
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+        } else if (kind == QLatin1String("fifo") || kind == QLatin1String("link")) {
+            QCOMPARE(mkfifo(native.constData(), 0644), 0);
+            if (kind == QLatin1String("link")) {
+                QVERIFY(QFile::link(path, path + QStringLiteral("-link")));
+                path += QStringLiteral("-link");
+            }
+        } else if (kind == QLatin1String("socket")) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            QVERIFY(size_t(native.size()) < sizeof address.sun_path);
+            qstrcpy(address.sun_path, native.constData());
+            QCOMPARE(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            ::close(fd);
+        } else {
+            path = QStringLiteral("/dev/zero");
+        }
+        // A FIFO opened for reading would wait for a writer for ever.
+        w->LoadDocument(path, QStringLiteral("odd"));
+        QCOMPARE(Current(), before);
+        QVERIFY(harness->Platform.Messages.isEmpty());
+    }
+
+    void aFileTooLargeToHoldFailsAndKeepsTheDocument_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("addressSpaceToSpare"); // 0: no limit
+        QTest::newRow("beyond what the text area can address")
+            << (qint64(1) << 31) + 10 << qint64(0);
+        QTest::newRow("beyond the memory left") << (qint64(400) << 20) << (qint64(256) << 20);
+    }
+    void aFileTooLargeToHoldFailsAndKeepsTheDocument() {
+        QFETCH(qint64, size);
+        QFETCH(qint64, addressSpaceToSpare);
+        Loaded(QStringLiteral("doc.txt"), "mine\n");
+        const Document before = Current();
+        const QString big = harness->PathOf(QStringLiteral("huge.txt"));
+        MakeSparse(big, size);
+        harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
+        struct rlimit kept {};
+        getrlimit(RLIMIT_AS, &kept);
+        if (addressSpaceToSpare) {
+            QFile statm(QStringLiteral("/proc/self/statm"));
+            QVERIFY(statm.open(QIODevice::ReadOnly));
+            const qint64 inUse =
+                statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+            struct rlimit tight = kept;
+            tight.rlim_cur = rlim_t(inUse + addressSpaceToSpare);
+            QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
+        }
+        w->LoadDocument(big, QStringLiteral("huge.txt"));
+        setrlimit(RLIMIT_AS, &kept);
+        QCOMPARE(Current(), before);
+    }
+};
+
+QTEST_MAIN(tst_Loading)
+#include "tst_Loading.moc"

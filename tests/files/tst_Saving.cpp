@@ -1,0 +1,390 @@
+#include "MainWindowHarness.h"
+#include "app/ClientTextArea.h"
+#include "platform/MessageStyle.h"
+#include "settings/SettingsKeys.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+const QString SavingTitle = QStringLiteral("Error Saving File");
+const QString ReadOnlyText = QStringLiteral(
+    "The currently opened file is read-only. Couldn't save. You may use Save As instead.");
+
+QString ErrorText(int number, const char* description) {
+    return QStringLiteral("An error occured. Number: %1, Description: %2.")
+        .arg(number)
+        .arg(QString::fromLatin1(description));
+}
+
+void MakeReadOnly(const QString& path) {
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+} // namespace
+
+class tst_Saving : public QObject {
+    Q_OBJECT
+    std::unique_ptr<MainWindowHarness> harness;
+    frmMainForm* w = nullptr;
+
+    FakePlatform::Message LastMessage() const {
+        return harness->Platform.Messages.isEmpty()
+                   ? FakePlatform::Message{QStringLiteral("<no message>"), QString(), 0, 0}
+                   : harness->Platform.Messages.last();
+    }
+
+    void Type(const QString& text) { w->txtClientArea->SetText(text); }
+    // Loads a file of the temporary folder holding these bytes.
+    QString Loaded(const QString& name, const QByteArray& bytes) {
+        const QString path = harness->WriteFile(name, bytes);
+        w->LoadDocument(path, name);
+        return path;
+    }
+    QStringList FolderEntries() const {
+        return QDir(harness->Folder.path()).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        // As in the editor: a write past the file-size limit fails instead of ending the run.
+        std::signal(SIGXFSZ, SIG_IGN);
+    }
+    void init() {
+        harness = std::make_unique<MainWindowHarness>();
+        w = &harness->Create();
+    }
+    void cleanup() {
+        QVERIFY2(harness->Platform.ScriptDone(), "a scripted answer was not used");
+        harness.reset();
+    }
+
+    void saveWritesTheTextWithOneFinalLineBreak_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("abc") << "abc" << QByteArray("\x61\x62\x63\x0d\x0a");
+        QTest::newRow("empty") << "" << QByteArray("\x0d\x0a");
+        QTest::newRow("ends with a break") << "abc\n" << QByteArray("\x61\x62\x63\x0d\x0a");
+        QTest::newRow("lines") << "a\nb" << QByteArray("a\r\nb\r\n");
+    }
+    void saveWritesTheTextWithOneFinalLineBreak() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        Type(text);
+        const QString path = harness->PathOf(QStringLiteral("new.txt"));
+        harness->Platform.ExpectFileDialog(path);
+        w->mnuSave->trigger();
+        QCOMPARE(ReadBytes(path), bytes);
+        QVERIFY(w->HasFileName);
+        QCOMPARE(w->FullPathToFile, path);
+        QVERIFY(!w->IsModified);
+        QCOMPARE(w->windowTitle(), QStringLiteral("new.txt - Tyloran"));
+        QCOMPARE(harness->Store->ReadSetting(Settings::Application, Settings::MRUFiles,
+                                             Settings::MRUKey(0)),
+                 path);
+        QCOMPARE(harness->Store->ReadSetting(Settings::Application, Settings::FolderName,
+                                             Settings::Folder),
+                 harness->Folder.path());
+        QCOMPARE(harness->Platform.FileDialogs.last().DialogTitle, QString());
+    }
+
+    void aFileSavedUneditedKeepsItsLength() {
+        const QString path = Loaded(QStringLiteral("abc.txt"), "abc\r\n");
+        QCOMPARE(w->txtClientArea->Text(), QStringLiteral("abc\n"));
+        for (int i = 0; i < 3; ++i)
+            w->mnuSave->trigger();
+        QCOMPARE(ReadBytes(path), QByteArray("abc\r\n"));
+    }
+
+    void saveOnABoundDocumentWritesWithoutADialog() {
+        const QString path = Loaded(QStringLiteral("notes.txt"), "old\n");
+        Type(QStringLiteral("new"));
+        w->mnuSave->trigger();
+        QCOMPARE(ReadBytes(path), QByteArray("new\n"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("notes.txt - Tyloran"));
+        QVERIFY(harness->Platform.FileDialogs.isEmpty());
+        QVERIFY(!w->IsModified);
+    }
+
+    void cancellingSavesDialogChangesNothing() {
+        Type(QStringLiteral("text"));
+        harness->Platform.ExpectFileDialog(QString());
+        w->mnuSave->trigger();
+        QVERIFY(!w->HasFileName);
+        QVERIFY(w->FullPathToFile.isEmpty());
+        QVERIFY(w->IsModified);
+        QVERIFY(harness->Platform.Messages.isEmpty());
+        QVERIFY(FolderEntries().isEmpty());
+        harness->Platform.ExpectFileDialog(QString());
+        w->mnuSave->trigger();
+        QCOMPARE(harness->Platform.FileDialogs.size(), 2);
+    }
+
+    void saveRefusesABoundReadOnlyFile() {
+        const QString path = Loaded(QStringLiteral("ro.txt"), "old\n");
+        MakeReadOnly(path);
+        Type(QStringLiteral("new"));
+        harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
+        w->mnuSave->trigger();
+        QCOMPARE(LastMessage().Text, ReadOnlyText);
+        QCOMPARE(LastMessage().Style, 48);
+        QVERIFY(w->SaveRefused);
+        QVERIFY(w->IsModified);
+        QCOMPARE(ReadBytes(path), QByteArray("old\n"));
+    }
+
+    void saveOfAnUntitledDocumentOntoAReadOnlyFileBindsItAndRefuses() {
+        const QString path = harness->WriteFile(QStringLiteral("ro.txt"), "old\n");
+        MakeReadOnly(path);
+        Type(QStringLiteral("new"));
+        harness->Platform.ExpectFileDialog(path);
+        harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
+        w->mnuSave->trigger();
+        QCOMPARE(LastMessage().Text, ReadOnlyText);
+        QVERIFY(w->HasFileName);
+        QCOMPARE(w->FullPathToFile, path);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Untitled - Tyloran"));
+        QCOMPARE(ReadBytes(path), QByteArray("old\n"));
+    }
+
+    void saveAsOntoAReadOnlyFileFailsWithError75() {
+        const QString bound = Loaded(QStringLiteral("a.txt"), "a\n");
+        QDir().mkdir(harness->PathOf(QStringLiteral("sub")));
+        const QString target = harness->WriteFile(QStringLiteral("sub/ro.txt"), "old\n");
+        MakeReadOnly(target);
+        Type(QStringLiteral("new"));
+        harness->Platform.ExpectFileDialog(target);
+        harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
+        w->mnuSaveAs->trigger();
+        QCOMPARE(LastMessage().Text, ErrorText(75, "Path/File access error"));
+        QCOMPARE(LastMessage().Style, 48);
+        QCOMPARE(ReadBytes(target), QByteArray("old\n"));
+        QCOMPARE(w->FullPathToFile, bound);
+        QCOMPARE(w->windowTitle(), QStringLiteral("a.txt - Tyloran"));
+        QVERIFY(w->IsModified);
+        QVERIFY(!w->SaveRefused);
+        QCOMPARE(w->cdlMain.InitDir, harness->PathOf(QStringLiteral("sub")));
+    }
+
+    void saveAsBindsTheDocumentToTheNewFile() {
+        const QString a = Loaded(QStringLiteral("a.txt"), "text\n");
+        const QString b = harness->PathOf(QStringLiteral("b.txt"));
+        harness->Platform.ExpectFileDialog(b);
+        w->mnuSaveAs->trigger();
+        QCOMPARE(ReadBytes(b), QByteArray("text\n"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("b.txt - Tyloran"));
+        QCOMPARE(w->mnuFiles[1]->text(), QStringLiteral("&2 ") + b);
+        QCOMPARE(harness->Platform.FileDialogs.last().DialogTitle, QStringLiteral("Save As"));
+        Type(QStringLiteral("changed"));
+        w->mnuSave->trigger();
+        QCOMPARE(ReadBytes(b), QByteArray("changed\n"));
+        QCOMPARE(ReadBytes(a), QByteArray("text\n"));
+    }
+
+    void cancellingSaveAsRestoresTheDialogTitle() {
+        w->cdlMain.DialogTitle = QStringLiteral("Kept");
+        Type(QStringLiteral("x"));
+        harness->Platform.ExpectFileDialog(QString());
+        w->mnuSaveAs->trigger();
+        QCOMPARE(harness->Platform.FileDialogs.last().DialogTitle, QStringLiteral("Save As"));
+        QCOMPARE(w->cdlMain.DialogTitle, QStringLiteral("Kept"));
+        QVERIFY(w->IsModified);
+        QVERIFY(!w->HasFileName);
+    }
+
+    void everySaveFailureIsTold_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("bound path is now a folder")
+            << "folder" << ErrorText(75, "Path/File access error");
+        QTest::newRow("bound path is now a FIFO")
+            << "fifo" << ErrorText(75, "Path/File access error");
+        QTest::newRow("folder is gone") << "gone" << ErrorText(76, "Path not found");
+    }
+    void everySaveFailureIsTold() {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QDir().mkdir(harness->PathOf(QStringLiteral("sub")));
+        const QString path = Loaded(QStringLiteral("sub/doc.txt"), "old\n");
+        QFile::remove(path);
+        if (kind == QLatin1String("folder"))
+            QDir().mkdir(path);
+        else if (kind == QLatin1String("fifo"))
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        else
+            QDir(harness->PathOf(QStringLiteral("sub"))).removeRecursively();
+        Type(QStringLiteral("new"));
+        harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
+        w->mnuSave->trigger();
+        QCOMPARE(LastMessage().Text, message);
+        QVERIFY(w->IsModified);
+        if (kind == QLatin1String("fifo"))
+            QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+    }
+
+    void aWriteCutShortLeavesTheOldFileWhole() {
+        const QByteArray old(4000, 'o');
+        const QString path = Loaded(QStringLiteral("big.txt"), old);
+        Type(QString(100000, QLatin1Char('n')));
+        struct rlimit kept {};
+        getrlimit(RLIMIT_FSIZE, &kept);
+        struct rlimit small = kept;
+        small.rlim_cur = 50000;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
+        w->mnuSave->trigger();
+        setrlimit(RLIMIT_FSIZE, &kept);
+        QCOMPARE(LastMessage().Text, ErrorText(61, "Disk full"));
+        QCOMPARE(ReadBytes(path), old);
+        QVERIFY(w->IsModified);
+        // Nothing half-written is left beside it.
+        QCOMPARE(FolderEntries(), QStringList({QStringLiteral("big.txt")}));
+    }
+
+    void saveKeepsPermissionsAndSymbolicLinks() {
+        const QString target = harness->WriteFile(QStringLiteral("target.txt"), "old\n");
+        QVERIFY(
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        const QString link = harness->PathOf(QStringLiteral("link.txt"));
+        QVERIFY(QFile::link(target, link));
+        w->LoadDocument(link, QStringLiteral("link.txt"));
+        Type(QStringLiteral("new"));
+        w->mnuSave->trigger();
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(ReadBytes(target), QByteArray("new\n"));
+        struct stat facts {};
+        QCOMPARE(stat(QFile::encodeName(target).constData(), &facts), 0);
+        QCOMPARE(facts.st_mode & 0777, mode_t(0640));
+    }
+
+    void saveKeepsTheOwnerWhenRunAsRoot() {
+        if (geteuid() != 0)
+            QSKIP("only root can give a file away");
+        const QString path = harness->WriteFile(QStringLiteral("owned.txt"), "old\n");
+        QCOMPARE(chown(QFile::encodeName(path).constData(), 1234, 1234), 0);
+        w->LoadDocument(path, QStringLiteral("owned.txt"));
+        Type(QStringLiteral("new"));
+        w->mnuSave->trigger();
+        struct stat facts {};
+        QCOMPARE(stat(QFile::encodeName(path).constData(), &facts), 0);
+        QCOMPARE(facts.st_uid, uid_t(1234));
+        QCOMPARE(facts.st_gid, gid_t(1234));
+    }
+
+    void saveKeepsTheEncodingWhileItCanHoldTheText_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("still Windows-1252")
+            << QString::fromUtf16(u"caf\u00e9 \u20ac") << QByteArray("caf\xe9 \x80\n");
+        QTest::newRow("now UTF-8")
+            << QString::fromUtf16(u"caf\u00e9 \u65e5") << QByteArray("caf\xc3\xa9 \xe6\x97\xa5\n");
+    }
+    void saveKeepsTheEncodingWhileItCanHoldTheText() {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, bytes);
+        const QString path = Loaded(QStringLiteral("latin.txt"), "caf\xe9\n");
+        QCOMPARE(w->txtClientArea->Text(), QString::fromUtf16(u"caf\u00e9\n"));
+        Type(typed);
+        w->mnuSave->trigger();
+        QCOMPARE(ReadBytes(path), bytes);
+    }
+
+    void aLargeDocumentThatOutgrewItsEncodingIsWrittenAnewInUtf8() {
+        // Enough text that pieces reach the file before the character that does not fit.
+        const QByteArray line("caf\xe9 au lait, s'il vous pla\xeet\r\n");
+        QByteArray bytes;
+        while (bytes.size() < 3 * 1024 * 1024)
+            bytes += line;
+        harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
+        const QString path = Loaded(QStringLiteral("big.txt"), bytes);
+        QCOMPARE(w->FileFormat.Encoding, TextEncoding::Windows1252);
+        QTextCursor end(w->txtClientArea->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QString(QChar(0x65E5)));
+        w->mnuSave->trigger();
+        const QByteArray expected =
+            QString::fromLatin1(bytes).toUtf8() + QByteArray("\xe6\x97\xa5\r\n");
+        QVERIFY(ReadBytes(path) == expected);
+        QCOMPARE(w->FileFormat.Encoding, TextEncoding::Utf8);
+    }
+
+    void aModifiedEmptyTextAsksNothing() {
+        Type(QStringLiteral("x"));
+        Type(QString());
+        QVERIFY(w->IsModified);
+        QVERIFY(w->PromptSaveChanges());
+        QVERIFY(harness->Platform.Messages.isEmpty());
+    }
+
+    void yesWhoseSaveDidNotHappenStopsTheCommand_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("failure");
+        for (const char* command : {"New", "Open", "recent file"})
+            for (const char* failure : {"cancelled", "read-only", "write failed"})
+                QTest::addRow("%s, %s", command, failure)
+                    << QString::fromLatin1(command) << QString::fromLatin1(failure);
+    }
+    void yesWhoseSaveDidNotHappenStopsTheCommand() {
+        QFETCH(QString, command);
+        QFETCH(QString, failure);
+        const QString other = harness->WriteFile(QStringLiteral("other.txt"), "other\n");
+        w->AddToFileHistory(other);
+        QString bound;
+        if (failure == QLatin1String("cancelled")) {
+            Type(QStringLiteral("unsaved"));
+            harness->Platform.ExpectMessage(QStringLiteral("Save File"), Answer::Yes);
+            harness->Platform.ExpectFileDialog(QString());
+        } else {
+            bound = Loaded(QStringLiteral("doc.txt"), "old\n");
+            Type(QStringLiteral("unsaved"));
+            harness->Platform.ExpectMessage(QStringLiteral("Save File"), Answer::Yes);
+            harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
+            if (failure == QLatin1String("read-only")) {
+                MakeReadOnly(bound);
+            } else {
+                QFile::remove(bound);
+                QDir().mkdir(bound);
+            }
+        }
+        const QString caption = w->windowTitle();
+        if (command == QLatin1String("New"))
+            w->mnuNew->trigger();
+        else if (command == QLatin1String("Open"))
+            w->mnuOpen->trigger();
+        else
+            w->mnuFiles[0]->trigger();
+        QCOMPARE(w->txtClientArea->Text(), QStringLiteral("unsaved"));
+        QCOMPARE(w->windowTitle(), caption);
+        QCOMPARE(w->FullPathToFile, bound);
+        QVERIFY(w->IsModified);
+        // Open stopped before its dialog.
+        QCOMPARE(harness->Platform.FileDialogs.size(),
+                 failure == QLatin1String("cancelled") ? 1 : 0);
+    }
+
+    void yesWhoseSaveWorkedGoesOn() {
+        const QString path = Loaded(QStringLiteral("doc.txt"), "old\n");
+        Type(QStringLiteral("saved first"));
+        harness->Platform.ExpectMessage(QStringLiteral("Save File"), Answer::Yes);
+        w->mnuNew->trigger();
+        QCOMPARE(ReadBytes(path), QByteArray("saved first\n"));
+        QVERIFY(w->txtClientArea->Text().isEmpty());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Untitled - Tyloran"));
+        QCOMPARE(LastMessage().Text,
+                 QStringLiteral("The opened file has not been saved yet. Would you like to save "
+                                "it before opening new file?"));
+        QCOMPARE(LastMessage().Style, 36);
+    }
+};
+
+QTEST_MAIN(tst_Saving)
+#include "tst_Saving.moc"
