@@ -66,6 +66,26 @@ private Q_SLOTS:
         QVERIFY(PlacementStored());
     }
 
+    void yesWithASaveThatDidNotHappenKeepsTheWindowAndTheText() {
+        Type("draft");
+        harness->Platform.ExpectMessage("Save", 6);
+        harness->Platform.ExpectFileDialog(QString()); // the save dialog is cancelled
+        QVERIFY(!w->close());
+        QVERIFY(w->IsModified);
+        QCOMPARE(w->txtClientArea->Text(), QStringLiteral("draft"));
+        QVERIFY(PlacementStored());
+    }
+
+    void yesSavesAnUntitledDocumentAndCloses() {
+        Type("draft");
+        const QString target = harness->PathOf("saved.txt");
+        harness->Platform.ExpectMessage("Save", 6);
+        harness->Platform.ExpectFileDialog(target);
+        QVERIFY(w->close());
+        QCOMPARE(ReadBytes(target), QByteArray("draft\r\n"));
+        QVERIFY(PlacementStored());
+    }
+
     void aTextModifiedAndThenEmptiedClosesWithoutAQuestion() {
         Type("x");
         QTest::keyClick(w->txtClientArea, Qt::Key_Backspace);

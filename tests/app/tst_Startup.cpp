@@ -6,6 +6,7 @@
 #include "settings/SettingsKeys.h"
 
 #include <QAction>
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -293,6 +294,79 @@ private Q_SLOTS:
         QCOMPARE(file.Path, path);
         QCOMPARE(file.Title, title);
         QCOMPARE(file.Folder, folder);
+    }
+
+    void aFreshStorePointsTheFileDialogAtTheProgramsFolder() {
+        frmMainForm& w = harness->Create();
+        QCOMPARE(w.cdlMain.InitDir, harness->Platform.ProgramFolderPath);
+        QCOMPARE(w.NextHistorySlot, qint16(0));
+    }
+
+    void storedRecentFilesAndFolderComeBack() {
+        for (int i = 0; i < 4; ++i)
+            Store("MRUFiles", Settings::MRUKey(i), QStringLiteral("/docs/f%1.txt").arg(i));
+        Store("FolderName", "Folder", "/docs");
+        frmMainForm& w = harness->Create();
+        QCOMPARE(w.cdlMain.InitDir, QStringLiteral("/docs"));
+        QCOMPARE(w.NextHistorySlot, qint16(4));
+        QVERIFY(w.sep5->isVisible());
+        QCOMPARE(w.mnuFiles[0]->text(), QStringLiteral("&1 /docs/f0.txt"));
+        QVERIFY(w.mnuFiles[3]->isVisible());
+    }
+
+    void aFileOnTheCommandLineOpensAndItsFolderIsRemembered() {
+        const QString path = harness->WriteFile("a b.txt", "hello\r\n");
+        frmMainForm& w = harness->Create(false);
+        w.CommandLine = QLatin1Char('"') + path + QLatin1Char('"');
+        w.Form_Load();
+        QVERIFY(harness->Platform.Messages.isEmpty());
+        QCOMPARE(w.windowTitle(), QStringLiteral("a b.txt - Tyloran"));
+        QCOMPARE(w.txtClientArea->Text(), QStringLiteral("hello\n"));
+        QCOMPARE(w.FullPathToFile, path);
+        QVERIFY(!w.IsModified);
+        QCOMPARE(Stored("MRUFiles", "MRU0"), path);
+        QCOMPARE(Stored("FolderName", "Folder"), harness->Folder.path());
+        QCOMPARE(w.cdlMain.InitDir, harness->Folder.path());
+    }
+
+    void aRelativeCommandLinePathIsMadeFull() {
+        harness->WriteFile("rel.txt", "x");
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(harness->Folder.path());
+        frmMainForm& w = harness->Create(false);
+        w.CommandLine = "rel.txt";
+        w.Form_Load();
+        QDir::setCurrent(previous);
+        QCOMPARE(w.FullPathToFile, harness->PathOf("rel.txt"));
+        QCOMPARE(Stored("MRUFiles", "MRU0"), harness->PathOf("rel.txt"));
+    }
+
+    void aMissingCommandLineFileIsReportedAndItsFolderRemembered() {
+        Store("MRUFiles", "MRU0", "/docs/kept.txt");
+        harness->Platform.ExpectMessage("File Open Error", 1);
+        frmMainForm& w = harness->Create(false);
+        w.CommandLine = harness->PathOf("gone.txt");
+        w.Form_Load();
+        QCOMPARE(harness->Platform.Messages.first().Text,
+                 QStringLiteral("File not found. Probably it has been moved from its original location"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Untitled - Tyloran"));
+        QCOMPARE(Stored("FolderName", "Folder"), harness->Folder.path());
+        QCOMPARE(Stored("MRUFiles", "MRU0"), QStringLiteral("/docs/kept.txt"));
+        QCOMPARE(Stored("MRUFiles", "MRU1"), QStringLiteral("(absent)"));
+    }
+
+    void aRecoveryLoadsTheCommandLineFileAgainIntoAnEmptyList() {
+        const QString path = harness->WriteFile("c.txt", "text");
+        Store("WindowState", "Width", "abc");
+        Store("MRUFiles", "MRU0", "/docs/old.txt");
+        ExpectRecovery(7);
+        frmMainForm& w = harness->Create(false);
+        w.CommandLine = path;
+        w.Form_Load();
+        QCOMPARE(w.windowTitle(), QStringLiteral("c.txt - Tyloran"));
+        QCOMPARE(Stored("MRUFiles", "MRU0"), path);
+        QCOMPARE(Stored("MRUFiles", "MRU1"), QStringLiteral("(absent)"));
+        QCOMPARE(w.cdlMain.Flags, 0x1006);
     }
 
     void aLoneQuoteOnTheCommandLineOpensNothingAndStartsNormally() {
