@@ -5,6 +5,8 @@ CMAKE_FLAGS ?=
 ifeq ($(SANITIZE),1)
 BUILD := build-sanitize
 CMAKE_FLAGS += -DTYLORAN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+export LSAN_OPTIONS = suppressions=$(CURDIR)/tests/lsan.supp
+export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
 endif
 
 .PHONY: deps configure build run test bench install package clean

@@ -14,7 +14,11 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$work/editor.log" ] && sed -n 1,40p "$work/editor.log" >&2
+    exit 1
+}
 
 # Waits up to $1 tenths of a second for the command that follows to succeed.
 wait_for() {
