@@ -1,6 +1,7 @@
 #include "app/frmMainForm.h"
 
 #include "app/ClientTextArea.h"
+#include "app/FileDrop.h"
 #include "platform/ColorValue.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
@@ -33,6 +34,7 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
 
     connect(txtClientArea, &QPlainTextEdit::textChanged, this, &frmMainForm::txtClientArea_Change);
     connect(txtClientArea, &ClientTextArea::KeyDown, this, &frmMainForm::txtClientArea_KeyDown);
+    new FileDrop(*this);
 }
 
 frmMainForm::~frmMainForm() = default;

@@ -163,6 +163,8 @@ public:
     bool PromptSaveChanges();
     void mnuNew_Click();
     void mnuOpen_Click();
+    // Opens a file dropped from a file manager as Open opens the file chosen in its dialog.
+    void OpenDroppedFile(const QString& path);
     void mnuFiles_Click(int index);
     void LoadDocument(const QString& path, const QString& title);
     // The document's format on disk: that of the file it was loaded from, or the default
@@ -234,6 +236,9 @@ private:
     void Form_Unload(bool& cancel);
     void WriteWindowPlacement();
     bool closingConfirmed = false;
+
+    // Open's steps once a file is chosen (files/Loading.cpp).
+    void OpenChosenFile(const QString& path, const QString& title);
 
     // Window geometry (app/WindowGeometry.cpp).
     static QString KeyOf(WindowMeasure measure);

@@ -1,3 +1,4 @@
+#include "app/BusyCursor.h"
 #include "app/Caption.h"
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
@@ -39,14 +40,26 @@ void frmMainForm::mnuOpen_Click() {
         cdlMain.ShowOpen();
         if (cdlMain.FileName.isEmpty())
             return;
-        const QString path = cdlMain.FileName;
-        const QString title = cdlMain.FileTitle;
-        RememberFolder(FolderOf(path));
-        ClickedHistoryIndex = NoHistoryIndex;
-        LoadDocument(path, title);
+        OpenChosenFile(cdlMain.FileName, cdlMain.FileTitle);
     } catch (...) {
         // Open fails silently.
     }
+}
+
+void frmMainForm::OpenDroppedFile(const QString& path) {
+    if (!PromptSaveChanges())
+        return;
+    try {
+        OpenChosenFile(path, FileTitleOf(path));
+    } catch (...) {
+        // As Open, silently.
+    }
+}
+
+void frmMainForm::OpenChosenFile(const QString& path, const QString& title) {
+    RememberFolder(FolderOf(path));
+    ClickedHistoryIndex = NoHistoryIndex;
+    LoadDocument(path, title);
 }
 
 void frmMainForm::mnuFiles_Click(int index) {
@@ -73,6 +86,8 @@ void frmMainForm::LoadDocument(const QString& path, const QString& title) {
                 return;
             }
         }
+        BusyCursor busy;
+        BusyCursor::DrawPendingPaints(*this);
         // The file's bytes are freed before the text is set, so the peak stays that of the
         // text area taking the text.
         DecodedDocument document = DecodeDocument(ReadDocumentFile(path));

@@ -1,3 +1,4 @@
+#include "app/BusyCursor.h"
 #include "app/Caption.h"
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
@@ -65,6 +66,8 @@ void frmMainForm::mnuSave_Click() {
             SaveRefused = true;
             return;
         }
+        BusyCursor busy;
+        BusyCursor::DrawPendingPaints(*this);
         WriteDocument(path);
         AddToFileHistory(FullPathToFile);
         SetCaption(DocumentCaption(title, Caption()));
@@ -89,6 +92,8 @@ void frmMainForm::mnuSaveAs_Click() {
         const QString path = cdlMain.FileName;
         const QString title = cdlMain.FileTitle;
         RememberFolder(FolderOf(path));
+        BusyCursor busy;
+        BusyCursor::DrawPendingPaints(*this);
         WriteDocument(path);
         AddToFileHistory(path);
         SetCaption(DocumentCaption(title, Caption()));

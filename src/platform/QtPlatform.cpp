@@ -16,6 +16,7 @@
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QTime>
 #include <QUrl>
@@ -23,7 +24,14 @@
 namespace {
 
 QWidget* Owner() {
-    return QApplication::activeWindow();
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    // Right after a dialog closes no window is active yet: a box asked then still belongs over
+    // the main window rather than wherever the window manager puts it.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(window) && window->isVisible())
+            return window;
+    return nullptr;
 }
 
 QFileDialog::Options OptionsOf(const CommonDialog& dialog) {

@@ -1,5 +1,6 @@
 #include "search/frmFindReplace.h"
 
+#include "app/BusyCursor.h"
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
 #include "platform/MessageStyle.h"
@@ -99,27 +100,33 @@ void frmFindReplace::cmdReplace_Click() {
         return;
     Platform& platform = owner.platform();
     try {
-        const QString term = txtSearchTerm->text();
-        owner.GlblStringTBSearched = term;
-        const QString replacement = InDocumentForm(txtReplaceWithString->text());
-        const QList<qsizetype> starts =
-            OccurrencesToReplace(owner.SearchedText(0), owner.SearchedText(mode),
-                                 ComparisonForm(InDocumentForm(term), mode), replacement);
-        if (starts.isEmpty()) {
-            // Nothing would change: the document stays as it is, unmodified, with no undo step.
-            platform.ShowMessage(QStringLiteral("No matching strings found. No text replaced."),
-                                 QStringLiteral("No Replacement"), MessageStyle::Information);
-        } else {
-            ReplaceOccurrences(starts, term.size(), replacement);
+        if (ReplaceAll(mode))
             platform.ShowMessage(QStringLiteral("Finished replacing all occurrences."),
                                  QStringLiteral("Replaced All"), MessageStyle::Information);
-        }
+        else
+            platform.ShowMessage(QStringLiteral("No matching strings found. No text replaced."),
+                                 QStringLiteral("No Replacement"), MessageStyle::Information);
     } catch (...) {
         platform.ShowMessage(SearchErrorText(), SearchErrorTitle(), MessageStyle::Exclamation);
         owner.Cnt = 1;
         return;
     }
     close();
+}
+
+bool frmFindReplace::ReplaceAll(qint16 mode) {
+    BusyCursor busy;
+    const QString term = txtSearchTerm->text();
+    owner.GlblStringTBSearched = term;
+    const QString replacement = InDocumentForm(txtReplaceWithString->text());
+    const QList<qsizetype> starts =
+        OccurrencesToReplace(owner.SearchedText(0), owner.SearchedText(mode),
+                             ComparisonForm(InDocumentForm(term), mode), replacement);
+    // When nothing would change, the document stays as it is, unmodified, with no undo step.
+    if (starts.isEmpty())
+        return false;
+    ReplaceOccurrences(starts, term.size(), replacement);
+    return true;
 }
 
 void frmFindReplace::ReplaceOccurrences(const QList<qsizetype>& starts, qsizetype length,

@@ -40,6 +40,8 @@ public:
 
 private:
     void UpdateReplaceButton();
+    // Replaces every occurrence of the term; false when that would not change the text.
+    bool ReplaceAll(qint16 mode);
     void ReplaceOccurrences(const QList<qsizetype>& starts, qsizetype length,
                             const QString& replacement);
 

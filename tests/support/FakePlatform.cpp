@@ -2,12 +2,21 @@
 
 #include "platform/QtPlatform.h"
 
+#include <QCursor>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTest>
 
 namespace {
 void FailUnexpected(const QString& what) {
     QTest::qFail(qPrintable(QStringLiteral("unexpected ") + what), __FILE__, __LINE__);
+}
+
+// A box or dialog waits for the user, who must see the normal pointer over it.
+void FailUnderBusyCursor(const QString& what) {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    if (cursor && cursor->shape() == Qt::WaitCursor)
+        FailUnexpected(QStringLiteral("busy cursor over ") + what);
 }
 } // namespace
 
@@ -33,6 +42,7 @@ bool FakePlatform::ScriptDone() const {
 }
 
 int FakePlatform::ShowMessage(const QString& text, const QString& title, int style) {
+    FailUnderBusyCursor(QStringLiteral("message box \"%1\"").arg(title));
     if (messageScript.isEmpty()) {
         Messages.append({text, title, style, 0});
         FailUnexpected(QStringLiteral("message box \"%1\": %2").arg(title, text));
@@ -48,6 +58,7 @@ int FakePlatform::ShowMessage(const QString& text, const QString& title, int sty
 
 void FakePlatform::ShowFileDialog(CommonDialog& dialog, bool save) {
     FileDialogs.append({save, dialog.Filter, dialog.Flags, dialog.InitDir, dialog.DialogTitle});
+    FailUnderBusyCursor(save ? QStringLiteral("save dialog") : QStringLiteral("open dialog"));
     if (fileScript.isEmpty()) {
         FailUnexpected(save ? QStringLiteral("save dialog") : QStringLiteral("open dialog"));
         dialog.FileName.clear();
