@@ -1,4 +1,5 @@
 #include "BuildInfo.h"
+#include "DialogChecks.h"
 #include "MainWindowHarness.h"
 #include "dialogs/ClickLabel.h"
 #include "dialogs/frmAbout.h"
@@ -66,12 +67,9 @@ private Q_SLOTS:
     }
 
     void everyFixedCaptionFitsItsControl() {
-        for (QWidget* control :
-             std::initializer_list<QWidget*>{d->Label1, d->Label2, d->lblLabel1, d->lblLabel2}) {
-            QVERIFY2(control->width() >= control->sizeHint().width(),
-                     qPrintable(control->objectName()));
-            QVERIFY(d->rect().contains(control->geometry()));
-        }
+        const QString cut =
+            ControlNotFitting(d, {d->Label1, d->Label2, d->lblLabel1, d->lblLabel2});
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
         // Each caption's text ends before the value beside it begins.
         const auto textEnd = [](const QWidget* c) { return c->x() + c->sizeHint().width(); };
         QVERIFY(textEnd(d->lblLabel1) <= d->lblEmail->x());
@@ -82,12 +80,10 @@ private Q_SLOTS:
     void withAFontThatFitsTheControlsTakeTheirDesignedPlaces() {
         d->close();
         QTRY_VERIFY(!w->aboutDialog);
-        const QFont usual = QApplication::font();
-        QFont small = usual;
-        small.setPointSizeF(4);
-        QApplication::setFont(small);
-        w->mnuAbout_Click();
-        QApplication::setFont(usual);
+        {
+            const ApplicationFontSize small(4);
+            w->mnuAbout_Click();
+        }
         d = w->aboutDialog;
         const double dpi = LogicalDpi(d);
         const auto at = [dpi](double left, double top, double width, double height) {
@@ -163,28 +159,10 @@ private Q_SLOTS:
         QCOMPARE(w->findChildren<frmAbout*>().size(), 1);
     }
 
-    void okEnterEscAndTheCloseBoxUnloadTheDialog_data() {
-        QTest::addColumn<int>("way");
-        QTest::newRow("OK") << 0;
-        QTest::newRow("Enter") << 1;
-        QTest::newRow("Esc") << 2;
-        QTest::newRow("close box") << 3;
-    }
+    void okEnterEscAndTheCloseBoxUnloadTheDialog_data() { AddClosingWays(); }
     void okEnterEscAndTheCloseBoxUnloadTheDialog() {
         QFETCH(int, way);
-        switch (way) {
-        case 0:
-            QTest::mouseClick(d->cmdOk, Qt::LeftButton);
-            break;
-        case 1:
-            QTest::keyClick(d, Qt::Key_Return);
-            break;
-        case 2:
-            QTest::keyClick(d, Qt::Key_Escape);
-            break;
-        default:
-            d->close();
-        }
+        CloseTheWay(way, d, d->cmdOk);
         QTRY_VERIFY(!w->aboutDialog);
     }
 };

@@ -1,3 +1,4 @@
+#include "DialogChecks.h"
 #include "MainWindowHarness.h"
 #include "dialogs/Declares.h"
 #include "dialogs/PictureBox.h"
@@ -114,22 +115,17 @@ private Q_SLOTS:
     void everyFixedCaptionFitsItsControl() {
         w->mnuProperties_Click();
         frmProperties* d = w->propertiesDialog;
-        for (QWidget* control :
-             std::initializer_list<QWidget*>{d->Label1, d->Label2, d->Label3, d->Label4, d->Label5,
-                                             d->Label6, d->Label7, d->Label8, d->chkReadOnly}) {
-            QVERIFY2(control->width() >= control->sizeHint().width(),
-                     qPrintable(control->objectName()));
-            QVERIFY(d->rect().contains(control->geometry()));
-        }
+        const QString cut =
+            ControlNotFitting(d, {d->Label1, d->Label2, d->Label3, d->Label4, d->Label5, d->Label6,
+                                  d->Label7, d->Label8, d->chkReadOnly});
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     void withAFontThatFitsTheControlsTakeTheirDesignedPlaces() {
-        const QFont usual = QApplication::font();
-        QFont small = usual;
-        small.setPointSizeF(4);
-        QApplication::setFont(small);
-        w->mnuProperties_Click();
-        QApplication::setFont(usual);
+        {
+            const ApplicationFontSize small(4);
+            w->mnuProperties_Click();
+        }
         frmProperties* d = w->propertiesDialog;
         const double dpi = LogicalDpi(d);
         const auto at = [dpi](double left, double top, double width, double height) {
@@ -291,30 +287,12 @@ private Q_SLOTS:
         QCOMPARE(d->lblSize->text(), QStringLiteral("10 Bytes"));
     }
 
-    void okEnterEscAndTheCloseBoxUnloadTheDialog_data() {
-        QTest::addColumn<int>("way");
-        QTest::newRow("OK") << 0;
-        QTest::newRow("Enter") << 1;
-        QTest::newRow("Esc") << 2;
-        QTest::newRow("close box") << 3;
-    }
+    void okEnterEscAndTheCloseBoxUnloadTheDialog_data() { AddClosingWays(); }
     void okEnterEscAndTheCloseBoxUnloadTheDialog() {
         QFETCH(int, way);
         Bind(harness->WriteFile(QStringLiteral("a.txt"), "abc"));
         frmProperties* d = Open();
-        switch (way) {
-        case 0:
-            QTest::mouseClick(d->cmdOk, Qt::LeftButton);
-            break;
-        case 1:
-            QTest::keyClick(d, Qt::Key_Return);
-            break;
-        case 2:
-            QTest::keyClick(d, Qt::Key_Escape);
-            break;
-        default:
-            d->close();
-        }
+        CloseTheWay(way, d, d->cmdOk);
         QTRY_VERIFY(!w->propertiesDialog);
     }
 };

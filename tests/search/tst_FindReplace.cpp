@@ -1,3 +1,4 @@
+#include "DialogChecks.h"
 #include "MainWindowHarness.h"
 #include "app/ClientTextArea.h"
 #include "platform/Twips.h"
@@ -417,24 +418,12 @@ private Q_SLOTS:
     }
     void noTextIsCutOffAtAnyFontSize() {
         QFETCH(int, points);
-        const QFont desktop = QApplication::font();
-        const auto restore = qScopeGuard([&] { QApplication::setFont(desktop); });
-        if (points > 0) {
-            QFont large = desktop;
-            large.setPointSize(points);
-            QApplication::setFont(large);
-        }
+        const ApplicationFontSize font(points);
         SetText("text");
         auto* dialog = OpenReplace();
         QVERIFY(dialog->LayoutScale() >= 1);
-        for (QWidget* control : dialog->findChildren<QWidget*>()) {
-            const QSize needed = control->sizeHint();
-            if (!qobject_cast<QLineEdit*>(control))
-                QVERIFY2(control->width() >= needed.width(), qPrintable(control->objectName()));
-            QVERIFY2(control->height() >= needed.height(), qPrintable(control->objectName()));
-            QVERIFY2(dialog->rect().contains(control->geometry()),
-                     qPrintable(control->objectName()));
-        }
+        const QString cut = ControlNotFitting(dialog);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 };
 
