@@ -134,9 +134,9 @@ QString FakePlatform::CurrentTimeText() {
 }
 
 void FakePlatform::SendKeystrokes(const QString& keys) {
+    // Recorded, and posted to the focused widget as the real platform does.
     KeystrokesSent.append(keys);
-    if (DeliverKeystrokes)
-        QtPlatform().SendKeystrokes(keys);
+    QtPlatform().SendKeystrokes(keys);
 }
 
 void FakePlatform::OpenAddress(const QString& address) {

@@ -54,8 +54,6 @@ public:
     QString DateText = QStringLiteral("22/12/2026");
     QString TimeText = QStringLiteral("13:45:07");
     QString ProgramFolderPath = QStringLiteral("/opt/tyloran/bin");
-    // Posts the keystrokes to the focused widget as the real platform does.
-    bool DeliverKeystrokes = true;
 
     int ShowMessage(const QString& text, const QString& title, int style) override;
     void ShowOpen(CommonDialog& dialog) override;
