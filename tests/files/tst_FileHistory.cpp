@@ -11,12 +11,6 @@ class tst_FileHistory : public QObject {
     std::unique_ptr<MainWindowHarness> harness;
     frmMainForm* w = nullptr;
 
-    FakePlatform::Message LastMessage() const {
-        return harness->Platform.Messages.isEmpty()
-                   ? FakePlatform::Message{QStringLiteral("<no message>"), QString(), 0, 0}
-                   : harness->Platform.Messages.last();
-    }
-
     QString Slot(int i, const QString& absent = QString()) const {
         return harness->Store->ReadSetting(Settings::Application, Settings::MRUFiles,
                                            Settings::MRUKey(i), absent);
@@ -180,7 +174,7 @@ private Q_SLOTS:
         w->AddToFileHistory(QStringLiteral("/b"));
         harness->Platform.ExpectMessage(QStringLiteral("Clear File History"), answer);
         w->mnuClearFileHistory->trigger();
-        const FakePlatform::Message asked = LastMessage();
+        const FakePlatform::Message asked = harness->Platform.LastMessage();
         QCOMPARE(asked.Text,
                  QStringLiteral("Do you want to delete the history items from File menu?"));
         QCOMPARE(asked.Style, 36);
@@ -207,9 +201,9 @@ private Q_SLOTS:
         harness->Platform.ExpectMessage(QStringLiteral("Clear Folder History"), answer);
         w->mnuClearFolderHistory->trigger();
         QCOMPARE(
-            LastMessage().Text,
+            harness->Platform.LastMessage().Text,
             QStringLiteral("Do you want to delete the 'Remember last folder accessed' feature?"));
-        QCOMPARE(LastMessage().Style, 36);
+        QCOMPARE(harness->Platform.LastMessage().Style, 36);
         const bool yes = answer == Answer::Yes;
         QCOMPARE(Folder(), yes ? QString() : QStringLiteral("/srv/notes"));
         QCOMPARE(w->cdlMain.InitDir,

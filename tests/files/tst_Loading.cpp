@@ -33,18 +33,7 @@ class tst_Loading : public QObject {
     std::unique_ptr<MainWindowHarness> harness;
     frmMainForm* w = nullptr;
 
-    FakePlatform::Message LastMessage() const {
-        return harness->Platform.Messages.isEmpty()
-                   ? FakePlatform::Message{QStringLiteral("<no message>"), QString(), 0, 0}
-                   : harness->Platform.Messages.last();
-    }
-
     void Type(const QString& text) { w->txtClientArea->SetText(text); }
-    QString Loaded(const QString& name, const QByteArray& bytes) {
-        const QString path = harness->WriteFile(name, bytes);
-        w->LoadDocument(path, name);
-        return path;
-    }
     QString Slot(int i) const {
         return harness->Store->ReadSetting(Settings::Application, Settings::MRUFiles,
                                            Settings::MRUKey(i));
@@ -70,7 +59,7 @@ private Q_SLOTS:
     }
 
     void aLoadBindsTheDocumentToTheFile() {
-        const QString path = Loaded(QStringLiteral("notes.txt"), "abc\r\ndef");
+        const QString path = harness->LoadFile(QStringLiteral("notes.txt"), "abc\r\ndef");
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("abc\ndef"));
         QCOMPARE(w->windowTitle(), QStringLiteral("notes.txt - Tyloran"));
         QCOMPARE(w->FullPathToFile, path);
@@ -82,7 +71,7 @@ private Q_SLOTS:
     }
 
     void anEmptyFileLoadsBoundAndUnmodified() {
-        const QString path = Loaded(QStringLiteral("empty.txt"), QByteArray());
+        const QString path = harness->LoadFile(QStringLiteral("empty.txt"), QByteArray());
         QVERIFY(w->txtClientArea->Text().isEmpty());
         QCOMPARE(w->FullPathToFile, path);
         QVERIFY(w->HasFileName);
@@ -96,7 +85,7 @@ private Q_SLOTS:
     }
     void newEmptiesTheDocument() {
         QFETCH(int, answer);
-        const QString path = Loaded(QStringLiteral("doc.txt"), "old\n");
+        const QString path = harness->LoadFile(QStringLiteral("doc.txt"), "old\n");
         Type(QStringLiteral("edited"));
         w->mnuFindNext->setEnabled(true);
         harness->Platform.ExpectMessage(QStringLiteral("Save File"), answer);
@@ -113,7 +102,7 @@ private Q_SLOTS:
     }
 
     void anEarlierRefusalNoLongerStopsNew() {
-        const QString path = Loaded(QStringLiteral("ro.txt"), "old\n");
+        const QString path = harness->LoadFile(QStringLiteral("ro.txt"), "old\n");
         QFile::setPermissions(path, QFile::ReadOwner);
         Type(QStringLiteral("edited"));
         harness->Platform.ExpectMessage(QStringLiteral("Error Saving File"), Answer::Ok);
@@ -127,7 +116,7 @@ private Q_SLOTS:
     }
 
     void cancellingOpenChangesNothing() {
-        Loaded(QStringLiteral("doc.txt"), "text\n");
+        harness->LoadFile(QStringLiteral("doc.txt"), "text\n");
         const Document before = Current();
         harness->Platform.ExpectFileDialog(QString());
         w->mnuOpen->trigger();
@@ -156,17 +145,17 @@ private Q_SLOTS:
         QFETCH(bool, asks);
         if (asks)
             harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
-        Loaded(QStringLiteral("big.txt"), QByteArray(size, 'x'));
+        harness->LoadFile(QStringLiteral("big.txt"), QByteArray(size, 'x'));
         QCOMPARE(w->txtClientArea->Text().size(), size);
         QCOMPARE(harness->Platform.Messages.size(), asks ? 1 : 0);
         if (asks) {
-            QCOMPARE(LastMessage().Text, LargeFileText);
-            QCOMPARE(LastMessage().Style, 52);
+            QCOMPARE(harness->Platform.LastMessage().Text, LargeFileText);
+            QCOMPARE(harness->Platform.LastMessage().Style, 52);
         }
     }
 
     void declinedLargeFileLeavesTheDocumentButRemembersTheFolder() {
-        Loaded(QStringLiteral("doc.txt"), "text\n");
+        harness->LoadFile(QStringLiteral("doc.txt"), "text\n");
         const Document before = Current();
         QDir().mkdir(harness->PathOf(QStringLiteral("sub")));
         const QString big =
@@ -184,13 +173,13 @@ private Q_SLOTS:
         const QString c = harness->WriteFile(QStringLiteral("c.txt"), "c\n");
         for (const QString& p : {a, b, c})
             w->AddToFileHistory(p);
-        const QString doc = Loaded(QStringLiteral("doc.txt"), "mine\n");
+        const QString doc = harness->LoadFile(QStringLiteral("doc.txt"), "mine\n");
         const Document before = Current();
         QFile::remove(b);
         harness->Platform.ExpectMessage(QStringLiteral("File Open Error"), Answer::Ok);
         w->mnuFiles[1]->trigger();
-        QCOMPARE(LastMessage().Text, NotFoundText);
-        QCOMPARE(LastMessage().Style, 48);
+        QCOMPARE(harness->Platform.LastMessage().Text, NotFoundText);
+        QCOMPARE(harness->Platform.LastMessage().Style, 48);
         QCOMPARE(Current(), before);
         QCOMPARE(Slot(0), a);
         QCOMPARE(Slot(1), c);
@@ -235,7 +224,7 @@ private Q_SLOTS:
     void aLineTooLongToWrapAtWordsWrapsAnywhereUntilNew() {
         harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
         const QByteArray line(200000, 'x');
-        Loaded(QStringLiteral("blob.txt"), "short\n" + line);
+        harness->LoadFile(QStringLiteral("blob.txt"), "short\n" + line);
         QCOMPARE(w->txtClientArea->wordWrapMode(), QTextOption::WrapAnywhere);
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("short\n") + QString::fromLatin1(line));
         QVERIFY(!w->IsModified);
@@ -253,7 +242,7 @@ private Q_SLOTS:
     }
     void somethingOtherThanAFileIsNeverRead() {
         QFETCH(QString, kind);
-        Loaded(QStringLiteral("doc.txt"), "mine\n");
+        harness->LoadFile(QStringLiteral("doc.txt"), "mine\n");
         const Document before = Current();
         QString path = harness->PathOf(QStringLiteral("odd"));
         const QByteArray native = QFile::encodeName(path);
@@ -292,7 +281,7 @@ private Q_SLOTS:
     void aFileTooLargeToHoldFailsAndKeepsTheDocument() {
         QFETCH(qint64, size);
         QFETCH(qint64, addressSpaceToSpare);
-        Loaded(QStringLiteral("doc.txt"), "mine\n");
+        harness->LoadFile(QStringLiteral("doc.txt"), "mine\n");
         const Document before = Current();
         const QString big = harness->PathOf(QStringLiteral("huge.txt"));
         MakeSparse(big, size);

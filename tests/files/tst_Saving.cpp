@@ -37,19 +37,7 @@ class tst_Saving : public QObject {
     std::unique_ptr<MainWindowHarness> harness;
     frmMainForm* w = nullptr;
 
-    FakePlatform::Message LastMessage() const {
-        return harness->Platform.Messages.isEmpty()
-                   ? FakePlatform::Message{QStringLiteral("<no message>"), QString(), 0, 0}
-                   : harness->Platform.Messages.last();
-    }
-
     void Type(const QString& text) { w->txtClientArea->SetText(text); }
-    // Loads a file of the temporary folder holding these bytes.
-    QString Loaded(const QString& name, const QByteArray& bytes) {
-        const QString path = harness->WriteFile(name, bytes);
-        w->LoadDocument(path, name);
-        return path;
-    }
     QStringList FolderEntries() const {
         return QDir(harness->Folder.path()).entryList(QDir::Files | QDir::System | QDir::Hidden);
     }
@@ -98,7 +86,7 @@ private Q_SLOTS:
     }
 
     void aFileSavedUneditedKeepsItsLength() {
-        const QString path = Loaded(QStringLiteral("abc.txt"), "abc\r\n");
+        const QString path = harness->LoadFile(QStringLiteral("abc.txt"), "abc\r\n");
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("abc\n"));
         for (int i = 0; i < 3; ++i)
             w->mnuSave->trigger();
@@ -106,7 +94,7 @@ private Q_SLOTS:
     }
 
     void saveOnABoundDocumentWritesWithoutADialog() {
-        const QString path = Loaded(QStringLiteral("notes.txt"), "old\n");
+        const QString path = harness->LoadFile(QStringLiteral("notes.txt"), "old\n");
         Type(QStringLiteral("new"));
         w->mnuSave->trigger();
         QCOMPARE(ReadBytes(path), QByteArray("new\n"));
@@ -130,13 +118,13 @@ private Q_SLOTS:
     }
 
     void saveRefusesABoundReadOnlyFile() {
-        const QString path = Loaded(QStringLiteral("ro.txt"), "old\n");
+        const QString path = harness->LoadFile(QStringLiteral("ro.txt"), "old\n");
         MakeReadOnly(path);
         Type(QStringLiteral("new"));
         harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
         w->mnuSave->trigger();
-        QCOMPARE(LastMessage().Text, ReadOnlyText);
-        QCOMPARE(LastMessage().Style, 48);
+        QCOMPARE(harness->Platform.LastMessage().Text, ReadOnlyText);
+        QCOMPARE(harness->Platform.LastMessage().Style, 48);
         QVERIFY(w->SaveRefused);
         QVERIFY(w->IsModified);
         QCOMPARE(ReadBytes(path), QByteArray("old\n"));
@@ -149,7 +137,7 @@ private Q_SLOTS:
         harness->Platform.ExpectFileDialog(path);
         harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
         w->mnuSave->trigger();
-        QCOMPARE(LastMessage().Text, ReadOnlyText);
+        QCOMPARE(harness->Platform.LastMessage().Text, ReadOnlyText);
         QVERIFY(w->HasFileName);
         QCOMPARE(w->FullPathToFile, path);
         QCOMPARE(w->windowTitle(), QStringLiteral("Untitled - Tyloran"));
@@ -157,7 +145,7 @@ private Q_SLOTS:
     }
 
     void saveAsOntoAReadOnlyFileFailsWithError75() {
-        const QString bound = Loaded(QStringLiteral("a.txt"), "a\n");
+        const QString bound = harness->LoadFile(QStringLiteral("a.txt"), "a\n");
         QDir().mkdir(harness->PathOf(QStringLiteral("sub")));
         const QString target = harness->WriteFile(QStringLiteral("sub/ro.txt"), "old\n");
         MakeReadOnly(target);
@@ -165,8 +153,8 @@ private Q_SLOTS:
         harness->Platform.ExpectFileDialog(target);
         harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
         w->mnuSaveAs->trigger();
-        QCOMPARE(LastMessage().Text, ErrorText(75, "Path/File access error"));
-        QCOMPARE(LastMessage().Style, 48);
+        QCOMPARE(harness->Platform.LastMessage().Text, ErrorText(75, "Path/File access error"));
+        QCOMPARE(harness->Platform.LastMessage().Style, 48);
         QCOMPARE(ReadBytes(target), QByteArray("old\n"));
         QCOMPARE(w->FullPathToFile, bound);
         QCOMPARE(w->windowTitle(), QStringLiteral("a.txt - Tyloran"));
@@ -176,7 +164,7 @@ private Q_SLOTS:
     }
 
     void saveAsBindsTheDocumentToTheNewFile() {
-        const QString a = Loaded(QStringLiteral("a.txt"), "text\n");
+        const QString a = harness->LoadFile(QStringLiteral("a.txt"), "text\n");
         const QString b = harness->PathOf(QStringLiteral("b.txt"));
         harness->Platform.ExpectFileDialog(b);
         w->mnuSaveAs->trigger();
@@ -214,7 +202,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, message);
         QDir().mkdir(harness->PathOf(QStringLiteral("sub")));
-        const QString path = Loaded(QStringLiteral("sub/doc.txt"), "old\n");
+        const QString path = harness->LoadFile(QStringLiteral("sub/doc.txt"), "old\n");
         QFile::remove(path);
         if (kind == QLatin1String("folder"))
             QDir().mkdir(path);
@@ -225,7 +213,7 @@ private Q_SLOTS:
         Type(QStringLiteral("new"));
         harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
         w->mnuSave->trigger();
-        QCOMPARE(LastMessage().Text, message);
+        QCOMPARE(harness->Platform.LastMessage().Text, message);
         QVERIFY(w->IsModified);
         if (kind == QLatin1String("fifo"))
             QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
@@ -233,7 +221,7 @@ private Q_SLOTS:
 
     void aWriteCutShortLeavesTheOldFileWhole() {
         const QByteArray old(4000, 'o');
-        const QString path = Loaded(QStringLiteral("big.txt"), old);
+        const QString path = harness->LoadFile(QStringLiteral("big.txt"), old);
         Type(QString(100000, QLatin1Char('n')));
         struct rlimit kept {};
         getrlimit(RLIMIT_FSIZE, &kept);
@@ -243,7 +231,7 @@ private Q_SLOTS:
         harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
         w->mnuSave->trigger();
         setrlimit(RLIMIT_FSIZE, &kept);
-        QCOMPARE(LastMessage().Text, ErrorText(61, "Disk full"));
+        QCOMPARE(harness->Platform.LastMessage().Text, ErrorText(61, "Disk full"));
         QCOMPARE(ReadBytes(path), old);
         QVERIFY(w->IsModified);
         // Nothing half-written is left beside it.
@@ -291,7 +279,7 @@ private Q_SLOTS:
     void saveKeepsTheEncodingWhileItCanHoldTheText() {
         QFETCH(QString, typed);
         QFETCH(QByteArray, bytes);
-        const QString path = Loaded(QStringLiteral("latin.txt"), "caf\xe9\n");
+        const QString path = harness->LoadFile(QStringLiteral("latin.txt"), "caf\xe9\n");
         QCOMPARE(w->txtClientArea->Text(), QString::fromUtf16(u"caf\u00e9\n"));
         Type(typed);
         w->mnuSave->trigger();
@@ -305,7 +293,7 @@ private Q_SLOTS:
         while (bytes.size() < 3 * 1024 * 1024)
             bytes += line;
         harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
-        const QString path = Loaded(QStringLiteral("big.txt"), bytes);
+        const QString path = harness->LoadFile(QStringLiteral("big.txt"), bytes);
         QCOMPARE(w->FileFormat.Encoding, TextEncoding::Windows1252);
         QTextCursor end(w->txtClientArea->document());
         end.movePosition(QTextCursor::End);
@@ -344,7 +332,7 @@ private Q_SLOTS:
             harness->Platform.ExpectMessage(QStringLiteral("Save File"), Answer::Yes);
             harness->Platform.ExpectFileDialog(QString());
         } else {
-            bound = Loaded(QStringLiteral("doc.txt"), "old\n");
+            bound = harness->LoadFile(QStringLiteral("doc.txt"), "old\n");
             Type(QStringLiteral("unsaved"));
             harness->Platform.ExpectMessage(QStringLiteral("Save File"), Answer::Yes);
             harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
@@ -372,17 +360,17 @@ private Q_SLOTS:
     }
 
     void yesWhoseSaveWorkedGoesOn() {
-        const QString path = Loaded(QStringLiteral("doc.txt"), "old\n");
+        const QString path = harness->LoadFile(QStringLiteral("doc.txt"), "old\n");
         Type(QStringLiteral("saved first"));
         harness->Platform.ExpectMessage(QStringLiteral("Save File"), Answer::Yes);
         w->mnuNew->trigger();
         QCOMPARE(ReadBytes(path), QByteArray("saved first\n"));
         QVERIFY(w->txtClientArea->Text().isEmpty());
         QCOMPARE(w->windowTitle(), QStringLiteral("Untitled - Tyloran"));
-        QCOMPARE(LastMessage().Text,
+        QCOMPARE(harness->Platform.LastMessage().Text,
                  QStringLiteral("The opened file has not been saved yet. Would you like to save "
                                 "it before opening new file?"));
-        QCOMPARE(LastMessage().Style, 36);
+        QCOMPARE(harness->Platform.LastMessage().Style, 36);
     }
 };
 

@@ -41,6 +41,11 @@ bool FakePlatform::ScriptDone() const {
            fontScript.isEmpty();
 }
 
+FakePlatform::Message FakePlatform::LastMessage() const {
+    return Messages.isEmpty() ? Message{QStringLiteral("<no message>"), QString(), 0, 0}
+                              : Messages.last();
+}
+
 int FakePlatform::ShowMessage(const QString& text, const QString& title, int style) {
     FailUnderBusyCursor(QStringLiteral("message box \"%1\"").arg(title));
     if (messageScript.isEmpty()) {

@@ -43,6 +43,8 @@ public:
 
     // Whether every scripted answer was used.
     bool ScriptDone() const;
+    // The last message box shown, or one whose text says that none was.
+    Message LastMessage() const;
 
     QList<Message> Messages;
     QList<FileDialogShown> FileDialogs;

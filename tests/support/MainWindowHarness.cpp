@@ -37,6 +37,12 @@ QString MainWindowHarness::WriteFile(const QString& name, const QByteArray& byte
     return path;
 }
 
+QString MainWindowHarness::LoadFile(const QString& name, const QByteArray& bytes) {
+    const QString path = WriteFile(name, bytes);
+    Window->LoadDocument(path, name);
+    return path;
+}
+
 QByteArray ReadBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

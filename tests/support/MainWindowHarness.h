@@ -25,6 +25,8 @@ public:
     QString PathOf(const QString& name) const;
     // Writes bytes to a file inside the temporary folder and returns its path.
     QString WriteFile(const QString& name, const QByteArray& bytes) const;
+    // Writes such a file and loads it into the window; returns its path.
+    QString LoadFile(const QString& name, const QByteArray& bytes);
 
     QTemporaryDir Folder;
     FakePlatform Platform;
