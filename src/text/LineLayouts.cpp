@@ -1,0 +1,121 @@
+#include "text/LineLayouts.h"
+
+#include "text/LineSegments.h"
+
+#include <QFontMetricsF>
+#include <QTextOption>
+
+namespace {
+// Rows of a few segments on either side of the view stay laid out for scrolling back.
+constexpr qsizetype KeptSegments = 4;
+constexpr qsizetype KeptLines = 64;
+// Before much is laid out, the guess of wrapping weighs as much as this many characters.
+constexpr double GuessWeight = 256;
+} // namespace
+
+void LineLayouts::Configure(const QFont& newFont, qreal newWidth, int newRowHeight) {
+    font = newFont;
+    width = qMax<qreal>(1, newWidth);
+    rowHeight = qMax(1, newRowHeight);
+    sampledCharacters = 0;
+    sampledExtraRows = 0;
+    Clear();
+}
+
+void LineLayouts::Clear() {
+    pieces.clear();
+}
+
+const LineLayouts::Piece& LineLayouts::Get(const TextBuffer& buffer, qsizetype line,
+                                           qsizetype segment) {
+    auto& slot = pieces[Key(line, segment)];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<Piece>();
+    Piece& piece = *slot;
+    const qsizetype lineStart = buffer.LineStart(line);
+    const qsizetype lineLength = buffer.LineLength(line);
+    const qsizetype begin = LineSegments::Start(buffer, lineStart, lineLength, segment);
+    const qsizetype end = segment + 1 < LineSegments::Count(lineLength)
+                              ? LineSegments::Start(buffer, lineStart, lineLength, segment + 1)
+                              : lineLength;
+    piece.Start = lineStart + begin;
+    piece.Length = end - begin;
+
+    const QString text = buffer.Text(piece.Start, piece.Length);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(8 * QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')));
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    piece.Layout.setText(text);
+    piece.Layout.setFont(font);
+    piece.Layout.setTextOption(option);
+    piece.Layout.setCacheEnabled(true);
+    if (preeditPosition >= piece.Start && preeditPosition <= piece.Start + piece.Length &&
+        !preeditText.isEmpty()) {
+        piece.Layout.setPreeditArea(int(preeditPosition - piece.Start), preeditText);
+        piece.Layout.setFormats(preeditFormats);
+    }
+    piece.Layout.beginLayout();
+    int rows = 0;
+    for (QTextLine row = piece.Layout.createLine(); row.isValid();
+         row = piece.Layout.createLine()) {
+        row.setLineWidth(width);
+        row.setPosition(QPointF(0, rows * rowHeight));
+        ++rows;
+    }
+    piece.Layout.endLayout();
+    piece.Rows = qMax(1, rows);
+    ++layoutsMade;
+    sampledCharacters += double(piece.Length) + 1;
+    sampledExtraRows += piece.Rows - 1;
+    return piece;
+}
+
+double LineLayouts::WrapRowsPerCharacter() const {
+    const qreal advance = qMax<qreal>(1, QFontMetricsF(font).averageCharWidth());
+    const double guess = advance / width;
+    return (sampledExtraRows + guess * GuessWeight) / (sampledCharacters + GuessWeight);
+}
+
+void LineLayouts::Edited(qsizetype first, qsizetype removedLines, qsizetype insertedLines) {
+    std::map<Key, std::unique_ptr<Piece>> kept;
+    const qsizetype shift = insertedLines - removedLines;
+    for (auto& [key, piece] : pieces) {
+        if (key.first < first)
+            kept.emplace(key, std::move(piece));
+        else if (key.first > first + removedLines)
+            kept.emplace(Key(key.first + shift, key.second), std::move(piece));
+    }
+    pieces.swap(kept);
+}
+
+void LineLayouts::DropLine(qsizetype line) {
+    pieces.erase(pieces.lower_bound(Key(line, 0)), pieces.lower_bound(Key(line + 1, 0)));
+}
+
+void LineLayouts::Trim(const RowRef& top, const RowRef& bottom, const TextBuffer& buffer) {
+    for (auto it = pieces.begin(); it != pieces.end();) {
+        const auto [line, segment] = it->first;
+        bool keep = line >= top.Line - KeptLines && line <= bottom.Line + KeptLines;
+        if (keep && line <= top.Line) {
+            const qsizetype last = LineSegments::Count(buffer.LineLength(line)) - 1;
+            const qsizetype from = line == top.Line ? top.Segment : last;
+            keep = segment >= from - KeptSegments;
+        }
+        if (keep && line >= bottom.Line)
+            keep = segment <= (line == bottom.Line ? bottom.Segment : 0) + KeptSegments;
+        it = keep ? std::next(it) : pieces.erase(it);
+    }
+}
+
+void LineLayouts::SetPreedit(const TextBuffer& buffer, qsizetype position, const QString& text,
+                             const QList<QTextLayout::FormatRange>& formats) {
+    if (preeditPosition >= 0)
+        DropLine(buffer.LineOf(qMin(preeditPosition, buffer.Length())));
+    preeditPosition = text.isEmpty() ? -1 : position;
+    preeditText = text;
+    preeditFormats = formats;
+    if (preeditPosition >= 0)
+        DropLine(buffer.LineOf(position));
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "text/TextBuffer.h"
+
+#include <QFont>
+#include <QList>
+#include <QTextLayout>
+
+#include <map>
+#include <memory>
+
+// Where a row of the view is: a line, one of its segments, and a row of that segment's layout.
+struct RowRef {
+    qsizetype Line = 0;
+    qsizetype Segment = 0;
+    int Row = 0;
+    auto operator<=>(const RowRef&) const = default;
+};
+
+// The shaped and wrapped layouts of the line segments near the view, laid out on demand. Only
+// what is asked for is laid out; everything is dropped when the font or the width changes.
+class LineLayouts {
+public:
+    struct Piece {
+        qsizetype Start = 0; // absolute offset of the segment's first character
+        qsizetype Length = 0;
+        int Rows = 1;
+        QTextLayout Layout;
+    };
+
+    // Drops every layout; later ones wrap at `width` pixels in `font`, rows `rowHeight` apart.
+    void Configure(const QFont& font, qreal width, int rowHeight);
+    void Clear();
+
+    // The laid-out segment; the reference stays valid until the next Edited, Trim or Clear.
+    const Piece& Get(const TextBuffer& buffer, qsizetype line, qsizetype segment);
+
+    // Lines first..first+removedLines were replaced by first..first+insertedLines.
+    void Edited(qsizetype first, qsizetype removedLines, qsizetype insertedLines);
+
+    // Keeps the layouts from a few rows before `top` to a few after `bottom`.
+    void Trim(const RowRef& top, const RowRef& bottom, const TextBuffer& buffer);
+
+    // Text being composed by an input method, shown at `position` (none when empty).
+    void SetPreedit(const TextBuffer& buffer, qsizetype position, const QString& text,
+                    const QList<QTextLayout::FormatRange>& formats);
+    qsizetype PreeditPosition() const { return preeditPosition; }
+    const QString& PreeditText() const { return preeditText; }
+
+    // Extra rows per character that wrapping adds, measured over what was laid out so far.
+    double WrapRowsPerCharacter() const;
+
+    qsizetype LayoutsMade() const { return layoutsMade; }
+    qsizetype Held() const { return qsizetype(pieces.size()); }
+    int RowHeight() const { return rowHeight; }
+
+private:
+    using Key = std::pair<qsizetype, qsizetype>;
+    void DropLine(qsizetype line);
+
+    std::map<Key, std::unique_ptr<Piece>> pieces;
+    QFont font;
+    qreal width = 100;
+    int rowHeight = 16;
+    qsizetype layoutsMade = 0;
+    double sampledCharacters = 0;
+    double sampledExtraRows = 0;
+    qsizetype preeditPosition = -1;
+    QString preeditText;
+    QList<QTextLayout::FormatRange> preeditFormats;
+};

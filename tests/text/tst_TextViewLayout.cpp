@@ -1,0 +1,192 @@
+#include "ViewFixture.h"
+
+#include <QPainter>
+
+class tst_TextViewLayout : public QObject {
+    Q_OBJECT
+    ViewFixture f;
+
+private Q_SLOTS:
+    void onlyTheRowsInViewAreLaidOut();
+    void aLongLineWrapsAtWordBoundaries();
+    void aWordWiderThanTheViewWrapsAnywhere();
+    void aResizeLaysOutOnlyWhatIsShown();
+    void aLineOfMegabytesIsLaidOutAroundTheView();
+    void typingInALineOfMegabytesLaysOutTheVisiblePartOnly();
+    void tabsStopEveryEightBlanks();
+    void controlCharactersAreDrawnVisibly();
+    void theCaretBlinksWithoutLayingOut();
+    void theScrollBarStepsByRows();
+    void draggingTheScrollBarToTheEndShowsTheLastLine();
+    void theScrollBarStaysStillWhileLinesGetLaidOut();
+    void selectedTextIsPaintedWithTheHighlight();
+};
+
+void tst_TextViewLayout::onlyTheRowsInViewAreLaidOut() {
+    QVERIFY(f.Show(NumberedLines(100000)));
+    f.Paint();
+    const int shown = f.View->VisibleRows();
+    QVERIFY2(f.View->Layouts().LayoutsMade() <= 4 * shown + 8,
+             qPrintable(QString::number(f.View->Layouts().LayoutsMade())));
+    QVERIFY(f.View->Layouts().Held() <= 4 * shown + 8);
+}
+
+void tst_TextViewLayout::aLongLineWrapsAtWordBoundaries() {
+    QVERIFY(f.Show(LongLine(300), 200, 300));
+    f.Paint();
+    // The second row starts at a word, right after a blank.
+    QTest::keyClick(f.View.get(), Qt::Key_Down);
+    QTest::keyClick(f.View.get(), Qt::Key_Home);
+    const qsizetype second = f.View->Caret();
+    QVERIFY(second > 0);
+    QCOMPARE(f.View->Buffer().At(second - 1), QChar(u' '));
+    QVERIFY(f.View->CharacterRect(second).y() > 0);
+}
+
+void tst_TextViewLayout::aWordWiderThanTheViewWrapsAnywhere() {
+    QVERIFY(f.Show(QString(500, u'x'), 200, 300));
+    f.Paint();
+    QTest::keyClick(f.View.get(), Qt::Key_End);
+    const qsizetype rowEnd = f.View->Caret();
+    QVERIFY(rowEnd > 0 && rowEnd < 500);
+    QVERIFY(f.View->CharacterRect(rowEnd + 1).right() < 200);
+}
+
+void tst_TextViewLayout::aResizeLaysOutOnlyWhatIsShown() {
+    QVERIFY(f.Show(NumberedLines(100000)));
+    f.Paint();
+    QTest::keyClick(f.View.get(), Qt::Key_End, Qt::ControlModifier);
+    f.Paint();
+    const qsizetype before = f.View->Layouts().LayoutsMade();
+    f.View->resize(600, 300);
+    f.Paint();
+    const qsizetype made = f.View->Layouts().LayoutsMade() - before;
+    QVERIFY2(made <= 3 * f.View->VisibleRows() + 8, qPrintable(QString::number(made)));
+    QVERIFY(f.View->Layouts().Held() <= 4 * f.View->VisibleRows() + 8);
+}
+
+void tst_TextViewLayout::aLineOfMegabytesIsLaidOutAroundTheView() {
+    const QString line = LongLine(10 * 1000 * 1000);
+    QVERIFY(f.Show(line));
+    f.Paint();
+    QTest::keyClick(f.View.get(), Qt::Key_End, Qt::ControlModifier);
+    f.Paint();
+    QCOMPARE(f.View->Caret(), line.size());
+    QVERIFY(!f.View->CaretRect().isEmpty());
+    QVERIFY(f.View->Layouts().Held() <= 12);
+    // Only the segments near the view were shaped, never the line.
+    QVERIFY(f.View->Layouts().LayoutsMade() <= 16);
+}
+
+void tst_TextViewLayout::typingInALineOfMegabytesLaysOutTheVisiblePartOnly() {
+    const QString line = LongLine(10 * 1000 * 1000);
+    QVERIFY(f.Show(line));
+    f.View->SetSelection(line.size() / 2, line.size() / 2);
+    f.Paint();
+    const qsizetype before = f.View->Layouts().LayoutsMade();
+    QTest::keyClicks(f.View.get(), QStringLiteral("xyz"));
+    f.Paint();
+    QCOMPARE(f.View->Buffer().Text(line.size() / 2, 3), QStringLiteral("xyz"));
+    QCOMPARE(f.View->Caret(), line.size() / 2 + 3);
+    QVERIFY2(f.View->Layouts().LayoutsMade() - before <= 3 * 4,
+             qPrintable(QString::number(f.View->Layouts().LayoutsMade() - before)));
+}
+
+void tst_TextViewLayout::tabsStopEveryEightBlanks() {
+    QVERIFY(f.Show(QStringLiteral("\tx\nabc\tx\n        x")));
+    f.Paint();
+    const int afterTab = f.View->CharacterRect(1).x();
+    QCOMPARE(f.View->CharacterRect(7).x(), afterTab);
+    QCOMPARE(f.View->CharacterRect(17).x(), afterTab);
+}
+
+void tst_TextViewLayout::controlCharactersAreDrawnVisibly() {
+    // Qt's text widgets draw a control character as the font's box for a missing glyph.
+    QVERIFY(f.Show(QString()));
+    const auto inked = [this](const QString& text) {
+        f.View->SetText(text);
+        f.View->clearFocus();
+        const QImage image = f.View->viewport()->grab().toImage();
+        const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+        int count = 0;
+        for (int y = 0; y < f.RowHeight(); ++y)
+            for (int x = 0; x < 60; ++x)
+                count += image.pixel(x, y) != background;
+        return count;
+    };
+    const int nothing = inked(QString());
+    QCOMPARE(nothing, 0);
+    QVERIFY(inked(QString(QChar(0))) > 0);
+    QVERIFY(inked(QStringLiteral("\x01")) > 0);
+}
+
+void tst_TextViewLayout::theCaretBlinksWithoutLayingOut() {
+    if (QApplication::cursorFlashTime() <= 0)
+        QSKIP("the desktop does not blink the caret");
+    QVERIFY(f.Show(NumberedLines(50)));
+    f.Paint();
+    const qsizetype before = f.View->Layouts().LayoutsMade();
+    const QRect caret = f.View->CaretRect();
+    const QImage shown = f.View->viewport()->grab(caret).toImage();
+    QTRY_VERIFY(f.View->viewport()->grab(caret).toImage() != shown);
+    QTRY_VERIFY(f.View->viewport()->grab(caret).toImage() == shown);
+    QCOMPARE(f.View->Layouts().LayoutsMade(), before);
+}
+
+void tst_TextViewLayout::theScrollBarStepsByRows() {
+    QVERIFY(f.Show(NumberedLines(1000)));
+    f.Paint();
+    QScrollBar* bar = f.View->verticalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(f.View->TopRow().Line, 1);
+    const int afterStep = bar->value();
+    QVERIFY(afterStep > 0);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(f.View->TopRow().Line, 1 + f.View->VisibleRows());
+    QVERIFY(bar->value() > afterStep);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    QCOMPARE(f.View->TopRow().Line, f.View->VisibleRows());
+}
+
+void tst_TextViewLayout::draggingTheScrollBarToTheEndShowsTheLastLine() {
+    QVERIFY(f.Show(NumberedLines(1000) + QStringLiteral("\n") + LongLine(5000)));
+    f.Paint();
+    QScrollBar* bar = f.View->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    f.Paint();
+    RowRef last = f.View->TopRow();
+    // The last row of the text is on the screen.
+    const qsizetype end = f.View->Buffer().Length();
+    QVERIFY(!f.View->CharacterRect(end).isEmpty());
+    QCOMPARE(last.Line, 1000);
+    bar->setValue(0);
+    QCOMPARE(f.View->TopRow(), RowRef());
+}
+
+void tst_TextViewLayout::theScrollBarStaysStillWhileLinesGetLaidOut() {
+    // Long wrapped lines the estimate does not yet know of, far below.
+    QVERIFY(f.Show(NumberedLines(2000) + QStringLiteral("\n") + LongLine(20000)));
+    f.Paint();
+    QScrollBar* bar = f.View->verticalScrollBar();
+    bar->setValue(500);
+    f.Paint();
+    const RowRef shown = f.View->TopRow();
+    const int value = bar->value();
+    f.View->viewport()->repaint();
+    QCOMPARE(f.View->TopRow(), shown);
+    QCOMPARE(bar->value(), value);
+}
+
+void tst_TextViewLayout::selectedTextIsPaintedWithTheHighlight() {
+    QVERIFY(f.Show(QStringLiteral("MMMM")));
+    f.View->SetSelection(0, 2);
+    const QImage image = f.View->viewport()->grab().toImage();
+    const QColor highlight = f.View->palette().color(QPalette::Highlight);
+    const QPoint inside = f.View->CharacterRect(0).topLeft() + QPoint(1, 1);
+    const QPoint outside = f.View->CharacterRect(3).topLeft() + QPoint(1, 1);
+    QCOMPARE(image.pixelColor(inside), highlight);
+    QVERIFY(image.pixelColor(outside) != highlight);
+}
+
+QTEST_MAIN(tst_TextViewLayout)
+#include "tst_TextViewLayout.moc"
