@@ -46,7 +46,10 @@ const LineLayouts::Piece& LineLayouts::Get(const TextBuffer& buffer, qsizetype l
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTabStopDistance(8 * QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')));
-    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    // A line that starts in a right-to-left script reads from the right edge.
+    const bool rightToLeft = text.isRightToLeft();
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     piece.Layout.setText(text);
     piece.Layout.setFont(font);
     piece.Layout.setTextOption(option);
