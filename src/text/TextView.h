@@ -8,10 +8,10 @@
 #include <QBasicTimer>
 #include <QKeySequence>
 #include <QList>
+#include <QMimeData>
 #include <QPointer>
 
 class QMenu;
-class QMimeData;
 
 // The editor's text area: a buffer, its undo history, and a view that lays out only the rows
 // it shows. Positions are UTF-16 offsets into the text, a line break is one '\n'. It keeps its
@@ -206,6 +206,7 @@ private:
     QPointF dragStart;
     qsizetype dropPosition = -1;
     bool droppedInside = false;
+    QPointer<QMimeData> offeredSelection;
     qint64 lastDoubleClick = 0;
     QPointF doubleClickPoint;
 };

@@ -65,12 +65,16 @@ QString TextView::PrimaryText() const {
 
 void TextView::OfferPrimarySelection() {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard->supportsSelection() || clipboard->ownsSelection())
+    if (!clipboard->supportsSelection())
+        return;
+    // The offer reads the selection when asked, so it stands as long as it is ours.
+    if (clipboard->ownsSelection() && offeredSelection &&
+        clipboard->mimeData(QClipboard::Selection) == offeredSelection)
         return;
     QPointer<const TextView> self(this);
-    clipboard->setMimeData(
-        new SelectionOffer([self] { return self ? self->PrimaryText() : QString(); }),
-        QClipboard::Selection);
+    offeredSelection =
+        new SelectionOffer([self] { return self ? self->PrimaryText() : QString(); });
+    clipboard->setMimeData(offeredSelection, QClipboard::Selection);
 }
 
 void TextView::mousePressEvent(QMouseEvent* event) {

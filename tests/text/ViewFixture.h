@@ -18,9 +18,14 @@ struct ViewFixture {
         View->resize(width, height);
         View->SetText(text);
         View->show();
+        if (!QTest::qWaitForWindowExposed(View.get()))
+            return false;
+        // An X server without a window manager may never activate the window.
         QApplication::setActiveWindow(View.get());
+        View->activateWindow();
         View->setFocus();
-        return QTest::qWaitForWindowActive(View.get());
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(View.get(), 1000);
+        return true;
     }
     // Paints now, as the screen would.
     void Paint() { View->viewport()->repaint(); }

@@ -124,6 +124,8 @@ void tst_TextViewLayout::theCaretBlinksWithoutLayingOut() {
     if (QApplication::cursorFlashTime() <= 0)
         QSKIP("the desktop does not blink the caret");
     QVERIFY(f.Show(NumberedLines(50)));
+    if (!f.View->hasFocus())
+        QSKIP("the window did not get the focus");
     f.Paint();
     const qsizetype before = f.View->Layouts().LayoutsMade();
     const QRect caret = f.View->CaretRect();
