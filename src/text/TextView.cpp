@@ -50,7 +50,7 @@ bool TextView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TextView::SetText(QString text) {
-    const QString removed = QAccessible::isActive() ? buffer.Text() : QString();
+    const QString removed = TextViewAnnouncer::Listening() ? buffer.Text() : QString();
     buffer.SetText(std::move(text));
     history.Clear();
     layouts.Clear();
@@ -58,7 +58,8 @@ void TextView::SetText(QString text) {
     top = RowRef();
     anchor = caret = 0;
     preferredX = -1;
-    NotifyAccessible(TextChange{0, removed, QAccessible::isActive() ? buffer.Text() : QString()});
+    NotifyAccessible(
+        TextChange{0, removed, TextViewAnnouncer::Listening() ? buffer.Text() : QString()});
     SyncScrollBar();
     viewport()->update();
     RestartBlink();

@@ -85,6 +85,7 @@ public:
     void EnsureCaretVisible();
 
     const LineLayouts& Layouts() const { return layouts; }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     // The edit menu of the view, built for the present state; the caller owns it.
     QMenu* CreateContextMenu(QWidget* parent = nullptr);
 
@@ -117,7 +118,6 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -15,7 +15,24 @@ QAccessibleInterface* Build(const QString& className, QObject* object) {
     return nullptr;
 }
 
+TextViewAnnouncer::Listener listener = nullptr;
+
 } // namespace
+
+void TextViewAnnouncer::SetListener(Listener newListener) {
+    listener = newListener;
+}
+
+bool TextViewAnnouncer::Listening() {
+    return listener || QAccessible::isActive();
+}
+
+void TextViewAnnouncer::Announce(QAccessibleEvent* event) {
+    if (listener)
+        listener(event);
+    else
+        QAccessible::updateAccessibility(event);
+}
 
 TextViewAccessible::TextViewAccessible(TextView* view)
     : QAccessibleWidget(view, QAccessible::EditableText) {}
@@ -214,30 +231,30 @@ void TextViewAccessible::setCurrentValue(const QVariant& value) {
 // The view's side: telling an active screen reader of edits and caret moves.
 
 void TextView::NotifyAccessible(const TextChange& change) {
-    if (!QAccessible::isActive())
+    if (!TextViewAnnouncer::Listening())
         return;
     const int position = int(change.Position);
     if (!change.Removed.isEmpty() && !change.Inserted.isEmpty()) {
         QAccessibleTextUpdateEvent event(this, position, change.Removed, change.Inserted);
-        QAccessible::updateAccessibility(&event);
+        TextViewAnnouncer::Announce(&event);
     } else if (!change.Removed.isEmpty()) {
         QAccessibleTextRemoveEvent event(this, position, change.Removed);
-        QAccessible::updateAccessibility(&event);
+        TextViewAnnouncer::Announce(&event);
     } else if (!change.Inserted.isEmpty()) {
         QAccessibleTextInsertEvent event(this, position, change.Inserted);
-        QAccessible::updateAccessibility(&event);
+        TextViewAnnouncer::Announce(&event);
     }
     NotifyAccessibleCaret();
 }
 
 void TextView::NotifyAccessibleCaret() {
-    if (!QAccessible::isActive())
+    if (!TextViewAnnouncer::Listening())
         return;
     if (HasSelection()) {
         QAccessibleTextSelectionEvent selection(this, int(SelStart()),
                                                 int(SelStart() + SelLength()));
-        QAccessible::updateAccessibility(&selection);
+        TextViewAnnouncer::Announce(&selection);
     }
     QAccessibleTextCursorEvent cursor(this, int(caret));
-    QAccessible::updateAccessibility(&cursor);
+    TextViewAnnouncer::Announce(&cursor);
 }

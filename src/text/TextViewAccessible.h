@@ -4,6 +4,15 @@
 
 class TextView;
 
+// Where a view's accessibility events go: to QAccessible while the platform has accessibility
+// on, or to a listener of one's own (tests, where the platform has none).
+namespace TextViewAnnouncer {
+using Listener = void (*)(QAccessibleEvent* event);
+void SetListener(Listener listener);
+bool Listening();
+void Announce(QAccessibleEvent* event);
+} // namespace TextViewAnnouncer
+
 // What a screen reader sees of a TextView: its text, caret and selection, and edits made
 // through it. Boundaries are found in the text around the offset asked for, never by copying
 // the whole text.
