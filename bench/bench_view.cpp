@@ -1,0 +1,256 @@
+// The text view on large documents: open to first paint against reading and decoding alone,
+// the cost of a keystroke anywhere, Page Down, Ctrl+End, Select All + Delete and its undo.
+// Each case runs in a fresh child process, so that one case's freed memory cannot flatter the
+// next; the median of three runs is shown.
+//
+//   bench_view            runs every case and prints the table with its targets
+//   bench_view CASE FILE  runs one case on the file and prints its figures
+
+#include "BenchSupport.h"
+#include "files/DocumentFile.h"
+#include "files/DocumentFormat.h"
+#include "text/TextView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+qint64 StatusField(const char* name) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(qstrlen(name)).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+bool ResetPeak() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+QString DecodedText(const QString& path) {
+    return DecodeDocument(ReadDocumentFile(path)).Text;
+}
+
+double Milliseconds(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// A view as the window shows it.
+struct ShownView {
+    TextView View;
+    ShownView() {
+        View.setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
+        View.resize(800, 600);
+    }
+    void Show() {
+        View.show();
+        View.setFocus();
+        View.viewport()->repaint();
+    }
+};
+
+// Median milliseconds of `count` key presses, each with the repaint it causes.
+double KeyMilliseconds(TextView& view, Qt::Key key, Qt::KeyboardModifiers modifiers, int count) {
+    QList<double> samples;
+    QElapsedTimer timer;
+    for (int i = 0; i < count; ++i) {
+        timer.start();
+        QTest::keyClick(&view, key, modifiers);
+        view.viewport()->repaint();
+        samples.append(Milliseconds(timer));
+    }
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+int RunCase(const QString& name, const QString& path) {
+    if (name == QLatin1String("floor")) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString text = DecodedText(path);
+        std::printf("%.3f %lld\n", Milliseconds(timer), static_cast<long long>(text.size()));
+        return 0;
+    }
+    ShownView shown;
+    if (name == QLatin1String("open")) {
+        shown.View.show();
+        QApplication::processEvents();
+        const qint64 before = StatusField("VmRSS:");
+        ResetPeak();
+        QElapsedTimer timer;
+        timer.start();
+        shown.View.SetText(DecodedText(path));
+        shown.View.viewport()->repaint();
+        const double ms = Milliseconds(timer);
+        std::printf("%.3f %lld\n", ms, static_cast<long long>(StatusField("VmHWM:") - before));
+        return 0;
+    }
+    shown.View.SetText(path.isEmpty() ? QString() : DecodedText(path));
+    shown.Show();
+    TextView& view = shown.View;
+    const qsizetype length = view.Buffer().Length();
+    if (name == QLatin1String("keys")) {
+        // Start, middle and end of the document.
+        for (qsizetype at : {qsizetype(0), length / 2, length}) {
+            view.SetSelection(at, at);
+            KeyMilliseconds(view, Qt::Key_A, Qt::NoModifier, 5);
+            std::printf("%.4f ", KeyMilliseconds(view, Qt::Key_A, Qt::NoModifier, 50));
+        }
+        std::printf("\n");
+    } else if (name == QLatin1String("pages")) {
+        KeyMilliseconds(view, Qt::Key_PageDown, Qt::NoModifier, 5);
+        std::printf("%.4f ", KeyMilliseconds(view, Qt::Key_PageDown, Qt::NoModifier, 100));
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+        view.viewport()->repaint();
+        std::printf("%.4f\n", Milliseconds(timer));
+    } else if (name == QLatin1String("deleteAll")) {
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_Delete);
+        view.viewport()->repaint();
+        const double erase = Milliseconds(timer);
+        timer.start();
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        view.viewport()->repaint();
+        std::printf("%.3f %.3f\n", erase, Milliseconds(timer));
+        if (view.Buffer().Length() != length)
+            return 2;
+    } else {
+        return 1;
+    }
+    return 0;
+}
+
+// The medians, field by field, of three runs of one case in child processes.
+QList<double> Measured(const QString& name, const QString& path) {
+    QList<QList<double>> runs;
+    for (int run = 0; run < 3; ++run) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {name, path});
+        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+            std::printf("  case %s failed\n", qPrintable(name));
+            return {};
+        }
+        QList<double> fields;
+        for (const QByteArray& field : child.readAllStandardOutput().simplified().split(' '))
+            fields.append(field.toDouble());
+        runs.append(fields);
+    }
+    QList<double> medians;
+    for (qsizetype i = 0; i < runs[0].size(); ++i) {
+        QList<double> values;
+        for (const QList<double>& run : runs)
+            values.append(run.value(i));
+        std::sort(values.begin(), values.end());
+        medians.append(values[1]);
+    }
+    return medians;
+}
+
+QString WriteFile(const QTemporaryDir& folder, const QString& name, const QString& text) {
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+        return QString();
+    return path;
+}
+
+QString Lines(qsizetype bytes, int width) {
+    QString line = QString(width - 1, u'x');
+    for (int i = 5; i < width - 1; i += 6)
+        line[i] = u' ';
+    line += u'\n';
+    QString text;
+    text.reserve(bytes + line.size());
+    while (text.size() < bytes)
+        text += line;
+    return text;
+}
+
+bool Target(const char* what, double value, const char* unit, double limit) {
+    char label[128];
+    std::snprintf(label, sizeof label, "%s (target <= %g %s)", what, limit, unit);
+    Bench::Figure(label, value, unit);
+    const bool met = value <= limit;
+    if (!met)
+        std::printf("  MISSED: %s\n", what);
+    return met;
+}
+
+int RunAll() {
+    QTemporaryDir folder;
+    constexpr qsizetype MB = 1000 * 1000;
+    const QString wide50 = WriteFile(folder, QStringLiteral("wide50.txt"), Lines(50 * MB, 80));
+    const QString wide200 = WriteFile(folder, QStringLiteral("wide200.txt"), Lines(200 * MB, 80));
+    const QString short50 = WriteFile(folder, QStringLiteral("short50.txt"), Lines(50 * MB, 50));
+    const QString line10 =
+        WriteFile(folder, QStringLiteral("line10.txt"), Lines(10 * MB, 10 * MB + 1).trimmed());
+    if (wide50.isEmpty() || wide200.isEmpty() || short50.isEmpty() || line10.isEmpty())
+        return 1;
+    bool met = true;
+    std::printf("view\n");
+    const struct {
+        const char* Name;
+        QString Path;
+        double Ratio;
+    } opens[] = {{"50 MB of 80-column lines", wide50, 3},
+                 {"200 MB of 80-column lines", wide200, 3},
+                 {"50 MB of 1M short lines", short50, 4}};
+    for (const auto& open : opens) {
+        const QList<double> floor = Measured(QStringLiteral("floor"), open.Path);
+        const QList<double> shown = Measured(QStringLiteral("open"), open.Path);
+        if (floor.isEmpty() || shown.isEmpty())
+            return 1;
+        const double fileBytes = double(QFile(open.Path).size());
+        std::printf("  %s\n", open.Name);
+        Bench::Figure("read and decode alone", floor[0], "ms");
+        Bench::Figure("open to first paint", shown[0], "ms");
+        met &= Target("open / read and decode", shown[0] / floor[0], "x", open.Ratio);
+        met &= Target("peak while opening / file size", shown[1] / fileBytes, "x", 2.5);
+    }
+    const QList<double> empty = Measured(QStringLiteral("keys"), QString());
+    const QList<double> large = Measured(QStringLiteral("keys"), wide200);
+    const QList<double> inLine = Measured(QStringLiteral("keys"), line10);
+    const QList<double> pages = Measured(QStringLiteral("pages"), wide200);
+    const QList<double> erase = Measured(QStringLiteral("deleteAll"), wide50);
+    if (empty.size() < 3 || large.size() < 3 || inLine.size() < 3 || pages.size() < 2 ||
+        erase.size() < 2)
+        return 1;
+    std::printf("  keystrokes, key event to repaint done\n");
+    Bench::Figure("empty document", empty[0], "ms");
+    met &= Target("200 MB, start", large[0], "ms", 2);
+    met &= Target("200 MB, middle", large[1], "ms", 2);
+    met &= Target("200 MB, end", large[2], "ms", 2);
+    met &= Target("10 MB single line, middle", inLine[1], "ms", 2);
+    met &= Target("200 MB middle / empty", large[1] / empty[0], "x", 1.5);
+    std::printf("  moving and erasing\n");
+    met &= Target("Page Down in 200 MB", pages[0], "ms", 5);
+    met &= Target("Ctrl+End in 200 MB", pages[1], "ms", 20);
+    met &= Target("Select All + Delete in 50 MB", erase[0], "ms", 50);
+    met &= Target("its undo", erase[1], "ms", 50);
+    Bench::Verdict("every view target", met);
+    return met ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc >= 2)
+        return RunCase(QString::fromLocal8Bit(argv[1]),
+                       argc >= 3 ? QString::fromLocal8Bit(argv[2]) : QString());
+    return RunAll();
+}
