@@ -3,7 +3,9 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 class tst_TextViewMouse : public QObject {
     Q_OBJECT
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void aMiddleClickPastesThePrimarySelection();
     void droppedTextIsInsertedAsOneStep();
     void droppedFilesAreLeftToTheWindow();
+    void draggingTheSelectionMovesIt();
     void theContextMenuHasTheEditCommands();
     void theContextMenuEnablesWhatCanRun_data();
     void theContextMenuEnablesWhatCanRun();
@@ -148,6 +151,27 @@ void tst_TextViewMouse::droppedFilesAreLeftToTheWindow() {
     data.setText(QStringLiteral("file:///tmp/some.txt"));
     QVERIFY(!Drop(data, LeftOf(1)));
     QCOMPARE(f.View->Text(), QStringLiteral("abc"));
+}
+
+void tst_TextViewMouse::draggingTheSelectionMovesIt() {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QSKIP("the offscreen platform drops every drag at once");
+    QVERIFY(f.Show(QStringLiteral("one two three")));
+    f.View->SetSelection(0, 4);
+    QWindow* window = f.View->windowHandle();
+    const QPoint target = Surface()->mapTo(f.View.get(), LeftOf(12));
+    // The drag runs its own loop: the pointer moves on and lets go from inside it.
+    QTimer::singleShot(50, [window, target] {
+        QTest::mouseMove(window, target);
+        QTest::mouseMove(window, target + QPoint(1, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, target + QPoint(1, 0));
+    });
+    QTest::mousePress(Surface(), Qt::LeftButton, {}, LeftOf(1));
+    QTest::mouseMove(Surface(), LeftOf(1) + QPoint(QApplication::startDragDistance() + 5, 0));
+    QTRY_COMPARE(f.View->Text(), QStringLiteral("two threone e"));
+    QCOMPARE(f.View->SelText(), QStringLiteral("one "));
+    QTest::keyClick(f.View.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.View->Text(), QStringLiteral("one two three"));
 }
 
 void tst_TextViewMouse::theContextMenuHasTheEditCommands() {
