@@ -81,14 +81,17 @@ double LineLayouts::WrapRowsPerCharacter() const {
     return (sampledExtraRows + guess * GuessWeight) / (sampledCharacters + GuessWeight);
 }
 
-void LineLayouts::Edited(qsizetype first, qsizetype removedLines, qsizetype insertedLines) {
+void LineLayouts::Edited(qsizetype first, qsizetype removedLines, qsizetype insertedLines,
+                         qsizetype shift) {
     std::map<Key, std::unique_ptr<Piece>> kept;
-    const qsizetype shift = insertedLines - removedLines;
+    const qsizetype lineShift = insertedLines - removedLines;
     for (auto& [key, piece] : pieces) {
-        if (key.first < first)
+        if (key.first < first) {
             kept.emplace(key, std::move(piece));
-        else if (key.first > first + removedLines)
-            kept.emplace(Key(key.first + shift, key.second), std::move(piece));
+        } else if (key.first > first + removedLines) {
+            piece->Start += shift;
+            kept.emplace(Key(key.first + lineShift, key.second), std::move(piece));
+        }
     }
     pieces.swap(kept);
 }

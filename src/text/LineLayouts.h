@@ -35,8 +35,9 @@ public:
     // The laid-out segment; the reference stays valid until the next Edited, Trim or Clear.
     const Piece& Get(const TextBuffer& buffer, qsizetype line, qsizetype segment);
 
-    // Lines first..first+removedLines were replaced by first..first+insertedLines.
-    void Edited(qsizetype first, qsizetype removedLines, qsizetype insertedLines);
+    // Lines first..first+removedLines were replaced by first..first+insertedLines, and the
+    // text after them moved by `shift` characters.
+    void Edited(qsizetype first, qsizetype removedLines, qsizetype insertedLines, qsizetype shift);
 
     // Keeps the layouts from a few rows before `top` to a few after `bottom`.
     void Trim(const RowRef& top, const RowRef& bottom, const TextBuffer& buffer);

@@ -15,9 +15,6 @@ namespace {
 // The blank kept between the text and the viewport's left and right edges.
 constexpr qreal SideMargin = 4;
 
-qsizetype LineBreaks(QStringView text) {
-    return text.count(QLatin1Char('\n'));
-}
 } // namespace
 
 TextView::TextView(QWidget* parent)
@@ -52,6 +49,7 @@ bool TextView::eventFilter(QObject* watched, QEvent* event) {
 void TextView::SetText(QString text) {
     const QString removed = TextViewAnnouncer::Listening() ? buffer.Text() : QString();
     buffer.SetText(std::move(text));
+    lineCount = buffer.LineCount();
     history.Clear();
     layouts.Clear();
     layouts.SetPreedit(buffer, 0, QString(), {});
@@ -81,6 +79,7 @@ void TextView::SetSelection(qsizetype newAnchor, qsizetype newCaret) {
 
 void TextView::ReplaceSelection(QStringView text, EditKind kind) {
     Replace(SelStart(), SelLength(), text, kind);
+    EnsureCaretVisible();
 }
 
 void TextView::Replace(qsizetype position, qsizetype length, QStringView text, EditKind kind) {
@@ -94,17 +93,19 @@ void TextView::Replace(qsizetype position, qsizetype length, QStringView text, E
         buffer.Remove(position, length);
     if (!text.isEmpty())
         buffer.Insert(position, text);
-    anchor = caret = position + text.size();
     ApplyChange(change);
     history.Record(std::move(change), kind, before);
 }
 
 void TextView::ApplyChange(const TextChange& change) {
     // The buffer already holds the change: bring rows, caret and observers in line with it.
+    // Line breaks are counted from the index, never by reading the changed text.
     const qsizetype first = buffer.LineOf(change.Position);
-    const qsizetype removedLines = LineBreaks(change.Removed);
-    const qsizetype insertedLines = LineBreaks(change.Inserted);
-    layouts.Edited(first, removedLines, insertedLines);
+    const qsizetype insertedLines = buffer.LineOf(change.Position + change.Inserted.size()) - first;
+    const qsizetype removedLines = insertedLines + lineCount - buffer.LineCount();
+    lineCount = buffer.LineCount();
+    layouts.Edited(first, removedLines, insertedLines,
+                   change.Inserted.size() - change.Removed.size());
     if (top.Line > first + removedLines) {
         top.Line += insertedLines - removedLines;
     } else if (top.Line > first) {
@@ -112,12 +113,20 @@ void TextView::ApplyChange(const TextChange& change) {
     }
     top.Segment = qMin(top.Segment, SegmentCount(top.Line) - 1);
     top.Row = qMin(top.Row, PieceOf(top).Rows - 1);
-    anchor = qMin(anchor, buffer.Length());
-    caret = qMin(caret, buffer.Length());
+    // The selection's ends move with the text around them; inside the change, after it.
+    const qsizetype end = change.Position + change.Removed.size();
+    const auto moved = [&](qsizetype at) {
+        if (at < change.Position)
+            return at;
+        if (at >= end)
+            return at - change.Removed.size() + change.Inserted.size();
+        return change.Position + change.Inserted.size();
+    };
+    anchor = moved(anchor);
+    caret = moved(caret);
     preferredX = -1;
     NotifyAccessible(change);
     KeepEndInView();
-    EnsureCaretVisible();
     SyncScrollBar();
     viewport()->update();
     RestartBlink();

@@ -40,9 +40,10 @@ public:
     void SetSelection(qsizetype newAnchor, qsizetype newCaret);
 
     // Replaces the selection, or nothing at the caret, with the text; the caret then stands
-    // after it with nothing selected. A Command is one undo step of its own.
+    // after it with nothing selected, in view. A Command is one undo step of its own.
     void ReplaceSelection(QStringView text, EditKind kind = EditKind::Command);
-    // Replaces `length` characters at `position` without touching the selection's rule.
+    // Replaces `length` characters at `position`. The selection's ends move with the text
+    // around them (an end inside the range goes after the new text); the view does not scroll.
     void Replace(qsizetype position, qsizetype length, QStringView text,
                  EditKind kind = EditKind::Command);
     // Changes made between these two are undone and redone as one step.
@@ -187,6 +188,7 @@ private:
     UndoHistory history;
     LineLayouts layouts;
     RowRef top;
+    qsizetype lineCount = 1; // the buffer's, as the view last saw it
     qsizetype anchor = 0;
     qsizetype caret = 0;
     qreal preferredX = -1;

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void draggingTheScrollBarToTheEndShowsTheLastLine();
     void theScrollBarStaysStillWhileLinesGetLaidOut();
     void selectedTextIsPaintedWithTheHighlight();
+    void editsAboveTheViewLeaveTheShownRowsInPlace_data();
+    void editsAboveTheViewLeaveTheShownRowsInPlace();
 };
 
 void tst_TextViewLayout::onlyTheRowsInViewAreLaidOut() {
@@ -188,6 +190,31 @@ void tst_TextViewLayout::selectedTextIsPaintedWithTheHighlight() {
     const QPoint outside = f.View->CharacterRect(3).topLeft() + QPoint(1, 1);
     QCOMPARE(image.pixelColor(inside), highlight);
     QVERIFY(image.pixelColor(outside) != highlight);
+}
+
+void tst_TextViewLayout::editsAboveTheViewLeaveTheShownRowsInPlace_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("inserted");
+    QTest::newRow("lines removed") << 0 << 21 << QString();
+    QTest::newRow("lines inserted") << 7 << 0 << QStringLiteral("a\nb\nc\n");
+    QTest::newRow("lines replaced") << 7 << 14 << QStringLiteral("x\ny\nz\nw\n");
+    QTest::newRow("within a line") << 2 << 1 << QStringLiteral("xyz");
+}
+
+void tst_TextViewLayout::editsAboveTheViewLeaveTheShownRowsInPlace() {
+    QFETCH(int, position);
+    QFETCH(int, length);
+    QFETCH(QString, inserted);
+    QVERIFY(f.Show(NumberedLines(1000)));
+    f.View->verticalScrollBar()->setValue(500);
+    f.Paint();
+    const qsizetype first = f.View->FirstVisiblePosition();
+    const QString shown = f.View->Buffer().Text(first, 20);
+    f.View->Replace(position, length, inserted);
+    f.Paint();
+    QCOMPARE(f.View->Buffer().Text(f.View->FirstVisiblePosition(), 20), shown);
+    QCOMPARE(f.View->FirstVisiblePosition(), first - length + inserted.size());
 }
 
 QTEST_MAIN(tst_TextViewLayout)
