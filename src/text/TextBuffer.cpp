@@ -1,27 +1,11 @@
 #include "text/TextBuffer.h"
 
+#include "text/LineBreaks.h"
+
 #include <algorithm>
 
 namespace {
 constexpr qsizetype DefaultPieceSize = 8192;
-
-qsizetype CountBreaks(QStringView text) {
-    const char16_t* at = text.utf16();
-    const char16_t* end = at + text.size();
-    qsizetype count = 0;
-    for (; at != end; ++at)
-        count += *at == u'\n';
-    return count;
-}
-
-// The index of the k-th '\n' (k from 1) in a text that holds at least k.
-qsizetype NthBreak(QStringView text, qsizetype k) {
-    const char16_t* begin = text.utf16();
-    const char16_t* at = begin;
-    for (;; ++at)
-        if (*at == u'\n' && --k == 0)
-            return at - begin;
-}
 } // namespace
 
 struct TextBuffer::Node {
@@ -95,7 +79,7 @@ TextBuffer::Tree TextBuffer::MakeNode(QString storage, qsizetype begin, qsizetyp
     node->storage = std::move(storage);
     node->begin = begin;
     node->size = size;
-    node->breaks = CountBreaks(node->Piece());
+    node->breaks = CountLineBreaks(node->Piece());
     // xorshift: a treap needs its priorities random, not secret
     seed ^= seed << 13;
     seed ^= seed >> 17;
@@ -209,7 +193,7 @@ bool TextBuffer::InsertInPlace(Node* node, qsizetype offset, QStringView inserte
             node->begin = 0;
         }
         node->size += inserted.size();
-        node->breaks += CountBreaks(inserted);
+        node->breaks += CountLineBreaks(inserted);
         done = true;
     } else {
         done = InsertInPlace(node->right.get(), offset - leftSize - node->size, inserted);
@@ -230,7 +214,7 @@ bool TextBuffer::RemoveInPlace(Node* node, qsizetype offset, qsizetype length) {
         if (length == node->size)
             return false; // the node itself goes
         const qsizetype at = offset - leftSize;
-        node->breaks -= CountBreaks(node->Piece().mid(at, length));
+        node->breaks -= CountLineBreaks(node->Piece().mid(at, length));
         if (node->OwnsStorage()) {
             node->storage.remove(at, length);
         } else if (at == 0) {
@@ -308,7 +292,7 @@ qsizetype TextBuffer::LineStart(qsizetype line) const {
         remaining -= Node::BreaksOf(node->left);
         offset += Node::SizeOf(node->left);
         if (remaining <= node->breaks)
-            return offset + NthBreak(node->Piece(), remaining) + 1;
+            return offset + IndexOfLineBreak(node->Piece(), remaining) + 1;
         remaining -= node->breaks;
         offset += node->size;
         node = node->right.get();
@@ -333,7 +317,7 @@ qsizetype TextBuffer::LineOf(qsizetype offset) const {
         line += Node::BreaksOf(node->left);
         offset -= leftSize;
         if (offset <= node->size)
-            return line + CountBreaks(node->Piece().left(offset));
+            return line + CountLineBreaks(node->Piece().left(offset));
         line += node->breaks;
         offset -= node->size;
         node = node->right.get();
