@@ -4,6 +4,7 @@
 #include "text/TextBuffer.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 // Finds a term in a text fed block by block, left to right and without overlap, including
@@ -113,25 +114,40 @@ std::optional<TextChange> ReplaceAllInBuffer(TextBuffer& buffer, QStringView ter
                                              QStringView replacement, qint16 mode) {
     if (term.isEmpty())
         return std::nullopt;
-    QString result;
-    qsizetype copied = 0;
+    // Find first, then copy in one pass over the pieces: copying hit by hit would descend the
+    // tree a million times.
+    std::vector<qsizetype> starts;
     bool changes = false;
-    const auto copy = [&](qsizetype to) {
-        buffer.ForEachPiece(copied, to - copied, [&](QStringView piece) { result.append(piece); });
-    };
     MatchInBuffer(buffer, CompareForm(term, mode), 0, mode, [&](qsizetype at) {
         if (!changes)
             changes = buffer.Text(at, term.size()) != replacement;
-        if (result.isNull())
-            result.reserve(buffer.Length()); // grows geometrically past that
-        copy(at);
-        result.append(replacement);
-        copied = at + term.size();
+        starts.push_back(at);
         return true;
     });
     if (!changes)
         return std::nullopt;
-    copy(buffer.Length());
+    QString result;
+    result.reserve(buffer.Length() + qsizetype(starts.size()) * (replacement.size() - term.size()));
+    auto next = starts.cbegin();
+    qsizetype position = 0; // of the piece in the text
+    qsizetype skip = 0;     // characters of the term still to leave out
+    buffer.ForEachPiece(0, buffer.Length(), [&](QStringView piece) {
+        const qsizetype end = position + piece.size();
+        qsizetype at = position + std::min(skip, piece.size());
+        skip -= at - position;
+        while (next != starts.cend() && *next < end) {
+            result.append(piece.mid(at - position, *next - at));
+            result.append(replacement);
+            at = *next + term.size();
+            ++next;
+            if (at > end) {
+                skip = at - end;
+                at = end;
+            }
+        }
+        result.append(piece.mid(at - position));
+        position = end;
+    });
     QString old = buffer.SwapText(result);
     return TextChange{0, std::move(old), std::move(result)};
 }

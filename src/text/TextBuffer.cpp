@@ -5,7 +5,7 @@
 #include <algorithm>
 
 namespace {
-constexpr qsizetype DefaultPieceSize = 8192;
+constexpr qsizetype DefaultPieceSize = 4096;
 } // namespace
 
 struct TextBuffer::Node {

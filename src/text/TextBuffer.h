@@ -64,6 +64,8 @@ public:
     void Remove(qsizetype position, qsizetype length);
     // Adds text at the end: lets a loader fill the buffer block by block as it decodes.
     void Append(QStringView appended) { Insert(Length(), appended); }
+    // As above; a long block is kept shared rather than copied.
+    void Append(const QString& appended) { Insert(Length(), appended); }
     // Replaces everything, taking the text without copying it.
     void SetText(QString replacement);
     // SetText that hands back the text it replaces, shared rather than copied where it can.

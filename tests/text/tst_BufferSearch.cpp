@@ -11,7 +11,7 @@ const QString Deseret = QString::fromUcs4(U"\U00010400"); // folds to U+10428
 const QString DeseretSmall = QString::fromUcs4(U"\U00010428");
 const QStringList Alphabet = {"a",    "A",     "b",          "B",          "\n",
                               "\r\n", Deseret, DeseretSmall, u"\u00c9"_qs, u"\u00e9"_qs};
-const QList<qsizetype> PieceSizes = {2, 3, 5, 8192};
+const QList<qsizetype> PieceSizes = {2, 3, 5, TextBuffer().PieceSize()};
 } // namespace
 
 class tst_BufferSearch : public QObject {

@@ -61,7 +61,7 @@ void tst_TextBuffer::theConstructorIndexesTheText_data() {
 
 void tst_TextBuffer::theConstructorIndexesTheText() {
     QFETCH(QString, text);
-    for (qsizetype pieceSize : {qsizetype(8192), qsizetype(3)}) {
+    for (qsizetype pieceSize : {TextBuffer().PieceSize(), qsizetype(3)}) {
         const TextBuffer buffer(text, pieceSize);
         QRandomGenerator random(1);
         const QString problem = BufferModel::Difference(buffer, text, random);
@@ -122,7 +122,7 @@ void tst_TextBuffer::anEditKeepsTextAndIndex() {
     QFETCH(qsizetype, removed);
     QFETCH(QString, inserted);
     QFETCH(QString, expected);
-    for (qsizetype pieceSize : {qsizetype(8192), qsizetype(3)}) {
+    for (qsizetype pieceSize : {TextBuffer().PieceSize(), qsizetype(3)}) {
         TextBuffer buffer(text, pieceSize);
         buffer.Remove(position, removed);
         buffer.Insert(position, inserted);
