@@ -3,20 +3,35 @@
 #include <QString>
 #include <QStringView>
 
-#include <vector>
+#include <memory>
 
-// The text of a document with an index of its line starts. Positions are UTF-16 code-unit
+// The text of a document with an index of its line breaks. Positions are UTF-16 code-unit
 // offsets; a line break is one '\n' (a '\r' is an ordinary character of its line).
+//
+// The text is kept in pieces of at most a few thousand characters, each a slice of a string
+// that may be shared (a whole loaded text is sliced in place, not copied), in a balanced tree
+// (a treap) whose nodes know the length and the '\n' count of their subtree. So offset to line
+// and line to offset descend the tree and scan one piece, O(log n); an edit changes one piece
+// in place or splits and joins the tree, O(log n + its own length); memory is the text at 2
+// bytes per character plus one node per piece, however many lines.
 class TextBuffer {
 public:
     TextBuffer();
-    // Takes the text and builds its index.
+    // Takes the text without copying it and builds its index.
     explicit TextBuffer(QString text);
+    // As above, with pieces of at most pieceSize characters (small ones exercise the tree).
+    TextBuffer(QString text, qsizetype pieceSize);
+    ~TextBuffer();
+    TextBuffer(TextBuffer&&) noexcept;
+    TextBuffer& operator=(TextBuffer&&) noexcept;
 
-    qsizetype Length() const { return text.size(); }
-    bool IsEmpty() const { return text.isEmpty(); }
+    // The most characters one stored piece holds.
+    qsizetype PieceSize() const { return pieceSize; }
+
+    qsizetype Length() const;
+    bool IsEmpty() const { return !root; }
     // The number of '\n' plus one.
-    qsizetype LineCount() const { return qsizetype(lineStarts.size()); }
+    qsizetype LineCount() const;
     // The offset of the line's first character; 0 <= line < LineCount().
     qsizetype LineStart(qsizetype line) const;
     // The line's length without its '\n'; 0 <= line < LineCount().
@@ -24,31 +39,55 @@ public:
     // The line that holds offset; 0 <= offset <= Length(), and Length() is on the last line.
     qsizetype LineOf(qsizetype offset) const;
     // 0 <= offset < Length().
-    QChar At(qsizetype offset) const { return text.at(offset); }
-    // A copy of the range; the range lies within the text.
+    QChar At(qsizetype offset) const;
+    // A copy of the range, which lies within the text; the whole of a text handed in by the
+    // constructor, SetText or Insert comes back shared, without copying.
     QString Text(qsizetype position, qsizetype length) const;
-    // A copy of the whole text.
-    QString Text() const { return text; }
+    QString Text() const { return Text(0, Length()); }
     // Calls visit(QStringView) for each stored piece of the range, in order, without copying.
     // The views are valid until the next edit.
     template <typename Visit>
     void ForEachPiece(qsizetype position, qsizetype length, Visit&& visit) const {
-        if (length > 0)
-            visit(QStringView(text).mid(position, length));
+        VisitPieces(
+            position, length,
+            [](void* context, QStringView piece) {
+                (*static_cast<decltype(&visit)>(context))(piece);
+            },
+            &visit);
     }
 
     // 0 <= position <= Length().
     void Insert(qsizetype position, QStringView inserted);
+    // As above; a long text is kept shared rather than copied.
+    void Insert(qsizetype position, const QString& inserted);
     // The range lies within the text.
     void Remove(qsizetype position, qsizetype length);
-    // Adds text at the end: lets a loader fill the buffer piece by piece as it decodes.
+    // Adds text at the end: lets a loader fill the buffer block by block as it decodes.
     void Append(QStringView appended) { Insert(Length(), appended); }
-    // Replaces everything.
+    // As above; a long block is kept shared rather than copied.
+    void Append(const QString& appended) { Insert(Length(), appended); }
+    // Replaces everything, taking the text without copying it.
     void SetText(QString replacement);
+    // SetText that hands back the text it replaces, shared rather than copied where it can.
+    QString SwapText(QString replacement);
 
 private:
-    void Reindex();
+    struct Node;
+    using Tree = std::unique_ptr<Node>;
+    using PieceVisitor = void (*)(void* context, QStringView piece);
+    void VisitPieces(qsizetype position, qsizetype length, PieceVisitor visitor,
+                     void* context) const;
+    Tree MakeNode(QString storage, qsizetype begin, qsizetype size);
+    Tree Build(const QString& storage, qsizetype begin, qsizetype size);
+    Tree BuildOwned(QStringView text);
+    std::pair<Tree, Tree> Split(Tree tree, qsizetype offset);
+    static Tree Merge(Tree left, Tree right);
+    Tree JoinSmoothly(Tree left, Tree right);
+    bool InsertInPlace(Node* node, qsizetype offset, QStringView inserted);
+    bool RemoveInPlace(Node* node, qsizetype offset, qsizetype length);
+    void Splice(qsizetype position, qsizetype length, Tree inserted);
 
-    QString text;
-    std::vector<qsizetype> lineStarts;
+    Tree root;
+    qsizetype pieceSize;
+    quint32 seed = 0x9E3779B9u;
 };

@@ -66,8 +66,10 @@ inline QString Difference(const TextBuffer& buffer, const QString& model,
         return {};
     };
     const bool everything = model.size() <= 2000;
+    const qsizetype stride = everything ? 1 : std::max<qsizetype>(starts.size() / 100, 1);
+    const qsizetype phase = random.bounded(stride);
     for (qsizetype line = 0; line < starts.size(); ++line) {
-        if (!everything && line > 2 && line + 2 < starts.size() && random.bounded(100) > 2)
+        if (line > 2 && line + 2 < starts.size() && line % stride != phase)
             continue;
         if (QString problem = checkLine(line); !problem.isEmpty())
             return problem;

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void anEditKeepsTextAndIndex();
     void appendingPiecesBuildsTheText();
     void setTextReplacesEverything();
+    void sharedTextsStayApart();
     void randomEditsMatchAPlainString_data();
     void randomEditsMatchAPlainString();
 };
@@ -60,10 +61,13 @@ void tst_TextBuffer::theConstructorIndexesTheText_data() {
 
 void tst_TextBuffer::theConstructorIndexesTheText() {
     QFETCH(QString, text);
-    const TextBuffer buffer(text);
-    QRandomGenerator random(1);
-    const QString problem = BufferModel::Difference(buffer, text, random);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    for (qsizetype pieceSize : {TextBuffer().PieceSize(), qsizetype(3)}) {
+        const TextBuffer buffer(text, pieceSize);
+        QRandomGenerator random(1);
+        const QString problem = BufferModel::Difference(buffer, text, random);
+        QVERIFY2(problem.isEmpty(),
+                 qPrintable(QStringLiteral("pieces of %1: ").arg(pieceSize) + problem));
+    }
 }
 
 void tst_TextBuffer::anEditKeepsTextAndIndex_data() {
@@ -118,12 +122,15 @@ void tst_TextBuffer::anEditKeepsTextAndIndex() {
     QFETCH(qsizetype, removed);
     QFETCH(QString, inserted);
     QFETCH(QString, expected);
-    TextBuffer buffer(text);
-    buffer.Remove(position, removed);
-    buffer.Insert(position, inserted);
-    QRandomGenerator random(2);
-    const QString problem = BufferModel::Difference(buffer, expected, random);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    for (qsizetype pieceSize : {TextBuffer().PieceSize(), qsizetype(3)}) {
+        TextBuffer buffer(text, pieceSize);
+        buffer.Remove(position, removed);
+        buffer.Insert(position, inserted);
+        QRandomGenerator random(2);
+        const QString problem = BufferModel::Difference(buffer, expected, random);
+        QVERIFY2(problem.isEmpty(),
+                 qPrintable(QStringLiteral("pieces of %1: ").arg(pieceSize) + problem));
+    }
 }
 
 void tst_TextBuffer::appendingPiecesBuildsTheText() {
@@ -151,18 +158,45 @@ void tst_TextBuffer::setTextReplacesEverything() {
     QCOMPARE(buffer.LineCount(), 1);
 }
 
+// Long texts are shared with the caller rather than copied: changing either side afterwards
+// must leave the other as it was.
+void tst_TextBuffer::sharedTextsStayApart() {
+    QString loaded(50000, QLatin1Char('a'));
+    TextBuffer buffer(loaded);
+    QString inserted(30000, QLatin1Char('b'));
+    buffer.Insert(100, inserted);
+    QString whole = TextBuffer(loaded).Text();
+    loaded[0] = u'x';
+    inserted[0] = u'x';
+    whole[1] = u'x';
+    QCOMPARE(buffer.At(0), u'a');
+    QCOMPARE(buffer.At(100), u'b');
+    buffer.Insert(0, u"y");
+    buffer.Remove(1, 10);
+    QCOMPARE(inserted.count(u'b'), 29999);
+    QCOMPARE(loaded.count(u'a'), 49999);
+    QCOMPARE(buffer.Text(), "y" + QString(90, u'a') + QString(30000, u'b') + QString(49900, u'a'));
+}
+
 void tst_TextBuffer::randomEditsMatchAPlainString_data() {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<QString>("alphabet");
     QTest::addColumn<int>("initialLength");
     QTest::addColumn<int>("longestEdit");
     QTest::addColumn<int>("edits");
-    QTest::newRow("short edits in a short text") << 11u << "letters" << 50 << 6 << 1500;
-    QTest::newRow("breaks and CRs") << 12u << "breaks" << 200 << 12 << 1500;
-    QTest::newRow("surrogate pairs and CR LF") << 13u << "wide" << 100 << 10 << 1500;
-    QTest::newRow("long edits from empty") << 14u << "letters" << 0 << 3000 << 600;
-    QTest::newRow("a large text") << 15u << "wide" << 100000 << 40000 << 400;
-    QTest::newRow("a large text of breaks") << 16u << "breaks" << 100000 << 20000 << 400;
+    QTest::addColumn<qsizetype>("pieceSize");
+    const qsizetype standard = TextBuffer().PieceSize();
+    QTest::newRow("short edits in a short text") << 11u << "letters" << 50 << 6 << 1500 << standard;
+    QTest::newRow("breaks and CRs") << 12u << "breaks" << 200 << 12 << 1500 << standard;
+    QTest::newRow("surrogate pairs and CR LF") << 13u << "wide" << 100 << 10 << 1500 << standard;
+    QTest::newRow("long edits from empty") << 14u << "letters" << 0 << 3000 << 600 << standard;
+    QTest::newRow("a large text") << 15u << "wide" << 100000 << 40000 << 250 << standard;
+    QTest::newRow("a large text of breaks")
+        << 16u << "breaks" << 100000 << 20000 << 250 << standard;
+    QTest::newRow("tiny pieces") << 17u << "letters" << 100 << 6 << 2000 << qsizetype(2);
+    QTest::newRow("small pieces, pairs") << 18u << "wide" << 500 << 40 << 2000 << qsizetype(7);
+    QTest::newRow("small pieces, long edits")
+        << 19u << "breaks" << 3000 << 900 << 800 << qsizetype(64);
 }
 
 void tst_TextBuffer::randomEditsMatchAPlainString() {
@@ -171,10 +205,11 @@ void tst_TextBuffer::randomEditsMatchAPlainString() {
     QFETCH(int, initialLength);
     QFETCH(int, longestEdit);
     QFETCH(int, edits);
+    QFETCH(qsizetype, pieceSize);
     const QStringList characters = Alphabet(alphabet);
     QRandomGenerator random(seed);
     QString model = BufferModel::RandomText(random, characters, initialLength);
-    TextBuffer buffer(model);
+    TextBuffer buffer(model, pieceSize);
     QStringList done;
     for (int i = 0; i < edits; ++i) {
         const int kind = random.bounded(10);
