@@ -198,7 +198,9 @@ int RunAll() {
     const QString short50 = WriteFile(folder, QStringLiteral("short50.txt"), Lines(50 * MB, 50));
     const QString line10 =
         WriteFile(folder, QStringLiteral("line10.txt"), Lines(10 * MB, 10 * MB + 1).trimmed());
-    if (wide50.isEmpty() || wide200.isEmpty() || short50.isEmpty() || line10.isEmpty())
+    const QString screen = WriteFile(folder, QStringLiteral("screen.txt"), Lines(8000, 80));
+    if (wide50.isEmpty() || wide200.isEmpty() || short50.isEmpty() || line10.isEmpty() ||
+        screen.isEmpty())
         return 1;
     bool met = true;
     std::printf("view\n");
@@ -222,20 +224,24 @@ int RunAll() {
         met &= Target("peak while opening / file size", shown[1] / fileBytes, "x", 2.5);
     }
     const QList<double> empty = Measured(QStringLiteral("keys"), QString());
+    const QList<double> screenful = Measured(QStringLiteral("keys"), screen);
     const QList<double> large = Measured(QStringLiteral("keys"), wide200);
     const QList<double> inLine = Measured(QStringLiteral("keys"), line10);
     const QList<double> pages = Measured(QStringLiteral("pages"), wide200);
     const QList<double> erase = Measured(QStringLiteral("deleteAll"), wide50);
-    if (empty.size() < 3 || large.size() < 3 || inLine.size() < 3 || pages.size() < 2 ||
-        erase.size() < 2)
+    if (empty.size() < 3 || screenful.size() < 3 || large.size() < 3 || inLine.size() < 3 ||
+        pages.size() < 2 || erase.size() < 2)
         return 1;
     std::printf("  keystrokes, key event to repaint done\n");
     Bench::Figure("empty document", empty[0], "ms");
+    // A screenful of text costs its painting whatever the document's size.
+    Bench::Figure("a screenful of text, middle", screenful[1], "ms");
     met &= Target("200 MB, start", large[0], "ms", 2);
     met &= Target("200 MB, middle", large[1], "ms", 2);
     met &= Target("200 MB, end", large[2], "ms", 2);
     met &= Target("10 MB single line, middle", inLine[1], "ms", 2);
     met &= Target("200 MB middle / empty", large[1] / empty[0], "x", 1.5);
+    met &= Target("200 MB middle / a screenful", large[1] / screenful[1], "x", 1.5);
     std::printf("  moving and erasing\n");
     met &= Target("Page Down in 200 MB", pages[0], "ms", 5);
     met &= Target("Ctrl+End in 200 MB", pages[1], "ms", 20);
