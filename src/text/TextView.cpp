@@ -444,6 +444,19 @@ void TextView::paintEvent(QPaintEvent* event) {
         const int rowsShown = piece.Rows - row.Row;
         if (clip.intersects(QRectF(0, y, viewport()->width(), rowsShown * RowHeight())))
             piece.Layout.draw(&painter, origin, selections, clip);
+        // A selected line break shows as a blank's width of highlight after its line.
+        const qsizetype lineEnd = piece.Start + piece.Length;
+        if (selectionStart <= lineEnd && selectionEnd > lineEnd && lineEnd < buffer.Length() &&
+            buffer.At(lineEnd) == u'\n') {
+            const QTextLine lastRow = piece.Layout.lineAt(piece.Rows - 1);
+            const qreal x = origin.x() + lastRow.cursorToX(int(piece.Length));
+            const qreal blank = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
+            const bool rightToLeft = piece.Layout.textOption().textDirection() == Qt::RightToLeft;
+            painter.fillRect(QRectF(rightToLeft ? x - blank : x,
+                                    y + (piece.Rows - 1 - row.Row) * RowHeight(), blank,
+                                    RowHeight()),
+                             colors.brush(QPalette::Highlight));
+        }
         const auto drawCaretAt = [&](qsizetype position) {
             if (position < piece.Start || position > piece.Start + piece.Length)
                 return;

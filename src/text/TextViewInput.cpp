@@ -19,6 +19,9 @@ void TextView::inputMethodEvent(QInputMethodEvent* event) {
         }
         ReplaceSelection(event->commitString(), EditKind::Typing);
     }
+    // Composing over a selection replaces it, as typing does.
+    if (composing && HasSelection())
+        ReplaceSelection(QStringView(), EditKind::Typing);
     // Formats count from the segment's start; the preedit sits at the caret inside it.
     const int at = int(caret - PieceOf(RowOf(caret)).Start);
     QList<QTextLayout::FormatRange> formats;
@@ -35,8 +38,6 @@ void TextView::inputMethodEvent(QInputMethodEvent* event) {
         formats.append({at, int(event->preeditString().size()), underline});
     }
     layouts.SetPreedit(buffer, caret, event->preeditString(), formats);
-    if (composing && HasSelection())
-        SetCaret(caret, false);
     EnsureCaretVisible();
     RestartBlink();
     viewport()->update();

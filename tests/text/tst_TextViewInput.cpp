@@ -27,6 +27,7 @@ private Q_SLOTS:
     void aPreeditIsShownAtTheCaretButNotInTheText();
     void aCommitInsertsAtTheCaret();
     void aCommitReplacesTheSelection();
+    void composingOverASelectionReplacesIt();
     void aCommitMayReplaceTextBeforeTheCaret();
     void theInputMethodLearnsTheCaretAndItsSurroundings_data();
     void theInputMethodLearnsTheCaretAndItsSurroundings();
@@ -66,6 +67,17 @@ void tst_TextViewInput::aCommitReplacesTheSelection() {
     Commit(QStringLiteral("x"));
     QCOMPARE(f.View->Text(), QStringLiteral("axd"));
     QCOMPARE(f.View->Caret(), 2);
+}
+
+void tst_TextViewInput::composingOverASelectionReplacesIt() {
+    QVERIFY(f.Show(QStringLiteral("abcd")));
+    f.View->SetSelection(1, 3);
+    Compose(QStringLiteral("e"));
+    QCOMPARE(f.View->Text(), QStringLiteral("ad"));
+    Commit(QStringLiteral("\u00e9"));
+    QCOMPARE(f.View->Text(), QStringLiteral("a\u00e9d"));
+    QTest::keyClick(f.View.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.View->Text(), QStringLiteral("abcd"));
 }
 
 void tst_TextViewInput::aCommitMayReplaceTextBeforeTheCaret() {

@@ -1,6 +1,9 @@
 #include "ViewFixture.h"
 
-#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 class tst_TextViewLayout : public QObject {
     Q_OBJECT
@@ -14,12 +17,14 @@ private Q_SLOTS:
     void aLineOfMegabytesIsLaidOutAroundTheView();
     void typingInALineOfMegabytesLaysOutTheVisiblePartOnly();
     void tabsStopEveryEightBlanks();
-    void controlCharactersAreDrawnVisibly();
+    void controlCharactersAreDrawnAsQtsTextWidgetsDrawThem_data();
+    void controlCharactersAreDrawnAsQtsTextWidgetsDrawThem();
     void theCaretBlinksWithoutLayingOut();
     void theScrollBarStepsByRows();
     void draggingTheScrollBarToTheEndShowsTheLastLine();
     void theScrollBarStaysStillWhileLinesGetLaidOut();
     void selectedTextIsPaintedWithTheHighlight();
+    void aSelectedLineBreakIsPaintedAfterItsLine();
     void editsAboveTheViewLeaveTheShownRowsInPlace_data();
     void editsAboveTheViewLeaveTheShownRowsInPlace();
 };
@@ -102,24 +107,40 @@ void tst_TextViewLayout::tabsStopEveryEightBlanks() {
     QCOMPARE(f.View->CharacterRect(17).x(), afterTab);
 }
 
-void tst_TextViewLayout::controlCharactersAreDrawnVisibly() {
-    // Qt's text widgets draw a control character as the font's box for a missing glyph.
-    QVERIFY(f.Show(QString()));
-    const auto inked = [this](const QString& text) {
-        f.View->SetText(text);
-        f.View->clearFocus();
-        const QImage image = f.View->viewport()->grab().toImage();
-        const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+void tst_TextViewLayout::controlCharactersAreDrawnAsQtsTextWidgetsDrawThem_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("NUL") << QString::fromUtf16(u"a\u0000b");
+    QTest::newRow("SOH") << QStringLiteral("a\x01b");
+    QTest::newRow("ESC") << QStringLiteral("a\x1b");
+    QTest::newRow("DEL") << QStringLiteral("\x7f\x7f");
+}
+
+void tst_TextViewLayout::controlCharactersAreDrawnAsQtsTextWidgetsDrawThem() {
+    QFETCH(QString, text);
+    // The dark pixels of the first row, and where its third character begins.
+    const auto ink = [](const QImage& image, int top, int height) {
         int count = 0;
-        for (int y = 0; y < f.RowHeight(); ++y)
-            for (int x = 0; x < 60; ++x)
-                count += image.pixel(x, y) != background;
+        for (int y = top; y < top + height; ++y)
+            for (int x = 0; x < 80; ++x)
+                count += qGray(image.pixel(x, y)) < 128;
         return count;
     };
-    const int nothing = inked(QString());
-    QCOMPARE(nothing, 0);
-    QVERIFY(inked(QString(QChar(0))) > 0);
-    QVERIFY(inked(QStringLiteral("\x01")) > 0);
+    QPlainTextEdit plain;
+    plain.setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
+    plain.resize(400, 100);
+    plain.setPlainText(text);
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    QVERIFY(f.Show(text));
+    f.View->clearFocus();
+    plain.clearFocus();
+    const int margin = int(plain.document()->documentMargin());
+    const QImage theirs = plain.viewport()->grab().toImage();
+    const QImage ours = f.View->viewport()->grab().toImage();
+    QCOMPARE(ink(ours, 0, f.RowHeight()), ink(theirs, margin, f.RowHeight()));
+    QVERIFY(ink(ours, 0, f.RowHeight()) > 0);
+    QCOMPARE(f.View->CharacterRect(2).x() - f.View->CharacterRect(0).x(),
+             int(plain.document()->firstBlock().layout()->lineAt(0).cursorToX(2)) - margin);
 }
 
 void tst_TextViewLayout::theCaretBlinksWithoutLayingOut() {
@@ -215,6 +236,21 @@ void tst_TextViewLayout::editsAboveTheViewLeaveTheShownRowsInPlace() {
     f.Paint();
     QCOMPARE(f.View->Buffer().Text(f.View->FirstVisiblePosition(), 20), shown);
     QCOMPARE(f.View->FirstVisiblePosition(), first - length + inserted.size());
+}
+
+void tst_TextViewLayout::aSelectedLineBreakIsPaintedAfterItsLine() {
+    QVERIFY(f.Show(QStringLiteral("ab\n\ncd")));
+    const QColor highlight = f.View->palette().color(QPalette::Highlight);
+    const auto highlighted = [this, highlight](qsizetype position) {
+        const QImage image = f.View->viewport()->grab().toImage();
+        return image.pixelColor(f.View->CharacterRect(position).topLeft() + QPoint(1, 1)) ==
+               highlight;
+    };
+    f.View->SetSelection(0, 2);
+    QVERIFY(!highlighted(2));
+    f.View->SetSelection(0, 4);
+    QVERIFY(highlighted(2));
+    QVERIFY(highlighted(3));
 }
 
 QTEST_MAIN(tst_TextViewLayout)
