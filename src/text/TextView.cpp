@@ -54,6 +54,7 @@ void TextView::SetText(QString text) {
     layouts.Clear();
     layouts.SetPreedit(buffer, 0, QString(), {});
     top = RowRef();
+    scrollRate = -1;
     anchor = caret = 0;
     preferredX = -1;
     NotifyAccessible(
@@ -236,6 +237,7 @@ qreal TextView::TextLeft() const {
 }
 
 void TextView::Relayout() {
+    scrollRate = -1;
     layouts.Configure(font(), viewport()->width() - 2 * SideMargin,
                       QFontMetrics(font()).lineSpacing());
     top.Segment = qMin(top.Segment, SegmentCount(top.Line) - 1);
@@ -323,10 +325,15 @@ void TextView::EnsureCaretVisible() {
 double TextView::EstimatedRowsBefore(qsizetype position) const {
     // Every line takes a row, and wrapping adds rows in proportion to its characters.
     const qsizetype line = buffer.LineOf(position);
-    return double(line) + double(position - line) * layouts.WrapRowsPerCharacter();
+    return double(line) + double(position - line) * scrollRate;
 }
 
 void TextView::SyncScrollBar() {
+    // The estimate follows what gets laid out only when it was far off, so the thumb stays
+    // still while the text does.
+    const double measured = layouts.WrapRowsPerCharacter();
+    if (scrollRate < 0 || qAbs(measured - scrollRate) > 0.25 * qMax(scrollRate, 1e-6))
+        scrollRate = measured;
     QScrollBar* bar = verticalScrollBar();
     const double total = EstimatedRowsBefore(buffer.Length()) + 1;
     const int visible = VisibleRows();
@@ -356,8 +363,13 @@ void TextView::scrollContentsBy(int, int) {
         return;
     const int value = verticalScrollBar()->value();
     const int delta = value - barValue;
+    // Steps count rows; a jump to either end goes there whatever the estimate says.
     if (qAbs(delta) <= 2 * VisibleRows())
         ScrollRows(delta);
+    else if (value == 0)
+        top = RowRef();
+    else if (value == verticalScrollBar()->maximum())
+        top = RowOf(buffer.Length());
     else
         JumpToScrollValue(value);
     KeepEndInView();
@@ -384,7 +396,7 @@ void TextView::JumpToScrollValue(int value) {
             high = middle - 1;
     }
     const qsizetype lineStart = buffer.LineStart(low);
-    const double rate = layouts.WrapRowsPerCharacter();
+    const double rate = scrollRate;
     const double rest = value - EstimatedRowsBefore(lineStart);
     const qsizetype column =
         qBound<qsizetype>(0, qsizetype(rate > 0 ? rest / rate : 0), buffer.LineLength(low));

@@ -192,6 +192,7 @@ private:
     qsizetype anchor = 0;
     qsizetype caret = 0;
     qreal preferredX = -1;
+    double scrollRate = -1; // rows per character the scroll bar counts with; -1: not yet
     bool syncingBar = false;
     int barValue = 0;
 

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void theScrollBarStepsByRows();
     void draggingTheScrollBarToTheEndShowsTheLastLine();
     void theScrollBarStaysStillWhileLinesGetLaidOut();
+    void theScrollBarReachesIntoALineOfMegabytes();
     void selectedTextIsPaintedWithTheHighlight();
     void aSelectedLineBreakIsPaintedAfterItsLine();
     void editsAboveTheViewLeaveTheShownRowsInPlace_data();
@@ -200,6 +201,27 @@ void tst_TextViewLayout::theScrollBarStaysStillWhileLinesGetLaidOut() {
     f.View->viewport()->repaint();
     QCOMPARE(f.View->TopRow(), shown);
     QCOMPARE(bar->value(), value);
+}
+
+void tst_TextViewLayout::theScrollBarReachesIntoALineOfMegabytes() {
+    const QString line = LongLine(10 * 1000 * 1000);
+    QVERIFY(f.Show(line));
+    f.Paint();
+    QScrollBar* bar = f.View->verticalScrollBar();
+    QVERIFY(bar->maximum() > 1000);
+    bar->setValue(bar->maximum() / 2);
+    f.Paint();
+    const qsizetype shown = f.View->FirstVisiblePosition();
+    QVERIFY2(shown > line.size() / 4 && shown < 3 * line.size() / 4,
+             qPrintable(QString::number(shown)));
+    // Rows scroll one by one from there.
+    const int value = bar->value();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QVERIFY(f.View->FirstVisiblePosition() > shown);
+    QCOMPARE(bar->value(), value + 1);
+    bar->setValue(bar->maximum());
+    f.Paint();
+    QVERIFY(!f.View->CharacterRect(line.size()).isEmpty());
 }
 
 void tst_TextViewLayout::selectedTextIsPaintedWithTheHighlight() {
