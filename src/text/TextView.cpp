@@ -14,7 +14,6 @@
 namespace {
 // The blank kept between the text and the viewport's left and right edges.
 constexpr qreal SideMargin = 4;
-
 } // namespace
 
 TextView::TextView(QWidget* parent)
@@ -262,10 +261,6 @@ qsizetype TextView::PositionInRow(const RowRef& row, qreal x) {
 }
 
 qsizetype TextView::PositionAt(QPointF point) {
-    if (point.y() < 0) {
-        RowRef row = top;
-        return PositionInRow(row, point.x());
-    }
     RowRef row = top;
     const int rows = int(point.y()) / RowHeight();
     for (int i = 0; i < rows; ++i)

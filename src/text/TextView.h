@@ -170,7 +170,8 @@ private:
     qreal CaretX();
 
     // Mouse.
-    void SelectWordAt(qsizetype position);
+    // The word (or the run of blanks or the character) around a position.
+    std::pair<qsizetype, qsizetype> WordAround(qsizetype position);
     void SelectLineAt(qsizetype position);
     void StartDrag();
     void ExtendSelectionTo(QPointF point);
@@ -205,6 +206,8 @@ private:
     QBasicTimer scrollTimer;
     QPointF lastMousePoint;
     bool mouseSelecting = false;
+    // After a double click, dragging selects whole words from this one on.
+    std::pair<qsizetype, qsizetype> wordSelected{-1, -1};
     bool dragPending = false;
     QPointF dragStart;
     qsizetype dropPosition = -1;

@@ -119,13 +119,15 @@ void TextView::mousePressEvent(QMouseEvent* event) {
 void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    SelectWordAt(PositionAt(event->position()));
+    wordSelected = WordAround(PositionAt(event->position()));
+    SetSelection(wordSelected.first, wordSelected.second);
+    mouseSelecting = true;
     lastDoubleClick = QDateTime::currentMSecsSinceEpoch();
     doubleClickPoint = event->position();
     event->accept();
 }
 
-void TextView::SelectWordAt(qsizetype position) {
+std::pair<qsizetype, qsizetype> TextView::WordAround(qsizetype position) {
     const qsizetype line = buffer.LineOf(position);
     const qsizetype lineStart = buffer.LineStart(line);
     const qsizetype lineEnd = lineStart + buffer.LineLength(line);
@@ -145,7 +147,7 @@ void TextView::SelectWordAt(qsizetype position) {
         start = 0;
     if (end < 0)
         end = text.size();
-    SetSelection(from + start, from + end);
+    return {from + start, from + end};
 }
 
 void TextView::SelectLineAt(qsizetype position) {
@@ -180,7 +182,16 @@ void TextView::mouseMoveEvent(QMouseEvent* event) {
 
 void TextView::ExtendSelectionTo(QPointF point) {
     const QPointF inside(point.x(), qBound<qreal>(0, point.y(), viewport()->height() - 1));
-    MoveCaret(PositionAt(inside), true);
+    const qsizetype at = PositionAt(inside);
+    if (wordSelected.first < 0) {
+        MoveCaret(at, true);
+        return;
+    }
+    const auto [start, end] = WordAround(at);
+    if (start < wordSelected.first)
+        SetSelection(wordSelected.second, start);
+    else
+        SetSelection(wordSelected.first, qMax(end, wordSelected.second));
 }
 
 void TextView::mouseReleaseEvent(QMouseEvent* event) {
@@ -189,6 +200,7 @@ void TextView::mouseReleaseEvent(QMouseEvent* event) {
         MoveCaret(PositionAt(event->position()), false);
     dragPending = false;
     mouseSelecting = false;
+    wordSelected = {-1, -1};
     event->accept();
 }
 

@@ -144,18 +144,40 @@ void tst_TextViewLayout::controlCharactersAreDrawnAsQtsTextWidgetsDrawThem() {
              int(plain.document()->firstBlock().layout()->lineAt(0).cursorToX(2)) - margin);
 }
 
+namespace {
+// Records the rectangles a widget is asked to paint.
+class PaintWatch : public QObject {
+public:
+    QList<QRect> Painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            Painted.append(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
+} // namespace
+
 void tst_TextViewLayout::theCaretBlinksWithoutLayingOut() {
     if (QApplication::cursorFlashTime() <= 0)
         QSKIP("the desktop does not blink the caret");
     QVERIFY(f.Show(NumberedLines(50)));
     if (!f.View->hasFocus())
         QSKIP("the window did not get the focus");
+    f.View->SetSelection(30, 30);
     f.Paint();
+    QApplication::processEvents();
     const qsizetype before = f.View->Layouts().LayoutsMade();
     const QRect caret = f.View->CaretRect();
-    const QImage shown = f.View->viewport()->grab(caret).toImage();
-    QTRY_VERIFY(f.View->viewport()->grab(caret).toImage() != shown);
-    QTRY_VERIFY(f.View->viewport()->grab(caret).toImage() == shown);
+    PaintWatch watch;
+    f.View->viewport()->installEventFilter(&watch);
+    // Off and on again: two paints, of the caret alone.
+    QTRY_VERIFY(watch.Painted.size() >= 2);
+    for (const QRect& painted : watch.Painted)
+        QVERIFY2(caret.contains(painted), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                         .arg(painted.x())
+                                                         .arg(painted.y())
+                                                         .arg(painted.width())
+                                                         .arg(painted.height())));
     QCOMPARE(f.View->Layouts().LayoutsMade(), before);
 }
 

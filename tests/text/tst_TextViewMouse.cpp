@@ -31,6 +31,7 @@ private Q_SLOTS:
     void aClickPlacesTheCaret();
     void aClickBelowTheTextGoesToItsEnd();
     void aDoubleClickSelectsAWord();
+    void draggingAfterADoubleClickSelectsWholeWords();
     void aTripleClickSelectsALine();
     void shiftClickExtendsTheSelection();
     void draggingSelects();
@@ -65,6 +66,18 @@ void tst_TextViewMouse::aDoubleClickSelectsAWord() {
     QTest::mouseDClick(Surface(), Qt::LeftButton, {}, LeftOf(5));
     QCOMPARE(f.View->SelStart(), 4);
     QCOMPARE(f.View->SelText(), QStringLiteral("two"));
+}
+
+void tst_TextViewMouse::draggingAfterADoubleClickSelectsWholeWords() {
+    QVERIFY(f.Show(QStringLiteral("one two three four")));
+    QTest::mouseDClick(Surface(), Qt::LeftButton, {}, LeftOf(5));
+    QTest::mouseMove(Surface(), LeftOf(9));
+    QCOMPARE(f.View->SelText(), QStringLiteral("two three"));
+    QTest::mouseMove(Surface(), LeftOf(1));
+    QCOMPARE(f.View->SelText(), QStringLiteral("one two"));
+    QTest::mouseRelease(Surface(), Qt::LeftButton, {}, LeftOf(1));
+    QTest::mouseClick(Surface(), Qt::LeftButton, {}, LeftOf(15));
+    QCOMPARE(f.View->SelLength(), 0);
 }
 
 void tst_TextViewMouse::aTripleClickSelectsALine() {
