@@ -211,27 +211,41 @@ void Edits(const QString& path) {
 
 void SelectAllDelete() {
     std::printf("-- Select All + Delete in 50 MB\n");
+    const QString text = MakeWords(50 * MB);
     for (const bool loadedWhole : {true, false}) {
-        const QString text = MakeWords(50 * MB);
         TextBuffer buffer;
-        if (loadedWhole) {
-            buffer.SetText(text);
-        } else {
+        UndoHistory history;
+        double copy = 0;
+        const auto prepare = [&] {
+            history.Clear();
+            if (loadedWhole) {
+                buffer.SetText(text);
+                return;
+            }
+            buffer.SetText(QString());
             for (qsizetype at = 0; at < text.size(); at += 65536)
                 buffer.Append(QStringView(text).mid(at, 65536));
-        }
-        UndoHistory history;
-        QElapsedTimer timer;
-        timer.start();
-        TextChange change{0, buffer.Text(), {}};
-        buffer.Remove(0, buffer.Length());
-        history.Record(std::move(change), EditKind::Erasing, {0, text.size()});
-        const double erase = double(timer.nsecsElapsed()) / 1e6;
-        timer.restart();
-        history.Undo(buffer);
-        const double undo = double(timer.nsecsElapsed()) / 1e6;
+        };
+        const double erase = MedianMs(
+            [&] {
+                QElapsedTimer timer;
+                timer.start();
+                TextChange change{0, buffer.Text(), {}};
+                copy = double(timer.nsecsElapsed()) / 1e6;
+                buffer.Remove(0, buffer.Length());
+                history.Record(std::move(change), EditKind::Erasing, {0, text.size()});
+            },
+            3, prepare);
+        const double undo = MedianMs(
+            [&] { history.Undo(buffer); }, 3,
+            [&] {
+                prepare();
+                history.Record({0, buffer.Text(), {}}, EditKind::Erasing, {0, text.size()});
+                buffer.Remove(0, buffer.Length());
+            });
         const char* how = loadedWhole ? "text taken whole" : "text copied into pieces";
         Bench::Figure(qPrintable(QStringLiteral("select all + delete, %1").arg(how)), erase, "ms");
+        Bench::Figure("  of which the copy of the removed text (last run)", copy, "ms");
         Bench::Figure(qPrintable(QStringLiteral("its undo, %1").arg(how)), undo, "ms");
         Check(erase < 50 && undo < 50 && buffer.Length() == text.size(),
               QStringLiteral("Select All + Delete and its undo under 50 ms, %1: %2 / %3 ms")
@@ -319,8 +333,15 @@ void PieceSizes(const QString& path) {
 }
 } // namespace
 
+// Runs every part, or only those named on the command line (load, edits, erase, replace,
+// pieces; pieces only when named).
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const QStringList named = app.arguments().mid(1);
+    const auto wanted = [&](const char* part) {
+        return named.isEmpty() ? qstrcmp(part, "pieces") != 0
+                               : named.contains(QString::fromLatin1(part));
+    };
     QTemporaryDir folder;
     const QString small = folder.filePath(QStringLiteral("50.txt"));
     const QString large = folder.filePath(QStringLiteral("200.txt"));
@@ -331,12 +352,17 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    Load(small, 50 * MB, 50);
-    Load(large, 200 * MB, 200);
-    Edits(large);
-    SelectAllDelete();
-    ReplaceAll();
-    if (app.arguments().contains(QStringLiteral("--pieces")))
+    if (wanted("load")) {
+        Load(small, 50 * MB, 50);
+        Load(large, 200 * MB, 200);
+    }
+    if (wanted("edits"))
+        Edits(large);
+    if (wanted("erase"))
+        SelectAllDelete();
+    if (wanted("replace"))
+        ReplaceAll();
+    if (wanted("pieces"))
         PieceSizes(large);
     std::printf(allMet ? "-- all targets met\n" : "-- SOME TARGETS MISSED\n");
     return allMet ? 0 : 1;

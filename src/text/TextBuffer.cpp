@@ -1,5 +1,6 @@
 #include "text/TextBuffer.h"
 
+#include "text/HugePages.h"
 #include "text/LineBreaks.h"
 
 #include <algorithm>
@@ -362,10 +363,11 @@ QString TextBuffer::Text(qsizetype position, qsizetype length) const {
     VisitRange(root.get(), position, position + length, follow);
     if (whole && first && next == first->storage.size())
         return first->storage;
-    QString text;
-    text.reserve(length);
+    QString text(length, Qt::Uninitialized);
+    AdviseHugePages(text);
+    char16_t* to = reinterpret_cast<char16_t*>(text.data());
     auto append = [&](const Node& node, qsizetype from, qsizetype count) {
-        text.append(node.Piece().mid(from, count));
+        to = std::copy_n(node.Piece().utf16() + from, count, to);
     };
     VisitRange(root.get(), position, position + length, append);
     return text;
