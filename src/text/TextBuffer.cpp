@@ -10,7 +10,9 @@ constexpr qsizetype DefaultPieceSize = 4096;
 
 // A string whose storage is much larger than its text (a decoder's output, sized for the
 // worst case) would hold that slack for as long as one piece slices it.
-bool HasSlack(const QString& text) { return text.capacity() > text.size() + text.size() / 4; }
+bool HasSlack(const QString& text) {
+    return text.capacity() > text.size() + text.size() / 4;
+}
 
 QString WithoutSlack(QString text) {
     if (HasSlack(text))
