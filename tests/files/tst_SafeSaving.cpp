@@ -1,11 +1,13 @@
 #include "MainWindowHarness.h"
 #include "app/ClientTextArea.h"
+#include "files/DocumentPaths.h"
 #include "platform/MessageStyle.h"
 #include "platform/NativePath.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -232,6 +234,43 @@ private Q_SLOTS:
         QCOMPARE(::getxattr(NativePath(path).constData(), "user.tyloran", value, sizeof value),
                  ssize_t(4));
         QCOMPARE(QByteArray(value), QByteArray("kept"));
+    }
+
+    void aChainOfRelativeLinksIsFollowedToItsFile() {
+        QVERIFY(QDir().mkdir(harness->PathOf(QStringLiteral("sub"))));
+        const QString target = harness->WriteFile(QStringLiteral("target.txt"), "old\n");
+        const QString inner = harness->PathOf(QStringLiteral("sub/inner.txt"));
+        const QString outer = harness->PathOf(QStringLiteral("outer.txt"));
+        QCOMPARE(::symlink("../target.txt", NativePath(inner).constData()), 0);
+        QCOMPARE(::symlink("sub/inner.txt", NativePath(outer).constData()), 0);
+        w->LoadDocument(outer, QStringLiteral("outer.txt"));
+        Type(QStringLiteral("new"));
+        w->mnuSave->trigger();
+        QCOMPARE(ReadBytes(target), QByteArray("new\n"));
+        QVERIFY(QFileInfo(outer).isSymLink());
+        QVERIFY(QFileInfo(inner).isSymLink());
+    }
+
+    void aNameThatIsNotUtf8IsReadAndWritten() {
+        const QByteArray native = QFile::encodeName(harness->Folder.path()) + "/caf\xe9.txt";
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "old\n", 4), ssize_t(4));
+        ::close(fd);
+        const QString path = PathFromNative(native);
+        w->LoadDocument(path, FileTitleOf(path));
+        QCOMPARE(w->txtClientArea->Text(), QStringLiteral("old\n"));
+        Type(QStringLiteral("new"));
+        w->mnuSave->trigger();
+        QVERIFY(!w->IsModified);
+        QVERIFY(QDir(harness->Folder.path())
+                    .entryList({QStringLiteral(".tyloran-*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+        char bytes[8] = {};
+        const int reading = ::open(native.constData(), O_RDONLY);
+        QCOMPARE(::read(reading, bytes, sizeof bytes), ssize_t(4));
+        ::close(reading);
+        QCOMPARE(QByteArray(bytes), QByteArray("new\n"));
     }
 
     void longNamesSave_data() {
