@@ -236,6 +236,33 @@ private Q_SLOTS:
         QCOMPARE(QByteArray(value), QByteArray("kept"));
     }
 
+    void aSaveKeepsAnAccessList() {
+        const QString path = harness->WriteFile(QStringLiteral("doc.txt"), "old\n");
+        // The system's form of an access list: owner rw, user 1234 rw, group r, mask rw, others r.
+        QByteArray list("\x02\0\0\0", 4);
+        const auto entry = [&list](quint16 tag, quint16 permissions, quint32 id) {
+            list.append(reinterpret_cast<const char*>(&tag), 2);
+            list.append(reinterpret_cast<const char*>(&permissions), 2);
+            list.append(reinterpret_cast<const char*>(&id), 4);
+        };
+        entry(0x01, 6, quint32(-1));
+        entry(0x02, 6, 1234);
+        entry(0x04, 4, quint32(-1));
+        entry(0x10, 6, quint32(-1));
+        entry(0x20, 4, quint32(-1));
+        if (::setxattr(NativePath(path).constData(), "system.posix_acl_access", list.constData(),
+                       size_t(list.size()), 0) != 0)
+            QSKIP("the temporary folder's file system keeps no access lists");
+        w->LoadDocument(path, QStringLiteral("doc.txt"));
+        Type(QStringLiteral("new"));
+        w->mnuSave->trigger();
+        QCOMPARE(ReadBytes(path), QByteArray("new\n"));
+        QByteArray kept(256, '\0');
+        const ssize_t got = ::getxattr(NativePath(path).constData(), "system.posix_acl_access",
+                                       kept.data(), size_t(kept.size()));
+        QCOMPARE(kept.left(got), list);
+    }
+
     void aChainOfRelativeLinksIsFollowedToItsFile() {
         QVERIFY(QDir().mkdir(harness->PathOf(QStringLiteral("sub"))));
         const QString target = harness->WriteFile(QStringLiteral("target.txt"), "old\n");
@@ -327,8 +354,16 @@ private Q_SLOTS:
         QVERIFY(BackupsLeft().isEmpty());
     }
 
+    void aFileWhoseOwnerTheUserCannotGiveKeepsIt_data() {
+        QTest::addColumn<uid_t>("owner");
+        QTest::addColumn<gid_t>("group");
+        QTest::newRow("owner and group") << uid_t(0) << gid_t(0);
+        QTest::newRow("a group the user is not in") << Nobody << gid_t(0);
+    }
     void aFileWhoseOwnerTheUserCannotGiveKeepsIt() {
-        // Anyone may write the folder and the file, which stays root's.
+        QFETCH(uid_t, owner);
+        QFETCH(gid_t, group);
+        // Anyone may write the folder and the file, which keeps its owner and group.
         const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                               QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
         QVERIFY(QFile::setPermissions(harness->Folder.path(), everyone | QFile::ExeOwner |
@@ -337,12 +372,14 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(cache->path(), everyone | QFile::ExeOwner | QFile::ExeOther));
         const QString path = harness->WriteFile(QStringLiteral("doc.txt"), "old\n");
         QVERIFY(QFile::setPermissions(path, everyone));
+        QCOMPARE(::chown(NativePath(path).constData(), owner, group), 0);
         const std::optional<QString> result = SaveAsNobody(path, QStringLiteral("new"));
         if (!result)
             QSKIP("needs root and setpriv to save as another user");
         QCOMPARE(*result, QStringLiteral("saved"));
         QCOMPARE(ReadBytes(path), QByteArray("new\n"));
-        QCOMPARE(FactsOf(path).st_uid, uid_t(0));
+        QCOMPARE(FactsOf(path).st_uid, owner);
+        QCOMPARE(FactsOf(path).st_gid, group);
         QCOMPARE(FactsOf(path).st_mode & 0777, mode_t(0666));
         QCOMPARE(QDir(harness->Folder.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList({QStringLiteral("doc.txt")}));
