@@ -1,6 +1,7 @@
 #include "MainWindowHarness.h"
 #include "app/ClientTextArea.h"
 #include "files/DocumentPaths.h"
+#include "files/PosixFileSystem.h"
 #include "platform/MessageStyle.h"
 #include "platform/NativePath.h"
 
@@ -220,6 +221,49 @@ private Q_SLOTS:
         w->mnuSave->trigger();
         QCOMPARE(ReadBytes(path), QByteArray("old\n"));
         QVERIFY(w->IsModified);
+    }
+
+    void aWriterLeftWithoutCommitLeavesTheOldFile_data() {
+        QTest::addColumn<bool>("hardLinked");
+        QTest::newRow("replaced by rename") << false;
+        QTest::newRow("rewritten in place") << true;
+    }
+    void aWriterLeftWithoutCommitLeavesTheOldFile() {
+        QFETCH(bool, hardLinked);
+        const QString path = harness->WriteFile(QStringLiteral("doc.txt"), "old\n");
+        if (hardLinked)
+            QCOMPARE(::link(NativePath(path).constData(),
+                            NativePath(harness->PathOf(QStringLiteral("other.txt"))).constData()),
+                     0);
+        const QStringList before =
+            QDir(harness->Folder.path()).entryList(QDir::Files | QDir::Hidden);
+        {
+            const std::unique_ptr<FileWriter> writer = RealFileSystem().ReplaceFile(path);
+            writer->Write("a longer text than the old one");
+        }
+        QCOMPARE(ReadBytes(path), QByteArray("old\n"));
+        QCOMPARE(QDir(harness->Folder.path()).entryList(QDir::Files | QDir::Hidden), before);
+        QVERIFY(BackupsLeft().isEmpty());
+    }
+
+    void aRestartedWriteLeavesOnlyTheSecondText_data() {
+        aWriterLeftWithoutCommitLeavesTheOldFile_data();
+    }
+    void aRestartedWriteLeavesOnlyTheSecondText() {
+        QFETCH(bool, hardLinked);
+        const QString path = harness->WriteFile(QStringLiteral("doc.txt"), "old\n");
+        const QString other = harness->PathOf(QStringLiteral("other.txt"));
+        if (hardLinked)
+            QCOMPARE(::link(NativePath(path).constData(), NativePath(other).constData()), 0);
+        const std::unique_ptr<FileWriter> writer = RealFileSystem().ReplaceFile(path);
+        writer->Write("a longer text than the old one");
+        writer->Restart();
+        writer->Write("ab");
+        const FileIdentity written = writer->Commit();
+        QCOMPARE(ReadBytes(path), QByteArray("ab"));
+        QCOMPARE(written, RealFileSystem().StateOf(path).Identity);
+        if (hardLinked)
+            QCOMPARE(ReadBytes(other), QByteArray("ab"));
     }
 
     void aSaveKeepsExtendedAttributes() {
