@@ -116,11 +116,11 @@ ReplacingWriter::~ReplacingWriter() {
         RemoveTemporary();
 }
 
-int ReplacingWriter::CreateTemporary(unsigned mode) {
+int ReplacingWriter::CreateTemporary(mode_t mode) {
     for (int i = 0; i < MostTemporaryNamesTried; ++i) {
         const QByteArray tried = TemporaryName();
         const int fd = ::openat(folder.get(), tried.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_t(mode));
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0) {
             file = FileDescriptor(fd);
             temporaryName = tried;

@@ -6,6 +6,7 @@
 #include "platform/Failure.h"
 
 #include <optional>
+#include <sys/types.h>
 
 struct stat;
 
@@ -28,7 +29,7 @@ public:
     FileIdentity Commit() override;
 
 private:
-    int CreateTemporary(unsigned mode);
+    int CreateTemporary(mode_t mode);
     bool StartReplacement(const struct stat& old);
     bool TakeOverFacts(const struct stat& old);
     bool CopyAttributes() const;
