@@ -5,6 +5,8 @@
 #include "files/PosixFile.h"
 #include "platform/Failure.h"
 
+#include <array>
+#include <ctime>
 #include <optional>
 #include <sys/types.h>
 
@@ -39,10 +41,11 @@ private:
     [[noreturn]] void Fail(int osError);
 
     FileDescriptor folder;
-    QByteArray name;                  // the target's name in folder
-    QByteArray temporaryName;         // while a temporary file is written
-    FileDescriptor file;              // the temporary file, or the target rewritten in place
-    std::optional<BackupCopy> backup; // only in place
+    QByteArray name;                    // the target's name in folder
+    QByteArray temporaryName;           // while a temporary file is written
+    FileDescriptor file;                // the temporary file, or the target rewritten in place
+    std::optional<BackupCopy> backup;   // only in place
+    std::array<timespec, 2> oldTimes{}; // access and modification, put back with the bytes
     qint64 written = 0;
     bool touched = false;
     bool finished = false;

@@ -205,6 +205,9 @@ private Q_SLOTS:
         QCOMPARE(FactsOf(other).st_ino, FactsOf(path).st_ino);
         QVERIFY(w->IsModified);
         QVERIFY(BackupsLeft().isEmpty());
+        // The file put back is the one loaded: the next save asks nothing.
+        w->mnuSave->trigger();
+        QCOMPARE(ReadBytes(other), QByteArray(100000, 'n') + "\r\n");
     }
 
     void anInPlaceSaveWithoutRoomForItsCopyWritesNothing() {
