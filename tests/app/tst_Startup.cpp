@@ -131,6 +131,16 @@ private Q_SLOTS:
                                    << "Font"
                                    << "Size"
                                    << "0";
+        // Looking a face this long up in the font system took seconds.
+        QTest::newRow("face longer than any family name")
+            << "Font"
+            << "Face" << QString(320000, u'\u00e9') << "Font"
+            << "Size"
+            << "9";
+        QTest::newRow("face of 257 characters") << "Font"
+                                                << "Face" << QString(257, u'x') << "Font"
+                                                << "Size"
+                                                << "9";
         QTest::newRow("back without fore") << "Color"
                                            << "Back"
                                            << "255"
@@ -192,6 +202,16 @@ private Q_SLOTS:
         QCOMPARE(w.txtClientArea->FontSize(), 10.5f);
         QCOMPARE(w.txtClientArea->BackColor(), qint32(0x00FFFFFF));
         QCOMPARE(w.txtClientArea->ForeColor(), SystemColorValue(SystemColor::WindowText));
+    }
+
+    void aFaceAsLongAsAFamilyNameMayBeIsApplied() {
+        const QString face = QString(255, u'x') + u'\u00e9';
+        Store("Font", "Face", face);
+        Store("Font", "Size", "12");
+        frmMainForm& w = harness->Create();
+        QVERIFY(harness->Platform.Messages.isEmpty());
+        QCOMPARE(w.txtClientArea->FontName(), face);
+        QCOMPARE(w.txtClientArea->FontSize(), 12.0f);
     }
 
     void anEmptyFaceLeavesTheDesignedFontAndSizeUnread() {
@@ -348,7 +368,8 @@ private Q_SLOTS:
         w.CommandLine = harness->PathOf("gone.txt");
         w.Form_Load();
         QCOMPARE(harness->Platform.Messages.first().Text,
-                 QStringLiteral("File not found. Probably it has been moved from its original location"));
+                 QStringLiteral(
+                     "File not found. Probably it has been moved from its original location"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Untitled - Tyloran"));
         QCOMPARE(Stored("FolderName", "Folder"), harness->Folder.path());
         QCOMPARE(Stored("MRUFiles", "MRU0"), QStringLiteral("/docs/kept.txt"));
