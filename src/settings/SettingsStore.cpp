@@ -33,10 +33,13 @@ QSettings* SettingsStore::SettingsOf(const QString& application) const {
     Q_UNUSED(application);
     if (!settings && FileStillUsable()) {
         settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-        // A damaged file is read as an empty store rather than half-trusted; the next
-        // write replaces it with a sound one.
-        if (settings->status() == QSettings::FormatError)
+        // A damaged file is read as an empty store rather than half-trusted, and replaced by a
+        // sound one at once: no change may wait inside QSettings, whose destructor would write
+        // it even after the file was left alone.
+        if (settings->status() == QSettings::FormatError) {
             settings->clear();
+            Sync(*settings);
+        }
     }
     return settings.get();
 }

@@ -49,7 +49,7 @@ private:
     // The file's values ready for a change, or null when the file is left alone.
     QSettings* SettingsToChange(const QString& application);
     void LeaveFileAlone(const QString& description) const;
-    void Sync(QSettings& settings);
+    static void Sync(QSettings& settings);
 
     QString path;
     mutable std::unique_ptr<QSettings> settings;

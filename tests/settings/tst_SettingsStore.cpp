@@ -293,21 +293,32 @@ private Q_SLOTS:
         QCOMPARE(Read(nextRun, "WindowState", "Width"), QStringLiteral("9000"));
     }
 
+    void aFileReplacedByAFifoDuringTheRunIsLeftAloneFromThen_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("face");
+        QTest::newRow("sound") << QByteArray("[Font]\nFace=Arial\n") << "Arial";
+        QTest::newRow("damaged") << QByteArray("[Font\n\0Face=Arial\n", 19) << "";
+    }
     void aFileReplacedByAFifoDuringTheRunIsLeftAloneFromThen() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, face);
+        QVERIFY(QDir().mkpath(QFileInfo(filePath).path()));
         {
-            SettingsStore earlier(filePath);
-            earlier.WriteSetting(Settings::Application, "Font", "Face", "Arial");
+            QFile file(filePath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
         }
-        SettingsStore store(filePath);
-        QCOMPARE(Read(store, "Font", "Face"), QStringLiteral("Arial"));
+        auto store = std::make_unique<SettingsStore>(filePath);
+        QCOMPARE(Read(*store, "Font", "Face"), face);
         // Another program puts a FIFO in its place.
         QVERIFY(QFile::remove(filePath));
         QVERIFY(MakeNode("FIFO", filePath));
         ExpectFileLeftAlone("FIFO");
-        store.Reload();
-        store.WriteSetting(Settings::Application, "Font", "Size", "9");
-        QCOMPARE(Read(store, "Font", "Face"), QStringLiteral("Arial"));
-        QCOMPARE(Read(store, "Font", "Size"), QStringLiteral("9"));
+        store->Reload();
+        store->WriteSetting(Settings::Application, "Font", "Size", "9");
+        QCOMPARE(Read(*store, "Font", "Face"), face);
+        QCOMPARE(Read(*store, "Font", "Size"), QStringLiteral("9"));
+        store.reset();
         QVERIFY(S_ISFIFO(StatusOf(filePath).st_mode));
     }
 
