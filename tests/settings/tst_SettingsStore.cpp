@@ -1,17 +1,30 @@
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+namespace {
+// Set to a settings file, the test program runs as the editor's next run on it.
+const char NextRunVariable[] = "TYLORAN_SETTINGS_NEXT_RUN";
+constexpr QFileDevice::Permissions ReadableFolder = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                    QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                    QFileDevice::ReadOther | QFileDevice::ExeOther;
+} // namespace
 
 class tst_SettingsStore : public QObject {
     Q_OBJECT
@@ -183,21 +196,47 @@ private Q_SLOTS:
     }
 
     void anUnreadableFileOrUnwritableFolderGivesDefaultsWithoutFailing() {
-        if (geteuid() == 0)
-            QSKIP("root reads and writes every file");
         {
             SettingsStore store(filePath);
             store.WriteSetting(Settings::Application, "Font", "Face", "Arial");
         }
-        QVERIFY(QFile::setPermissions(filePath, QFileDevice::Permissions()));
+        const QByteArray before = ReadAll(filePath);
+        // The next run is a process of its own, since stores in one process share what QSettings
+        // has read; root reads and writes every file, so it runs as another user.
+        QStringList command = {QCoreApplication::applicationFilePath()};
+        if (geteuid() == 0) {
+            const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+            if (setpriv.isEmpty())
+                QSKIP("setpriv is needed to run the next run as another user");
+            command = QStringList({setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"}) +
+                      command;
+            QVERIFY(QFile::setPermissions(folder->path(), ReadableFolder));
+        }
         const QString folderPath = QFileInfo(filePath).path();
-        QVERIFY(QFile::setPermissions(folderPath, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        SettingsStore store(filePath);
-        QCOMPARE(Read(store, "Font", "Face", "none"), QStringLiteral("none"));
-        store.WriteSetting(Settings::Application, "Font", "Size", "9");
-        QFile::setPermissions(folderPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ExeOwner);
-        QFile::setPermissions(filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        {
+            const auto restore = qScopeGuard([&] {
+                QFile::setPermissions(folderPath, ReadableFolder | QFileDevice::WriteOwner);
+                QFile::setPermissions(filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            });
+            QVERIFY(QFile::setPermissions(filePath, QFileDevice::Permissions()));
+            QVERIFY(QFile::setPermissions(folderPath, ReadableFolder));
+
+            QProcess nextRun;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(NextRunVariable, filePath);
+            nextRun.setProcessEnvironment(environment);
+            nextRun.start(command.first(), command.mid(1));
+            QVERIFY(nextRun.waitForFinished(60000));
+            QCOMPARE(nextRun.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(nextRun.readAllStandardError(), QByteArray());
+            QCOMPARE(nextRun.exitCode(), 0);
+            QCOMPARE(nextRun.readAllStandardOutput(), QByteArray("none"));
+        }
+        QCOMPARE(ReadAll(filePath), before);
+        QCOMPARE(
+            QDir(folderPath)
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({"Tyloran.conf"}));
     }
 
     void aFileThatIsNoRegularFileIsLeftAloneAndTheRunUsesDefaults_data() {
@@ -341,5 +380,23 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_SettingsStore)
+// The next run of the editor for the permission case: reads the face with "none" as the
+// default, tries to store a size, and prints what it read.
+int NextRun(const QString& path) {
+    SettingsStore store(path);
+    const QString face = store.ReadSetting(Settings::Application, "Font", "Face", "none");
+    store.WriteSetting(Settings::Application, "Font", "Size", "9");
+    QTextStream(stdout) << face;
+    return 0;
+}
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QString nextRunFile = qEnvironmentVariable(NextRunVariable);
+    if (!nextRunFile.isEmpty())
+        return NextRun(nextRunFile);
+    tst_SettingsStore test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_SettingsStore.moc"
