@@ -7,9 +7,15 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using Measure = frmMainForm::WindowMeasure;
 
@@ -223,6 +229,42 @@ private Q_SLOTS:
         QVERIFY(harness->Platform.Messages.isEmpty());
         QCOMPARE(w.txtClientArea->FontName(), QStringLiteral("Fixedsys"));
         QCOMPARE(w.txtClientArea->FontSize(), 9.0f);
+    }
+
+    void aSettingsFileThatIsNoRegularFileIsLeftAloneFromStartToClosing_data() {
+        QTest::addColumn<bool>("device");
+        QTest::newRow("link to a character device") << true;
+        QTest::newRow("FIFO") << false;
+    }
+    void aSettingsFileThatIsNoRegularFileIsLeftAloneFromStartToClosing() {
+        QFETCH(bool, device);
+        const QString settingsFile = harness->SettingsFile();
+        QVERIFY(QDir().mkpath(QFileInfo(settingsFile).path()));
+        const QString node = device ? harness->PathOf("null") : settingsFile;
+        const QByteArray native = QFile::encodeName(node);
+        const int made = device ? mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3))
+                                : mkfifo(native.constData(), 0600);
+        if (made != 0)
+            QSKIP("this user cannot make the node");
+        if (device)
+            QVERIFY(QFile::link(node, settingsFile));
+        struct stat before {};
+        QCOMPARE(lstat(native.constData(), &before), 0);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Tyloran: the settings file "));
+
+        frmMainForm& w = harness->Create();
+        w.show();
+        QVERIFY(harness->Platform.Messages.isEmpty());
+        QCOMPARE(Placement(w), QList<double>({8925, 6585, 1770, 765}));
+        QVERIFY(w.close());
+
+        struct stat after {};
+        QCOMPARE(lstat(native.constData(), &after), 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_rdev, before.st_rdev);
+        QCOMPARE(QFileInfo(settingsFile).isSymLink(), device);
+        // The placement the closing stored lasts for this run only.
+        QCOMPARE(Stored("WindowState", "Width"), QStringLiteral("8925"));
     }
 
     void aWindowStoredOffEveryScreenComesBackOnThePrimaryOne() {
