@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -60,12 +62,13 @@ void ResetPeak() {
         clear.write("5");
 }
 
-// ASCII lines of 80 columns.
-QByteArray MakeFile(qsizetype bytes) {
-    QByteArray line = QByteArray("The quick brown fox jumps over the lazy dog; pack my box with "
-                                 "five dozen liquor ")
-                          .left(79) +
-                      '\n';
+// Lines of 80 ASCII columns, unless another line is given.
+QByteArray MakeFile(qsizetype bytes, QByteArray line = {}) {
+    if (line.isEmpty())
+        line = QByteArray("The quick brown fox jumps over the lazy dog; pack my box with "
+                          "five dozen liquor ")
+                   .left(79) +
+               '\n';
     QByteArray data;
     data.reserve(bytes);
     while (data.size() + line.size() <= bytes)
@@ -119,8 +122,8 @@ TextBuffer LoadStreaming(const QString& path, qsizetype pieceSize) {
     return buffer;
 }
 
-void Load(const QString& path, qsizetype bytes, int megabytes) {
-    std::printf("-- load %d MB of 80-column lines\n", megabytes);
+void Load(const QString& path, qsizetype bytes, int megabytes, const char* lines) {
+    std::printf("-- load %d MB of %s\n", megabytes, lines);
     const double floor = MedianMs([&] { ReadAndDecode(path); });
     const double streaming = MedianMs([&] { LoadStreaming(path, TextBuffer().PieceSize()); });
     const double whole = MedianMs([&] { TextBuffer buffer(ReadAndDecode(path)); });
@@ -132,6 +135,7 @@ void Load(const QString& path, qsizetype bytes, int megabytes) {
               .arg(megabytes)
               .arg(streaming / floor, 0, 'f', 2));
 
+    malloc_trim(0); // what earlier parts freed must not be counted as room for this one
     const qint64 before = StatusBytes("VmRSS:");
     ResetPeak();
     {
@@ -140,6 +144,7 @@ void Load(const QString& path, qsizetype bytes, int megabytes) {
         const double held = double(StatusBytes("VmRSS:") - before);
         Bench::Figure("peak while loading block by block", peak / MB, "MB");
         Bench::Figure("held once loaded", held / MB, "MB");
+        Bench::Figure("  held per character", held / double(buffer.Length()), "bytes");
         Check(peak <= 2.5 * double(bytes),
               QStringLiteral("peak while loading %1 MB at most 2.5x the file: x%2")
                   .arg(megabytes)
@@ -211,27 +216,41 @@ void Edits(const QString& path) {
 
 void SelectAllDelete() {
     std::printf("-- Select All + Delete in 50 MB\n");
+    const QString text = MakeWords(50 * MB);
     for (const bool loadedWhole : {true, false}) {
-        const QString text = MakeWords(50 * MB);
         TextBuffer buffer;
-        if (loadedWhole) {
-            buffer.SetText(text);
-        } else {
+        UndoHistory history;
+        double copy = 0;
+        const auto prepare = [&] {
+            history.Clear();
+            if (loadedWhole) {
+                buffer.SetText(text);
+                return;
+            }
+            buffer.SetText(QString());
             for (qsizetype at = 0; at < text.size(); at += 65536)
                 buffer.Append(QStringView(text).mid(at, 65536));
-        }
-        UndoHistory history;
-        QElapsedTimer timer;
-        timer.start();
-        TextChange change{0, buffer.Text(), {}};
-        buffer.Remove(0, buffer.Length());
-        history.Record(std::move(change), EditKind::Erasing, {0, text.size()});
-        const double erase = double(timer.nsecsElapsed()) / 1e6;
-        timer.restart();
-        history.Undo(buffer);
-        const double undo = double(timer.nsecsElapsed()) / 1e6;
+        };
+        const double erase = MedianMs(
+            [&] {
+                QElapsedTimer timer;
+                timer.start();
+                TextChange change{0, buffer.Text(), {}};
+                copy = double(timer.nsecsElapsed()) / 1e6;
+                buffer.Remove(0, buffer.Length());
+                history.Record(std::move(change), EditKind::Erasing, {0, text.size()});
+            },
+            3, prepare);
+        const double undo = MedianMs(
+            [&] { history.Undo(buffer); }, 3,
+            [&] {
+                prepare();
+                history.Record({0, buffer.Text(), {}}, EditKind::Erasing, {0, text.size()});
+                buffer.Remove(0, buffer.Length());
+            });
         const char* how = loadedWhole ? "text taken whole" : "text copied into pieces";
         Bench::Figure(qPrintable(QStringLiteral("select all + delete, %1").arg(how)), erase, "ms");
+        Bench::Figure("  of which the copy of the removed text (last run)", copy, "ms");
         Bench::Figure(qPrintable(QStringLiteral("its undo, %1").arg(how)), undo, "ms");
         Check(erase < 50 && undo < 50 && buffer.Length() == text.size(),
               QStringLiteral("Select All + Delete and its undo under 50 ms, %1: %2 / %3 ms")
@@ -319,8 +338,15 @@ void PieceSizes(const QString& path) {
 }
 } // namespace
 
+// Runs every part, or only those named on the command line (load, edits, erase, replace,
+// pieces; pieces only when named).
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const QStringList named = app.arguments().mid(1);
+    const auto wanted = [&](const char* part) {
+        return named.isEmpty() ? qstrcmp(part, "pieces") != 0
+                               : named.contains(QString::fromLatin1(part));
+    };
     QTemporaryDir folder;
     const QString small = folder.filePath(QStringLiteral("50.txt"));
     const QString large = folder.filePath(QStringLiteral("200.txt"));
@@ -331,12 +357,30 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    Load(small, 50 * MB, 50);
-    Load(large, 200 * MB, 200);
-    Edits(large);
-    SelectAllDelete();
-    ReplaceAll();
-    if (app.arguments().contains(QStringLiteral("--pieces")))
+    if (wanted("load")) {
+        Load(small, 50 * MB, 50, "80-column lines");
+        Load(large, 200 * MB, 200, "80-column lines");
+        const QString shortLines = folder.filePath(QStringLiteral("short.txt"));
+        const QString wide = folder.filePath(QStringLiteral("wide.txt"));
+        // Three bytes a character: the decoded text is smaller than the file.
+        const QByteArray wideLine = QStringLiteral("%1\n").arg(QString(26, QChar(0x6587))).toUtf8();
+        for (const auto& [path, line] :
+             {std::pair{shortLines, QByteArray(QByteArray(49, 'a') + '\n')},
+              std::pair{wide, wideLine}}) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(MakeFile(50 * MB, line)) < 0)
+                return 1;
+        }
+        Load(shortLines, QFileInfo(shortLines).size(), 50, "1M short lines");
+        Load(wide, QFileInfo(wide).size(), 50, "lines of 3-byte characters");
+    }
+    if (wanted("edits"))
+        Edits(large);
+    if (wanted("erase"))
+        SelectAllDelete();
+    if (wanted("replace"))
+        ReplaceAll();
+    if (wanted("pieces"))
         PieceSizes(large);
     std::printf(allMet ? "-- all targets met\n" : "-- SOME TARGETS MISSED\n");
     return allMet ? 0 : 1;

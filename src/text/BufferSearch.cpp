@@ -1,6 +1,7 @@
 #include "text/BufferSearch.h"
 
 #include "search/IndexOfTerm.h"
+#include "text/HugePages.h"
 #include "text/TextBuffer.h"
 
 #include <algorithm>
@@ -126,8 +127,11 @@ std::optional<TextChange> ReplaceAllInBuffer(TextBuffer& buffer, QStringView ter
     });
     if (!changes)
         return std::nullopt;
-    QString result;
-    result.reserve(buffer.Length() + qsizetype(starts.size()) * (replacement.size() - term.size()));
+    QString result(buffer.Length() + qsizetype(starts.size()) * (replacement.size() - term.size()),
+                   Qt::Uninitialized);
+    AdviseHugePages(result);
+    char16_t* to = reinterpret_cast<char16_t*>(result.data());
+    const auto append = [&](QStringView text) { to = std::copy_n(text.utf16(), text.size(), to); };
     auto next = starts.cbegin();
     qsizetype position = 0; // of the piece in the text
     qsizetype skip = 0;     // characters of the term still to leave out
@@ -136,8 +140,8 @@ std::optional<TextChange> ReplaceAllInBuffer(TextBuffer& buffer, QStringView ter
         qsizetype at = position + std::min(skip, piece.size());
         skip -= at - position;
         while (next != starts.cend() && *next < end) {
-            result.append(piece.mid(at - position, *next - at));
-            result.append(replacement);
+            append(piece.mid(at - position, *next - at));
+            append(replacement);
             at = *next + term.size();
             ++next;
             if (at > end) {
@@ -145,7 +149,7 @@ std::optional<TextChange> ReplaceAllInBuffer(TextBuffer& buffer, QStringView ter
                 at = end;
             }
         }
-        result.append(piece.mid(at - position));
+        append(piece.mid(at - position));
         position = end;
     });
     QString old = buffer.SwapText(result);

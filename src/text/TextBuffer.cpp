@@ -1,11 +1,24 @@
 #include "text/TextBuffer.h"
 
+#include "text/HugePages.h"
 #include "text/LineBreaks.h"
 
 #include <algorithm>
 
 namespace {
 constexpr qsizetype DefaultPieceSize = 4096;
+
+// A string whose storage is much larger than its text (a decoder's output, sized for the
+// worst case) would hold that slack for as long as one piece slices it.
+bool HasSlack(const QString& text) {
+    return text.capacity() > text.size() + text.size() / 4;
+}
+
+QString WithoutSlack(QString text) {
+    if (HasSlack(text))
+        text.squeeze();
+    return text;
+}
 } // namespace
 
 struct TextBuffer::Node {
@@ -59,7 +72,7 @@ TextBuffer::TextBuffer() : pieceSize(DefaultPieceSize) {}
 TextBuffer::TextBuffer(QString text) : TextBuffer(std::move(text), DefaultPieceSize) {}
 
 TextBuffer::TextBuffer(QString text, qsizetype size) : pieceSize(std::max<qsizetype>(size, 2)) {
-    root = Build(text, 0, text.size());
+    SetText(std::move(text));
 }
 
 TextBuffer::~TextBuffer() = default;
@@ -253,7 +266,7 @@ void TextBuffer::Insert(qsizetype position, QStringView inserted) {
 }
 
 void TextBuffer::Insert(qsizetype position, const QString& inserted) {
-    if (inserted.size() <= pieceSize)
+    if (inserted.size() <= pieceSize || HasSlack(inserted))
         Insert(position, QStringView(inserted));
     else
         Splice(position, 0, Build(inserted, 0, inserted.size()));
@@ -269,7 +282,8 @@ void TextBuffer::Remove(qsizetype position, qsizetype length) {
 
 void TextBuffer::SetText(QString replacement) {
     root.reset();
-    root = Build(replacement, 0, replacement.size());
+    const QString text = WithoutSlack(std::move(replacement));
+    root = Build(text, 0, text.size());
 }
 
 QString TextBuffer::SwapText(QString replacement) {
@@ -362,10 +376,11 @@ QString TextBuffer::Text(qsizetype position, qsizetype length) const {
     VisitRange(root.get(), position, position + length, follow);
     if (whole && first && next == first->storage.size())
         return first->storage;
-    QString text;
-    text.reserve(length);
+    QString text(length, Qt::Uninitialized);
+    AdviseHugePages(text);
+    char16_t* to = reinterpret_cast<char16_t*>(text.data());
     auto append = [&](const Node& node, qsizetype from, qsizetype count) {
-        text.append(node.Piece().mid(from, count));
+        to = std::copy_n(node.Piece().utf16() + from, count, to);
     };
     VisitRange(root.get(), position, position + length, append);
     return text;

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void replaceAllAgreesWithTheFindRule();
     void randomReplaceAllsAgreeWithTheFindRule();
     void replaceAllIsUndoneInOneStep();
+    void replaceAllSwapsTextsWithoutCopying();
 };
 
 void tst_BufferSearch::findAgreesWithTheFindRule_data() {
@@ -197,6 +198,23 @@ void tst_BufferSearch::replaceAllIsUndoneInOneStep() {
     QVERIFY(!history.CanUndo());
     history.Redo(buffer);
     QCOMPARE(buffer.Text(), replaced);
+}
+
+// The old and the new text are each held once: by the history and the buffer together.
+void tst_BufferSearch::replaceAllSwapsTextsWithoutCopying() {
+    const QString text = QStringLiteral("one cat, two cats\n").repeated(2000);
+    TextBuffer buffer(text);
+    UndoHistory history;
+    std::optional<TextChange> change = ReplaceAllInBuffer(buffer, u"cat", u"dog", 0);
+    QVERIFY(change);
+    QCOMPARE(change->Removed.constData(), text.constData());
+    const QChar* replaced = change->Inserted.constData();
+    QCOMPARE(buffer.Text().constData(), replaced);
+    history.Record(std::move(*change), EditKind::Command, {0, 0});
+    history.Undo(buffer);
+    QCOMPARE(buffer.Text().constData(), text.constData());
+    history.Redo(buffer);
+    QCOMPARE(buffer.Text().constData(), replaced);
 }
 
 QTEST_GUILESS_MAIN(tst_BufferSearch)
