@@ -1,6 +1,10 @@
 #include "MainWindowHarness.h"
 
+#include "platform/NativePath.h"
+
 #include <QFile>
+
+#include <fcntl.h>
 
 MainWindowHarness::MainWindowHarness()
     : Store(std::make_unique<SettingsStore>(Folder.path() +
@@ -31,9 +35,7 @@ QString MainWindowHarness::PathOf(const QString& name) const {
 
 QString MainWindowHarness::WriteFile(const QString& name, const QByteArray& bytes) const {
     const QString path = PathOf(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
+    WriteBytes(path, bytes);
     return path;
 }
 
@@ -43,7 +45,20 @@ QString MainWindowHarness::LoadFile(const QString& name, const QByteArray& bytes
     return path;
 }
 
+// QFile would open a name that is not valid UTF-8 as another file: these go by its bytes.
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    const int handle =
+        ::open(NativePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    QFile file;
+    if (handle < 0 || !file.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
 QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const int handle = ::open(NativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    QFile file;
+    if (handle < 0 || !file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return QByteArray();
+    return file.readAll();
 }

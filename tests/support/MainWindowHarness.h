@@ -34,5 +34,7 @@ public:
     std::unique_ptr<frmMainForm> Window;
 };
 
+// Writes a whole file, creating it or replacing its content; false when that fails.
+bool WriteBytes(const QString& path, const QByteArray& bytes);
 // Reads a whole file's bytes; empty when it cannot be read.
 QByteArray ReadBytes(const QString& path);
