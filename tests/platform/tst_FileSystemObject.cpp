@@ -1,3 +1,4 @@
+#include "NativeFiles.h"
 #include "platform/Failure.h"
 #include "platform/FileSystemObject.h"
 #include "platform/NativePath.h"
@@ -47,7 +48,10 @@ private Q_SLOTS:
         folder = std::make_unique<QTemporaryDir>();
         QVERIFY(folder->isValid());
     }
-    void cleanup() { folder.reset(); }
+    void cleanup() {
+        RemoveTreeContent(folder->path());
+        folder.reset();
+    }
 
     void aNameThatIsNotUtf8IsLookedUpByItsBytes_data() {
         QTest::addColumn<bool>("strayFileExists");

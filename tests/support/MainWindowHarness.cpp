@@ -1,10 +1,6 @@
 #include "MainWindowHarness.h"
 
-#include "platform/NativePath.h"
-
 #include <QFile>
-
-#include <fcntl.h>
 
 MainWindowHarness::MainWindowHarness()
     : Store(std::make_unique<SettingsStore>(Folder.path() +
@@ -12,6 +8,7 @@ MainWindowHarness::MainWindowHarness()
 
 MainWindowHarness::~MainWindowHarness() {
     Window.reset();
+    RemoveTreeContent(Folder.path());
 }
 
 frmMainForm& MainWindowHarness::Create(bool runLoad) {
@@ -43,22 +40,4 @@ QString MainWindowHarness::LoadFile(const QString& name, const QByteArray& bytes
     const QString path = WriteFile(name, bytes);
     Window->LoadDocument(path, name);
     return path;
-}
-
-// QFile would open a name that is not valid UTF-8 as another file: these go by its bytes.
-bool WriteBytes(const QString& path, const QByteArray& bytes) {
-    const int handle =
-        ::open(NativePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    QFile file;
-    if (handle < 0 || !file.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
-        return false;
-    return file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadBytes(const QString& path) {
-    const int handle = ::open(NativePath(path).constData(), O_RDONLY | O_CLOEXEC);
-    QFile file;
-    if (handle < 0 || !file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return QByteArray();
-    return file.readAll();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakePlatform.h"
+#include "NativeFiles.h"
 #include "app/frmMainForm.h"
 #include "settings/SettingsStore.h"
 
@@ -33,8 +34,3 @@ public:
     std::unique_ptr<SettingsStore> Store;
     std::unique_ptr<frmMainForm> Window;
 };
-
-// Writes a whole file, creating it or replacing its content; false when that fails.
-bool WriteBytes(const QString& path, const QByteArray& bytes);
-// Reads a whole file's bytes; empty when it cannot be read.
-QByteArray ReadBytes(const QString& path);
