@@ -64,7 +64,7 @@ bool ResetPeak() {
 }
 
 QString DecodedText(const QString& path) {
-    return DecodeDocument(ReadDocumentFile(path)).Text;
+    return DecodeDocument(ReadDocumentFile(path).Bytes).Text;
 }
 
 struct Figures {
