@@ -27,10 +27,9 @@ class tst_FileHistory : public QObject {
         return harness->Store->ReadSetting(Settings::Application, Settings::FolderName,
                                            Settings::Folder);
     }
-    // Starts again on a store that reads the settings file afresh.
+    // Starts again as the next run would, on what the settings file holds.
     void Restart() {
-        harness->Destroy();
-        harness->Store = std::make_unique<SettingsStore>(harness->SettingsFile());
+        harness->ReopenStore();
         w = &harness->Create();
     }
     // The captions of the visible recent-files items, in menu order.
@@ -135,7 +134,7 @@ private Q_SLOTS:
         w->AddToFileHistory(QStringLiteral("/home/ann/caf\u00e9/n\u00f6tes.txt"));
         QCOMPARE(w->NextHistorySlot, qint16(2));
         w->AddToFileHistory(QStringLiteral("/home/ann/b.txt"));
-        QVERIFY(ReadBytes(file).contains("\nMRU2=/home/ann/b.txt\n"));
+        QVERIFY(ReadBytes(harness->SettingsFile()).contains("\nMRU2=/home/ann/b.txt\n"));
     }
 
     void theFifthNewPathOverwritesSlotZero() {

@@ -4,6 +4,7 @@
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,7 +65,10 @@ private Q_SLOTS:
         const QString file = folder.filePath(QStringLiteral("Tyloran.conf"));
         SettingsStore(file).WriteSetting(Settings::Application, Settings::MRUFiles,
                                          Settings::MRUKey(0), StoredFormOf(PathFromNative(path)));
-        const SettingsStore reopened(file);
+        // Under another name, as QSettings would give back what this process wrote unread.
+        const QString copy = folder.filePath(QStringLiteral("Copy.conf"));
+        QVERIFY(QFile::copy(file, copy));
+        const SettingsStore reopened(copy);
         const QString read =
             reopened.ReadSetting(Settings::Application, Settings::MRUFiles, Settings::MRUKey(0));
         QCOMPARE(read, stored);

@@ -22,6 +22,14 @@ void MainWindowHarness::Destroy() {
     Window.reset();
 }
 
+void MainWindowHarness::ReopenStore() {
+    Destroy();
+    const QString file = SettingsFile();
+    const QString reread = file + QStringLiteral(".reread%1").arg(++reopenings);
+    QFile::copy(file, reread);
+    Store = std::make_unique<SettingsStore>(reread);
+}
+
 QString MainWindowHarness::SettingsFile() const {
     return Store->FilePath();
 }
