@@ -92,6 +92,19 @@ private Q_SLOTS:
             QCOMPARE(NativePath(w->cdlMain.InitDir), NativePath(harness->Folder.path()));
     }
 
+    void aMessageNamesTheFileWithTheReplacementCharacter() {
+        frmMainForm& w = harness->Create();
+        w.LoadDocument(PathOf(StrayName), PathFromNative(StrayName));
+        QVERIFY(WriteBytes(PathOf(StrayName), "changed by another program\r\n"));
+        w.txtClientArea->SetText(QStringLiteral("edited\n"));
+        harness->Platform.ExpectMessage(QStringLiteral("File Changed"), Answer::No);
+        w.mnuSave_Click();
+        QVERIFY(harness->Platform.LastMessage().Text.startsWith(
+            QStringLiteral("caf\uFFFD.txt has been changed by another program")));
+        QCOMPARE(ReadBytes(PathOf(StrayName)), QByteArray("changed by another program\r\n"));
+        QCOMPARE(ReadBytes(PathOf(ShownName)), QByteArray("beside it\r\n"));
+    }
+
     void aMissingFileIsNotFoundThoughTheFileItShowsAsIsThere() {
         QVERIFY(::unlink(Native(StrayName).constData()) == 0);
         harness->Platform.ExpectMessage(QStringLiteral("File Open Error"), Answer::Ok);
