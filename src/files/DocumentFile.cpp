@@ -20,6 +20,23 @@ constexpr qint64 MemoryPerFileByte = 8;
 // The text area addresses characters with int.
 constexpr qint64 MaxDocumentBytes = std::numeric_limits<int>::max() - 1;
 
+} // namespace
+
+Failure ReadFailure(int osError) {
+    // A path through something that is no longer a folder names a file that has gone, too.
+    if (osError == ENOENT || osError == ENOTDIR)
+        return MakeFailure(ErrorNumber::FileNotFound);
+    return FailureFromErrno(osError);
+}
+
+Failure WriteFailure(int osError) {
+    if (osError == ENOENT || osError == ENOTDIR)
+        return MakeFailure(ErrorNumber::PathNotFound);
+    return FailureFromErrno(osError);
+}
+
+namespace {
+
 // The facts of the regular file at path; a folder, device, FIFO or socket fails with 75.
 struct stat RegularFileFacts(const QString& path) {
     struct stat facts {};
@@ -68,19 +85,6 @@ void CheckRoomFor(qint64 fileBytes) {
 }
 
 } // namespace
-
-Failure ReadFailure(int osError) {
-    // A path through something that is no longer a folder names a file that has gone, too.
-    if (osError == ENOENT || osError == ENOTDIR)
-        return MakeFailure(ErrorNumber::FileNotFound);
-    return FailureFromErrno(osError);
-}
-
-Failure WriteFailure(int osError) {
-    if (osError == ENOENT || osError == ENOTDIR)
-        return MakeFailure(ErrorNumber::PathNotFound);
-    return FailureFromErrno(osError);
-}
 
 bool FitsInMemory(qint64 fileBytes, qint64 availableBytes) {
     return availableBytes >= 0 && fileBytes <= availableBytes / MemoryPerFileByte;

@@ -5,15 +5,18 @@
 
 #include <QString>
 
-// Reading document files through POSIX calls, with the failures of FileSystem (files/FileSystem.h).
+// Reading document files. Every function throws a Failure (platform/Failure.h):
+// 53 when nothing is at the path, 75 when the path names something other than a file (a
+// folder, device, FIFO or socket, which are never opened), or the failure met.
 
 // The file's length in bytes.
 qint64 DocumentFileLength(const QString& path);
 
-// The file's bytes, whole, and the identity of the open file that was read.
+// The file's bytes, whole. A file too large to hold in memory, or longer than the text area
+// can address, fails with 7 before anything is read. The identity is that of the open file read.
 FileContent ReadDocumentFile(const QString& path);
 
-// What the path names now.
+// What the path names now; never fails.
 PathState DocumentPathState(const QString& path);
 
 // The failure of a read, or of a write, that met the operating-system error osError.

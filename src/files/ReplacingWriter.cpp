@@ -116,11 +116,11 @@ ReplacingWriter::~ReplacingWriter() {
         RemoveTemporary();
 }
 
-int ReplacingWriter::CreateTemporary(unsigned mode) {
+int ReplacingWriter::CreateTemporary(mode_t mode) {
     for (int i = 0; i < MostTemporaryNamesTried; ++i) {
         const QByteArray tried = TemporaryName();
         const int fd = ::openat(folder.get(), tried.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_t(mode));
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0) {
             file = FileDescriptor(fd);
             temporaryName = tried;
@@ -200,6 +200,7 @@ void ReplacingWriter::StartInPlace(const struct stat& old) {
         throw WriteFailure(errno);
     if (!S_ISREG(now.st_mode) || now.st_dev != old.st_dev || now.st_ino != old.st_ino)
         throw MakeFailure(ErrorNumber::PathFileAccess);
+    oldTimes = {now.st_atim, now.st_mtim};
     backup.emplace(file.get(), qint64(now.st_size));
 }
 
@@ -244,8 +245,12 @@ void ReplacingWriter::RemoveTemporary() {
 void ReplacingWriter::PutBackOldBytes(Failure* failure) {
     if (!touched)
         return;
-    if (backup->RestoreInto(file.get()) == 0)
+    if (backup->RestoreInto(file.get()) == 0) {
+        // So that the file, as it was, is not later taken for another program's change. Only
+        // its owner may set the times; anyone else is asked about it at the next save.
+        (void)futimens(file.get(), oldTimes.data());
         return;
+    }
     backup->Keep();
     if (failure)
         failure->Description +=

@@ -5,7 +5,10 @@
 #include "files/PosixFile.h"
 #include "platform/Failure.h"
 
+#include <array>
+#include <ctime>
 #include <optional>
+#include <sys/types.h>
 
 struct stat;
 
@@ -28,7 +31,7 @@ public:
     FileIdentity Commit() override;
 
 private:
-    int CreateTemporary(unsigned mode);
+    int CreateTemporary(mode_t mode);
     bool StartReplacement(const struct stat& old);
     bool TakeOverFacts(const struct stat& old);
     bool CopyAttributes() const;
@@ -38,10 +41,11 @@ private:
     [[noreturn]] void Fail(int osError);
 
     FileDescriptor folder;
-    QByteArray name;                  // the target's name in folder
-    QByteArray temporaryName;         // while a temporary file is written
-    FileDescriptor file;              // the temporary file, or the target rewritten in place
-    std::optional<BackupCopy> backup; // only in place
+    QByteArray name;                    // the target's name in folder
+    QByteArray temporaryName;           // while a temporary file is written
+    FileDescriptor file;                // the temporary file, or the target rewritten in place
+    std::optional<BackupCopy> backup;   // only in place
+    std::array<timespec, 2> oldTimes{}; // access and modification, put back with the bytes
     qint64 written = 0;
     bool touched = false;
     bool finished = false;

@@ -1,11 +1,14 @@
 #include "MainWindowHarness.h"
 #include "app/ClientTextArea.h"
+#include "files/DocumentPaths.h"
+#include "files/PosixFileSystem.h"
 #include "platform/MessageStyle.h"
 #include "platform/NativePath.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -202,6 +205,9 @@ private Q_SLOTS:
         QCOMPARE(FactsOf(other).st_ino, FactsOf(path).st_ino);
         QVERIFY(w->IsModified);
         QVERIFY(BackupsLeft().isEmpty());
+        // The file put back is the one loaded: the next save asks nothing.
+        w->mnuSave->trigger();
+        QCOMPARE(ReadBytes(other), QByteArray(100000, 'n') + "\r\n");
     }
 
     void anInPlaceSaveWithoutRoomForItsCopyWritesNothing() {
@@ -220,6 +226,49 @@ private Q_SLOTS:
         QVERIFY(w->IsModified);
     }
 
+    void aWriterLeftWithoutCommitLeavesTheOldFile_data() {
+        QTest::addColumn<bool>("hardLinked");
+        QTest::newRow("replaced by rename") << false;
+        QTest::newRow("rewritten in place") << true;
+    }
+    void aWriterLeftWithoutCommitLeavesTheOldFile() {
+        QFETCH(bool, hardLinked);
+        const QString path = harness->WriteFile(QStringLiteral("doc.txt"), "old\n");
+        if (hardLinked)
+            QCOMPARE(::link(NativePath(path).constData(),
+                            NativePath(harness->PathOf(QStringLiteral("other.txt"))).constData()),
+                     0);
+        const QStringList before =
+            QDir(harness->Folder.path()).entryList(QDir::Files | QDir::Hidden);
+        {
+            const std::unique_ptr<FileWriter> writer = RealFileSystem().ReplaceFile(path);
+            writer->Write("a longer text than the old one");
+        }
+        QCOMPARE(ReadBytes(path), QByteArray("old\n"));
+        QCOMPARE(QDir(harness->Folder.path()).entryList(QDir::Files | QDir::Hidden), before);
+        QVERIFY(BackupsLeft().isEmpty());
+    }
+
+    void aRestartedWriteLeavesOnlyTheSecondText_data() {
+        aWriterLeftWithoutCommitLeavesTheOldFile_data();
+    }
+    void aRestartedWriteLeavesOnlyTheSecondText() {
+        QFETCH(bool, hardLinked);
+        const QString path = harness->WriteFile(QStringLiteral("doc.txt"), "old\n");
+        const QString other = harness->PathOf(QStringLiteral("other.txt"));
+        if (hardLinked)
+            QCOMPARE(::link(NativePath(path).constData(), NativePath(other).constData()), 0);
+        const std::unique_ptr<FileWriter> writer = RealFileSystem().ReplaceFile(path);
+        writer->Write("a longer text than the old one");
+        writer->Restart();
+        writer->Write("ab");
+        const FileIdentity written = writer->Commit();
+        QCOMPARE(ReadBytes(path), QByteArray("ab"));
+        QCOMPARE(written, RealFileSystem().StateOf(path).Identity);
+        if (hardLinked)
+            QCOMPARE(ReadBytes(other), QByteArray("ab"));
+    }
+
     void aSaveKeepsExtendedAttributes() {
         const QString path = harness->WriteFile(QStringLiteral("doc.txt"), "old\n");
         if (::setxattr(NativePath(path).constData(), "user.tyloran", "kept", 4, 0) != 0)
@@ -232,6 +281,70 @@ private Q_SLOTS:
         QCOMPARE(::getxattr(NativePath(path).constData(), "user.tyloran", value, sizeof value),
                  ssize_t(4));
         QCOMPARE(QByteArray(value), QByteArray("kept"));
+    }
+
+    void aSaveKeepsAnAccessList() {
+        const QString path = harness->WriteFile(QStringLiteral("doc.txt"), "old\n");
+        // The system's form of an access list: owner rw, user 1234 rw, group r, mask rw, others r.
+        QByteArray list("\x02\0\0\0", 4);
+        const auto entry = [&list](quint16 tag, quint16 permissions, quint32 id) {
+            list.append(reinterpret_cast<const char*>(&tag), 2);
+            list.append(reinterpret_cast<const char*>(&permissions), 2);
+            list.append(reinterpret_cast<const char*>(&id), 4);
+        };
+        entry(0x01, 6, quint32(-1));
+        entry(0x02, 6, 1234);
+        entry(0x04, 4, quint32(-1));
+        entry(0x10, 6, quint32(-1));
+        entry(0x20, 4, quint32(-1));
+        if (::setxattr(NativePath(path).constData(), "system.posix_acl_access", list.constData(),
+                       size_t(list.size()), 0) != 0)
+            QSKIP("the temporary folder's file system keeps no access lists");
+        w->LoadDocument(path, QStringLiteral("doc.txt"));
+        Type(QStringLiteral("new"));
+        w->mnuSave->trigger();
+        QCOMPARE(ReadBytes(path), QByteArray("new\n"));
+        QByteArray kept(256, '\0');
+        const ssize_t got = ::getxattr(NativePath(path).constData(), "system.posix_acl_access",
+                                       kept.data(), size_t(kept.size()));
+        QCOMPARE(kept.left(got), list);
+    }
+
+    void aChainOfRelativeLinksIsFollowedToItsFile() {
+        QVERIFY(QDir().mkdir(harness->PathOf(QStringLiteral("sub"))));
+        const QString target = harness->WriteFile(QStringLiteral("target.txt"), "old\n");
+        const QString inner = harness->PathOf(QStringLiteral("sub/inner.txt"));
+        const QString outer = harness->PathOf(QStringLiteral("outer.txt"));
+        QCOMPARE(::symlink("../target.txt", NativePath(inner).constData()), 0);
+        QCOMPARE(::symlink("sub/inner.txt", NativePath(outer).constData()), 0);
+        w->LoadDocument(outer, QStringLiteral("outer.txt"));
+        Type(QStringLiteral("new"));
+        w->mnuSave->trigger();
+        QCOMPARE(ReadBytes(target), QByteArray("new\n"));
+        QVERIFY(QFileInfo(outer).isSymLink());
+        QVERIFY(QFileInfo(inner).isSymLink());
+    }
+
+    void aNameThatIsNotUtf8IsReadAndWritten() {
+        const QByteArray native = QFile::encodeName(harness->Folder.path()) + "/caf\xe9.txt";
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "old\n", 4), ssize_t(4));
+        ::close(fd);
+        const QString path = PathFromNative(native);
+        w->LoadDocument(path, FileTitleOf(path));
+        QCOMPARE(w->txtClientArea->Text(), QStringLiteral("old\n"));
+        Type(QStringLiteral("new"));
+        w->mnuSave->trigger();
+        QVERIFY(!w->IsModified);
+        QVERIFY(QDir(harness->Folder.path())
+                    .entryList({QStringLiteral(".tyloran-*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+        char bytes[8] = {};
+        const int reading = ::open(native.constData(), O_RDONLY);
+        QCOMPARE(::read(reading, bytes, sizeof bytes), ssize_t(4));
+        ::close(reading);
+        QCOMPARE(QByteArray(bytes), QByteArray("new\n"));
     }
 
     void longNamesSave_data() {
@@ -288,8 +401,16 @@ private Q_SLOTS:
         QVERIFY(BackupsLeft().isEmpty());
     }
 
+    void aFileWhoseOwnerTheUserCannotGiveKeepsIt_data() {
+        QTest::addColumn<uid_t>("owner");
+        QTest::addColumn<gid_t>("group");
+        QTest::newRow("owner and group") << uid_t(0) << gid_t(0);
+        QTest::newRow("a group the user is not in") << Nobody << gid_t(0);
+    }
     void aFileWhoseOwnerTheUserCannotGiveKeepsIt() {
-        // Anyone may write the folder and the file, which stays root's.
+        QFETCH(uid_t, owner);
+        QFETCH(gid_t, group);
+        // Anyone may write the folder and the file, which keeps its owner and group.
         const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                               QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
         QVERIFY(QFile::setPermissions(harness->Folder.path(), everyone | QFile::ExeOwner |
@@ -298,12 +419,14 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(cache->path(), everyone | QFile::ExeOwner | QFile::ExeOther));
         const QString path = harness->WriteFile(QStringLiteral("doc.txt"), "old\n");
         QVERIFY(QFile::setPermissions(path, everyone));
+        QCOMPARE(::chown(NativePath(path).constData(), owner, group), 0);
         const std::optional<QString> result = SaveAsNobody(path, QStringLiteral("new"));
         if (!result)
             QSKIP("needs root and setpriv to save as another user");
         QCOMPARE(*result, QStringLiteral("saved"));
         QCOMPARE(ReadBytes(path), QByteArray("new\n"));
-        QCOMPARE(FactsOf(path).st_uid, uid_t(0));
+        QCOMPARE(FactsOf(path).st_uid, owner);
+        QCOMPARE(FactsOf(path).st_gid, group);
         QCOMPARE(FactsOf(path).st_mode & 0777, mode_t(0666));
         QCOMPARE(QDir(harness->Folder.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList({QStringLiteral("doc.txt")}));

@@ -3,6 +3,7 @@
 #include "files/DocumentFile.h"
 
 #include <cerrno>
+#include <utility>
 
 class FakeFileWriter : public FileWriter {
 public:

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <cerrno>
+
 // A file system in memory for tests, whose faults are set before the command runs. Files are
 // replaced whole at Commit, as the real one replaces them; each faulty call fails as the real
 // one would fail on that operating-system error, once.
