@@ -91,8 +91,10 @@ editor_pid=$!
 window=$(timeout 30 xdotool search --sync --name '^Untitled - Tyloran$' | head -n 1) ||
     fail "the window titled 'Untitled - Tyloran' did not appear"
 xdotool windowfocus --sync "$window"
+# The open File menu is a window of its own.
+menu_open() { [ "$(xdotool search --onlyvisible --class tyloran | wc -l)" -gt 1 ]; }
 xdotool key alt+f
-sleep 0.5
+wait_for 100 menu_open || fail "the File menu did not open on Alt+F"
 xdotool key 1
 editor_window
 xdotool type --delay 20 'x'
