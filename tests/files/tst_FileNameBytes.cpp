@@ -6,8 +6,12 @@
 #include "settings/SettingsKeys.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMimeData>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Latin-1 for "café.txt", and the name that shows as, which is another file.
@@ -90,6 +94,27 @@ private Q_SLOTS:
         QCOMPARE(w->NextHistorySlot, qint16(1));
         if (openedBy != "load")
             QCOMPARE(NativePath(w->cdlMain.InitDir), NativePath(harness->Folder.path()));
+    }
+
+    void aRelativeCommandLineIsTakenFromACurrentFolderThatIsNotUtf8() {
+        const QByteArray folder = Native("d\xe9");
+        const QByteArray shownFolder = Native("d\xef\xbf\xbd");
+        QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+        QVERIFY(::mkdir(shownFolder.constData(), 0755) == 0);
+        const QByteArray inside = folder + "/" + StrayName;
+        QVERIFY(WriteBytes(PathFromNative(inside), "inside\r\n"));
+        const QByteArray besideIt = shownFolder + "/" + StrayName;
+        QVERIFY(WriteBytes(PathFromNative(besideIt), "the other folder\r\n"));
+        const QString kept = QDir::currentPath();
+        QVERIFY(::chdir(folder.constData()) == 0);
+        frmMainForm& w = harness->Create(false);
+        w.CommandLine = PathFromNative(StrayName);
+        w.Form_Load();
+        QVERIFY(QDir::setCurrent(kept));
+        QVERIFY(harness->Platform.Messages.isEmpty());
+        QCOMPARE(w.txtClientArea->Text(), QStringLiteral("inside\n"));
+        QCOMPARE(NativePath(w.FullPathToFile), inside);
+        QCOMPARE(NativePath(w.cdlMain.InitDir), folder);
     }
 
     void aMessageNamesTheFileWithTheReplacementCharacter() {
