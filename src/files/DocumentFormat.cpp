@@ -1,5 +1,7 @@
 #include "files/DocumentFormat.h"
 
+#include "files/Utf16WithoutMark.h"
+
 #include <QList>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -159,6 +161,18 @@ QString BreakText(LineBreak kind) {
     return QString(QChar::ParagraphSeparator);
 }
 
+bool IsLineBreak(QChar c) {
+    return c == QLatin1Char('\n') || c == QChar::ParagraphSeparator;
+}
+
+bool IsUtf16(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
+}
+
+bool IsSingleByte(TextEncoding encoding) {
+    return encoding == TextEncoding::Windows1252 || encoding == TextEncoding::Latin1;
+}
+
 // Finds the line breaks of a text, '\n' or U+2029, with Qt's fast search.
 class LineBreakFinder {
 public:
@@ -182,6 +196,269 @@ private:
     qsizetype separator;
 };
 
+// How a text is written: the format, and whether a final line break is added.
+struct Writing {
+    DocumentFormat Format;
+    bool FinalBreak = true;
+};
+
+enum class Written { Whole, Unholdable, Stopped };
+
+// Writes text as the writing says, handing the bytes to sink in pieces of about a megabyte;
+// sink returns false to stop. In UTF-16 a lone surrogate half is written as it is, as Qt
+// reads it back; elsewhere it becomes U+FFFD where it stands.
+Written Write(QStringView text, const Writing& writing,
+              const std::function<bool(QByteArrayView)>& sink) {
+    const DocumentFormat& format = writing.Format;
+    QStringEncoder encoder = EncoderFor(format.Encoding);
+    if (!encoder.isValid())
+        return Written::Unholdable;
+    const QString lineBreak = BreakText(format.Break);
+    const bool keepsHalves = IsUtf16(format.Encoding);
+    // One buffer, used again for every piece: a large text is never copied whole once more,
+    // and the buffer stays in the processor's cache.
+    constexpr qsizetype PieceBytes = 1 << 20;
+    constexpr qsizetype SliceChars = 1 << 16;
+    QByteArray buffer(PieceBytes + encoder.requiredSpace(SliceChars) +
+                          encoder.requiredSpace(lineBreak.size()),
+                      Qt::Uninitialized);
+    char* const begin = buffer.data();
+    char* out = begin;
+    if (format.ByteOrderMark) {
+        const QByteArray mark = ByteOrderMarkOf(format.Encoding);
+        out = std::copy(mark.begin(), mark.end(), out);
+    }
+    // Each slice holds whole characters, so the encoder never keeps half of one between calls
+    // and has nothing left to flush at the end.
+    const auto encode = [&](QStringView slice) {
+        if (keepsHalves || slice.isValidUtf16()) {
+            out = encoder.appendToBuffer(out, slice);
+            return;
+        }
+        const QChar replacement = QChar::ReplacementCharacter;
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < slice.size(); ++i) {
+            if (!slice[i].isSurrogate())
+                continue;
+            if (slice[i].isHighSurrogate() && i + 1 < slice.size() &&
+                slice[i + 1].isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            out = encoder.appendToBuffer(out, slice.sliced(from, i - from));
+            out = encoder.appendToBuffer(out, QStringView(&replacement, 1));
+            from = i + 1;
+        }
+        out = encoder.appendToBuffer(out, slice.sliced(from));
+    };
+    std::optional<Written> stop;
+    const auto handOnWhenFull = [&](bool last) {
+        if (encoder.hasError()) {
+            stop = Written::Unholdable;
+        } else if ((last && out != begin) || out - begin >= PieceBytes) {
+            if (!sink(QByteArrayView(begin, out - begin)))
+                stop = Written::Stopped;
+            out = begin;
+        }
+        return !stop;
+    };
+    const auto append = [&](QStringView line, bool withBreak) {
+        while (line.size() > SliceChars) {
+            qsizetype size = SliceChars;
+            if (line[size - 1].isHighSurrogate() && line[size].isLowSurrogate())
+                --size;
+            encode(line.first(size));
+            line = line.sliced(size);
+            if (!handOnWhenFull(false))
+                return false;
+        }
+        encode(line);
+        if (withBreak)
+            out = encoder.appendToBuffer(out, lineBreak);
+        return handOnWhenFull(false);
+    };
+    LineBreakFinder breaks(text);
+    qsizetype from = 0;
+    for (qsizetype at = breaks.Next(0); at >= 0; at = breaks.Next(from)) {
+        if (!append(text.sliced(from, at - from), true))
+            return *stop;
+        from = at + 1;
+    }
+    if (!append(text.sliced(from), writing.FinalBreak) || !handOnWhenFull(true))
+        return *stop;
+    return Written::Whole;
+}
+
+// The first bytes of the text as written, as many as decide whether a file is UTF-16.
+QByteArray HeadOf(QStringView text, const Writing& writing) {
+    qsizetype size = qMin(text.size(), Utf16SampleBytes);
+    if (size < text.size() && text[size - 1].isHighSurrogate() && text[size].isLowSurrogate())
+        ++size;
+    QByteArray head;
+    Write(text.first(size), {writing.Format, writing.FinalBreak && size == text.size()},
+          [&head](QByteArrayView piece) {
+              head.append(piece);
+              return true;
+          });
+    return head.first(qMin(head.size(), Utf16SampleBytes));
+}
+
+// Follows bytes, in pieces, as DecodeDocument's UTF-8 reading would: the rules of Unicode's
+// table of well-formed sequences, and no U+FDD0 or U+FDD1. Qt has no public check that runs
+// over pieces without decoding them.
+class Utf8Check {
+public:
+    // False once the bytes so far cannot be the start of such UTF-8.
+    bool Take(QByteArrayView bytes) {
+        for (const char ch : bytes) {
+            const quint8 b = quint8(ch);
+            if (needed > 0) {
+                if (b < lower || b > upper)
+                    return valid = false;
+                lower = 0x80;
+                upper = 0xBF;
+                codePoint = codePoint << 6 | (b & 0x3F);
+                if (--needed == 0 && (codePoint == 0xFDD0 || codePoint == 0xFDD1))
+                    return valid = false;
+            } else if (b >= 0x80) {
+                beyondAscii = true;
+                if (b >= 0xC2 && b <= 0xDF) {
+                    needed = 1;
+                    codePoint = b & 0x1F;
+                } else if (b >= 0xE0 && b <= 0xEF) {
+                    needed = 2;
+                    codePoint = b & 0x0F;
+                    lower = b == 0xE0 ? 0xA0 : 0x80;
+                    upper = b == 0xED ? 0x9F : 0xBF;
+                } else if (b >= 0xF0 && b <= 0xF4) {
+                    needed = 3;
+                    codePoint = b & 0x07;
+                    lower = b == 0xF0 ? 0x90 : 0x80;
+                    upper = b == 0xF4 ? 0x8F : 0xBF;
+                } else {
+                    return valid = false;
+                }
+            }
+        }
+        return true;
+    }
+    // Whether all the bytes read as such UTF-8, holding more than ASCII.
+    bool Utf8BeyondAscii() const { return valid && needed == 0 && beyondAscii; }
+
+private:
+    bool valid = true;
+    bool beyondAscii = false;
+    int needed = 0;
+    char32_t codePoint = 0;
+    quint8 lower = 0x80;
+    quint8 upper = 0xBF;
+};
+
+bool IsAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Whether a Latin-1 text holds a character that Windows-1252, which the loader tries first,
+// would read back as another.
+bool Windows1252ReadsOtherwise(QStringView text) {
+    QStringDecoder windows1252 = DecoderFor(TextEncoding::Windows1252);
+    if (!windows1252.isValid())
+        return false;
+    QByteArray controls;
+    for (int b = 0x80; b < 0xA0; ++b)
+        controls.append(char(b));
+    const QString read = windows1252(controls);
+    if (read.size() != controls.size())
+        return true;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80 && c.unicode() < 0xA0 && read[c.unicode() - 0x80] != c)
+            return true;
+    return false;
+}
+
+// Whether a text written in a single-byte encoding loads back as itself. The checks follow
+// DecodeDocument's order of candidates; a UTF-16 reading is assumed to decode cleanly.
+bool LoadsBackAsSingleByte(QStringView text, const Writing& writing) {
+    // Both single-byte encodings write U+00FF and U+00FE as the bytes FF and FE.
+    const QChar y(0x00FF), thorn(0x00FE);
+    if (text.size() >= 2 &&
+        ((text[0] == y && text[1] == thorn) || (text[0] == thorn && text[1] == y))) {
+        const qsizetype breaks = text.count(QLatin1Char('\n')) +
+                                 text.count(QChar::ParagraphSeparator) +
+                                 (writing.FinalBreak ? 1 : 0);
+        const qsizetype bytes = text.size() +
+                                breaks * (BreakText(writing.Format.Break).size() - 1) +
+                                (writing.FinalBreak ? 1 : 0);
+        if (bytes % 2 == 0)
+            return false;
+    }
+    if (Utf16ByNulPattern(HeadOf(text, writing)))
+        return false;
+    if (writing.Format.Encoding == TextEncoding::Latin1 && Windows1252ReadsOtherwise(text))
+        return false;
+    if (IsAscii(text))
+        return true;
+    Utf8Check check;
+    Write(text, writing, [&check](QByteArrayView piece) { return check.Take(piece); });
+    return !check.Utf8BeyondAscii();
+}
+
+// Whether a text written in UTF-8 or UTF-16 without a byte-order mark loads back as itself in
+// that encoding, as DecodeDocument reads it.
+bool LoadsBackWithoutMark(QStringView text, const Writing& writing) {
+    const TextEncoding encoding = writing.Format.Encoding;
+    // A leading U+FEFF would be read as a mark; in UTF-16, so would U+FFFE.
+    if (!text.isEmpty() && (text[0] == QChar::ByteOrderMark ||
+                            (IsUtf16(encoding) && text[0] == QChar::ByteOrderSwapped)))
+        return false;
+    const std::optional<TextEncoding> utf16 = Utf16ByNulPattern(HeadOf(text, writing));
+    // UTF-8 beyond ASCII is never read as UTF-16.
+    if (encoding == TextEncoding::Utf8)
+        return !utf16 || !IsAscii(text);
+    if (utf16 != encoding)
+        return false;
+    Utf8Check check;
+    Write(text, writing, [&check](QByteArrayView piece) { return check.Take(piece); });
+    return !check.Utf8BeyondAscii();
+}
+
+// How text is written in the format so that it loads back as the same text in the same
+// encoding: the Unicode encodings may gain a byte-order mark, the single-byte ones may go
+// without their final line break; nothing when a single-byte file would load as other text.
+std::optional<Writing> PlanWriting(QStringView text, const DocumentFormat& format) {
+    Writing writing{format, text.isEmpty() || !IsLineBreak(text.back())};
+    const TextEncoding encoding = format.Encoding;
+    if (IsSingleByte(encoding)) {
+        if (LoadsBackAsSingleByte(text, writing))
+            return writing;
+        if (!writing.FinalBreak)
+            return std::nullopt;
+        writing.FinalBreak = false;
+        if (LoadsBackAsSingleByte(text, writing))
+            return writing;
+        return std::nullopt;
+    }
+    if (!format.ByteOrderMark && !LoadsBackWithoutMark(text, writing))
+        writing.Format.ByteOrderMark = true;
+    return writing;
+}
+
+// Bytes are read as UTF-16 without a mark when they start with no mark of any kind, fit
+// Utf16ByNulPattern and are not UTF-8 beyond ASCII, which real UTF-8 text is and UTF-16 text
+// almost never is; the caller still decodes them whole.
+std::optional<TextEncoding> Utf16WithoutMark(QByteArrayView bytes) {
+    if (bytes.startsWith(Utf8Bom))
+        return std::nullopt;
+    const std::optional<TextEncoding> utf16 = Utf16ByNulPattern(bytes);
+    if (!utf16)
+        return std::nullopt;
+    Utf8Check check;
+    check.Take(bytes);
+    if (check.Utf8BeyondAscii())
+        return std::nullopt;
+    return utf16;
+}
+
 } // namespace
 
 DecodedDocument DecodeDocument(const QByteArray& bytes) {
@@ -190,6 +467,8 @@ DecodedDocument DecodeDocument(const QByteArray& bytes) {
         candidates.append({TextEncoding::Utf16LE, true});
     else if (bytes.startsWith(Utf16BEBom))
         candidates.append({TextEncoding::Utf16BE, true});
+    else if (const std::optional<TextEncoding> utf16 = Utf16WithoutMark(bytes))
+        candidates.append({*utf16, false});
     candidates.append({TextEncoding::Utf8, bytes.startsWith(Utf8Bom)});
     candidates.append({TextEncoding::Windows1252, false});
 
@@ -210,54 +489,18 @@ DecodedDocument DecodeDocument(const QByteArray& bytes) {
 std::optional<DocumentFormat>
 EncodeDocumentPieces(const QString& text, const DocumentFormat& format,
                      const std::function<void(QByteArrayView)>& sink) {
-    QStringEncoder encoder = EncoderFor(format.Encoding);
-    const std::optional<QByteArray> lineBreak =
-        EncodeExactly(BreakText(format.Break), format.Encoding);
-    if (!encoder.isValid() || !lineBreak)
+    if (!EncodeExactly(BreakText(format.Break), format.Encoding))
         return std::nullopt;
-    // One buffer, used again for every piece: a large text is never copied whole once more,
-    // and the buffer stays in the processor's cache.
-    constexpr qsizetype PieceBytes = 1 << 20;
-    constexpr qsizetype SliceChars = 1 << 16;
-    QByteArray buffer(PieceBytes + encoder.requiredSpace(SliceChars) + lineBreak->size(),
-                      Qt::Uninitialized);
-    char* const begin = buffer.data();
-    char* out = begin;
-    if (format.ByteOrderMark) {
-        const QByteArray mark = ByteOrderMarkOf(format.Encoding);
-        out = std::copy(mark.begin(), mark.end(), out);
-    }
-    const auto handOnWhenFull = [&] {
-        if (out - begin >= PieceBytes) {
-            sink(QByteArrayView(begin, out - begin));
-            out = begin;
-        }
-    };
-    const auto append = [&](QStringView line, bool withBreak) {
-        for (; line.size() > SliceChars; line = line.sliced(SliceChars)) {
-            out = encoder.appendToBuffer(out, line.first(SliceChars));
-            handOnWhenFull();
-        }
-        out = encoder.appendToBuffer(out, line);
-        if (withBreak)
-            out = std::copy(lineBreak->begin(), lineBreak->end(), out);
-        handOnWhenFull();
-    };
-    const QStringView all(text);
-    LineBreakFinder breaks(all);
-    qsizetype from = 0;
-    for (qsizetype at = breaks.Next(0); at >= 0; at = breaks.Next(from)) {
-        append(all.sliced(from, at - from), true);
-        from = at + 1;
-    }
-    // The final line break, unless the text ends with one.
-    append(all.sliced(from), from < text.size() || text.isEmpty());
-    // UTF-8 writes U+FFFD for a lone surrogate, the one thing it cannot hold in any form.
-    if (encoder.hasError() && format.Encoding != TextEncoding::Utf8)
+    const std::optional<Writing> writing = PlanWriting(text, format);
+    if (!writing)
         return std::nullopt;
-    if (out != begin)
-        sink(QByteArrayView(begin, out - begin));
-    return format;
+    const Written written = Write(text, *writing, [&sink](QByteArrayView piece) {
+        sink(piece);
+        return true;
+    });
+    if (written != Written::Whole)
+        return std::nullopt;
+    return writing->Format;
 }
 
 EncodedDocument EncodeDocument(const QString& text, const DocumentFormat& format) {
