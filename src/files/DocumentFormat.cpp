@@ -358,6 +358,17 @@ bool IsAscii(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+// Whether the text written in UTF-8 holds a byte beyond ASCII.
+bool WritesBeyondAscii(QStringView text, const Writing& writing) {
+    if (writing.Format.Break == LineBreak::ParagraphSeparator &&
+        (writing.FinalBreak || text.contains(QLatin1Char('\n')) ||
+         text.contains(QChar::ParagraphSeparator)))
+        return true;
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= 0x80 && c != QChar::ParagraphSeparator;
+    });
+}
+
 // Whether a Latin-1 text holds a character that Windows-1252, which the loader tries first,
 // would read back as another.
 bool Windows1252ReadsOtherwise(QStringView text) {
@@ -376,23 +387,26 @@ bool Windows1252ReadsOtherwise(QStringView text) {
     return false;
 }
 
+// The length in bytes of the text written one byte per character, as the single-byte encodings
+// write it, and UTF-8 text that is ASCII once written.
+qsizetype SingleByteSize(QStringView text, const Writing& writing) {
+    const qsizetype breaks = text.count(QLatin1Char('\n')) + text.count(QChar::ParagraphSeparator) +
+                             (writing.FinalBreak ? 1 : 0);
+    return text.size() + breaks * (BreakText(writing.Format.Break).size() - 1) +
+           (writing.FinalBreak ? 1 : 0);
+}
+
 // Whether a text written in a single-byte encoding loads back as itself. The checks follow
-// DecodeDocument's order of candidates; a UTF-16 reading is assumed to decode cleanly.
+// DecodeDocument's order of candidates; a UTF-16 reading of an even number of bytes is assumed
+// to decode cleanly.
 bool LoadsBackAsSingleByte(QStringView text, const Writing& writing) {
+    const auto even = [&] { return SingleByteSize(text, writing) % 2 == 0; };
     // Both single-byte encodings write U+00FF and U+00FE as the bytes FF and FE.
     const QChar y(0x00FF), thorn(0x00FE);
     if (text.size() >= 2 &&
-        ((text[0] == y && text[1] == thorn) || (text[0] == thorn && text[1] == y))) {
-        const qsizetype breaks = text.count(QLatin1Char('\n')) +
-                                 text.count(QChar::ParagraphSeparator) +
-                                 (writing.FinalBreak ? 1 : 0);
-        const qsizetype bytes = text.size() +
-                                breaks * (BreakText(writing.Format.Break).size() - 1) +
-                                (writing.FinalBreak ? 1 : 0);
-        if (bytes % 2 == 0)
-            return false;
-    }
-    if (Utf16ByNulPattern(HeadOf(text, writing)))
+        ((text[0] == y && text[1] == thorn) || (text[0] == thorn && text[1] == y)) && even())
+        return false;
+    if (Utf16ByNulPattern(HeadOf(text, writing)) && even())
         return false;
     if (writing.Format.Encoding == TextEncoding::Latin1 && Windows1252ReadsOtherwise(text))
         return false;
@@ -412,9 +426,9 @@ bool LoadsBackWithoutMark(QStringView text, const Writing& writing) {
                             (IsUtf16(encoding) && text[0] == QChar::ByteOrderSwapped)))
         return false;
     const std::optional<TextEncoding> utf16 = Utf16ByNulPattern(HeadOf(text, writing));
-    // UTF-8 beyond ASCII is never read as UTF-16.
+    // UTF-8 beyond ASCII is never read as UTF-16, nor is an odd number of bytes.
     if (encoding == TextEncoding::Utf8)
-        return !utf16 || !IsAscii(text);
+        return !utf16 || WritesBeyondAscii(text, writing) || SingleByteSize(text, writing) % 2 != 0;
     if (utf16 != encoding)
         return false;
     Utf8Check check;
@@ -422,24 +436,28 @@ bool LoadsBackWithoutMark(QStringView text, const Writing& writing) {
     return !check.Utf8BeyondAscii();
 }
 
+bool LoadsBack(QStringView text, const Writing& writing) {
+    if (IsSingleByte(writing.Format.Encoding))
+        return LoadsBackAsSingleByte(text, writing);
+    return writing.Format.ByteOrderMark || LoadsBackWithoutMark(text, writing);
+}
+
 // How text is written in the format so that it loads back as the same text in the same
-// encoding: the Unicode encodings may gain a byte-order mark, the single-byte ones may go
-// without their final line break; nothing when a single-byte file would load as other text.
+// encoding: without the final line break where that break would spoil it, else, in UTF-8 and
+// UTF-16, with a byte-order mark; nothing when a single-byte file would load as other text.
 std::optional<Writing> PlanWriting(QStringView text, const DocumentFormat& format) {
     Writing writing{format, text.isEmpty() || !IsLineBreak(text.back())};
-    const TextEncoding encoding = format.Encoding;
-    if (IsSingleByte(encoding)) {
-        if (LoadsBackAsSingleByte(text, writing))
-            return writing;
-        if (!writing.FinalBreak)
-            return std::nullopt;
+    if (LoadsBack(text, writing))
+        return writing;
+    if (writing.FinalBreak) {
         writing.FinalBreak = false;
-        if (LoadsBackAsSingleByte(text, writing))
+        if (LoadsBack(text, writing))
             return writing;
-        return std::nullopt;
+        writing.FinalBreak = true;
     }
-    if (!format.ByteOrderMark && !LoadsBackWithoutMark(text, writing))
-        writing.Format.ByteOrderMark = true;
+    if (IsSingleByte(format.Encoding))
+        return std::nullopt;
+    writing.Format.ByteOrderMark = true;
     return writing;
 }
 

@@ -1,5 +1,6 @@
 #include "files/DocumentFormat.h"
 
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -19,6 +20,92 @@ QByteArray Utf16(QStringConverter::Encoding encoding, const QString& text) {
     QStringEncoder encoder(encoding);
     return encoder(text);
 }
+QString Describe(const QString& text, const DocumentFormat& format, const QByteArray& bytes) {
+    QStringList units;
+    for (const QChar c : text)
+        units.append(QString::number(c.unicode(), 16));
+    return QStringLiteral("text [%1] in encoding %2, mark %3, break %4 written as %5")
+        .arg(units.join(QLatin1Char(' ')))
+        .arg(int(format.Encoding))
+        .arg(format.ByteOrderMark)
+        .arg(int(format.Break))
+        .arg(QString::fromLatin1(bytes.toHex(' ')));
+}
+
+bool HeldByWindows1252(const QString& piece) {
+    if (piece.size() != 1)
+        return false;
+    const char16_t c = piece[0].unicode();
+    return c < 0x80 || (c >= 0xA0 && c <= 0xFF) || c == 0x81 || c == 0x9D || c == 0x20AC ||
+           c == 0x201C;
+}
+
+// A random text as the text area may hold it: no CR, U+FDD0 or U+FDD1, which it takes as line
+// breaks. Some texts keep to Windows-1252, some look like UTF-16 without a mark, some start with
+// what a byte-order mark is made of.
+QString RandomText(QRandomGenerator& random) {
+    static const QList<QString> any = [] {
+        QList<QString> pieces;
+        for (const char16_t* piece :
+             {u"a",      u"Z",      u" ",      u"\t",     u"\n",     u"\u2029",    u"\u0001",
+              u"\u001b", u"\u007f", u"\u0080", u"\u0081", u"\u0085", u"\u009d",    u"\u00a0",
+              u"\u00a9", u"\u00bb", u"\u00bf", u"\u00c3", u"\u00e9", u"\u00ef",    u"\u00fe",
+              u"\u00ff", u"\u0100", u"\u0a0d", u"\u201c", u"\u20ac", u"\u2028",    u"\u3000",
+              u"\u4e00", u"\u65e5", u"\ufeff", u"\ufffe", u"\ufffd", u"\U0001F600"})
+            pieces.append(QStringView(piece).toString());
+        // NUL and lone surrogate halves, which a literal cannot hold.
+        for (const char16_t unit : {0x0000, 0xD83D, 0xDE00, 0xD800, 0xDC00})
+            pieces.append(QString(QChar(unit)));
+        return pieces;
+    }();
+    static const QList<QStringView> starts = {u"\u00ff\u00fe", u"\u00fe\u00ff", u"\ufeff",
+                                              u"\ufffe", u"\u00ef\u00bb\u00bf"};
+    const int kind = int(random.bounded(4));
+    QString text;
+    if (random.bounded(4) == 0)
+        text += starts[random.bounded(qsizetype(starts.size()))];
+    const int count = int(random.bounded(30));
+    for (int i = 0; i < count; ++i) {
+        QString piece = any[random.bounded(qsizetype(any.size()))];
+        if (kind == 1) // what Windows-1252 holds
+            while (!HeldByWindows1252(piece))
+                piece = any[random.bounded(qsizetype(any.size()))];
+        text += piece;
+        if (kind == 2) // mostly NULs between, as UTF-16 read as bytes
+            text += QChar(0);
+    }
+    return text;
+}
+
+// The text a file written from text loads as: each break one '\n', and a final one; lone
+// surrogate halves replaced, except in UTF-16.
+QString AsLoaded(QString text, bool keepsHalves) {
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    if (!keepsHalves)
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+            else if (text[i].isSurrogate())
+                text[i] = QChar::ReplacementCharacter;
+        }
+    if (!text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    return text;
+}
+
+bool IsSingleByte(TextEncoding encoding) {
+    return encoding == TextEncoding::Windows1252 || encoding == TextEncoding::Latin1;
+}
+
+// Whether two encodings write these bytes alike.
+bool SameEncoding(TextEncoding written, TextEncoding read, const QByteArray& bytes) {
+    if (written == read || (written == TextEncoding::Latin1 && read == TextEncoding::Windows1252))
+        return true;
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char b) { return b >= 0; });
+    return ascii && written != TextEncoding::Utf16LE && written != TextEncoding::Utf16BE &&
+           read != TextEncoding::Utf16LE && read != TextEncoding::Utf16BE;
+}
+
 } // namespace
 
 class tst_DocumentFormat : public QObject {
@@ -278,7 +365,7 @@ private Q_SLOTS:
             << Chars(u"\u65e5\u672c\u8a9e") << E::Utf16LE << B::CrLf
             << QByteArray("\xff\xfe\xe5\x65\x2c\x67\x9e\x8a\r\0\n\0", 12);
         QTest::newRow("ASCII UTF-8 that looks like UTF-16")
-            << Chars(u"a\0b\0\n\0c", 7) << E::Utf8 << B::Cr
+            << Chars(u"a\0b\0\n\0c\n", 8) << E::Utf8 << B::Cr
             << QByteArray("\xef\xbb\xbf"
                           "a\0b\0\r\0c\r",
                           11);
@@ -292,7 +379,7 @@ private Q_SLOTS:
         QCOMPARE(encoded.Bytes, bytes);
         QCOMPARE(encoded.Format, (DocumentFormat{encoding, true, lineBreak}));
         const DecodedDocument decoded = DecodeDocument(encoded.Bytes);
-        QCOMPARE(decoded.Text, text + QLatin1Char('\n'));
+        QCOMPARE(decoded.Text, text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n'));
         QCOMPARE(decoded.Format, encoded.Format);
     }
 
@@ -323,6 +410,55 @@ private Q_SLOTS:
         QVERIFY(pieces > 1);
         QCOMPARE(DecodeDocument(joined).Text, text + QLatin1Char('\n'));
         QCOMPARE(DecodeDocument(joined).Format, format);
+    }
+
+    void randomTextLoadsBackAsWrittenInEveryFormat() {
+        using E = TextEncoding;
+        using B = LineBreak;
+        QRandomGenerator random(20261222);
+        int omitted = 0;
+        int fellBack = 0;
+        for (int round = 0; round < 400; ++round) {
+            const QString text = RandomText(random);
+            for (const E encoding : {E::Utf8, E::Utf16LE, E::Utf16BE, E::Windows1252, E::Latin1})
+                for (const bool mark : {false, true})
+                    for (const B lineBreak : {B::CrLf, B::Lf, B::Cr, B::ParagraphSeparator}) {
+                        if (mark && IsSingleByte(encoding))
+                            continue;
+                        const DocumentFormat format{encoding, mark, lineBreak};
+                        const EncodedDocument encoded = EncodeDocument(text, format);
+                        const DocumentFormat& written = encoded.Format;
+                        const DecodedDocument decoded = DecodeDocument(encoded.Bytes);
+                        const QString context = QStringLiteral("round %1: ").arg(round) +
+                                                Describe(text, format, encoded.Bytes);
+                        const QString expected = AsLoaded(text, written.Encoding == E::Utf16LE ||
+                                                                    written.Encoding == E::Utf16BE);
+                        const bool withoutBreak = decoded.Text + QLatin1Char('\n') == expected;
+                        omitted += withoutBreak;
+                        fellBack += written.Encoding != encoding;
+                        QVERIFY2(decoded.Text == expected || withoutBreak, qPrintable(context));
+                        QVERIFY2(written.Encoding == encoding ||
+                                     (IsSingleByte(encoding) && written.Encoding == E::Utf8),
+                                 qPrintable(context));
+                        QVERIFY2(
+                            SameEncoding(written.Encoding, decoded.Format.Encoding, encoded.Bytes),
+                            qPrintable(context));
+                        QVERIFY2(written.Break == lineBreak && (written.ByteOrderMark || !mark),
+                                 qPrintable(context));
+                        QVERIFY2(decoded.Format.ByteOrderMark == written.ByteOrderMark,
+                                 qPrintable(context));
+                        QVERIFY2(withoutBreak || decoded.Format.Break == written.Break,
+                                 qPrintable(context));
+                        // Saved again unedited, the file stays as it is; but a file left
+                        // with no line break at all has lost its convention, and may gain a
+                        // CR LF.
+                        QVERIFY2((withoutBreak && !decoded.Text.contains(QLatin1Char('\n'))) ||
+                                     EncodeDocument(decoded.Text, decoded.Format).Bytes ==
+                                         encoded.Bytes,
+                                 qPrintable(context));
+                    }
+        }
+        qInfo("%d final breaks left off, %d texts written as UTF-8", omitted, fellBack);
     }
 
     void everyByteSurvivesTheSingleByteEncoding() {
