@@ -219,9 +219,11 @@ Written Write(QStringView text, const Writing& writing,
     // and the buffer stays in the processor's cache.
     constexpr qsizetype PieceBytes = 1 << 20;
     constexpr qsizetype SliceChars = 1 << 16;
-    QByteArray buffer(PieceBytes + encoder.requiredSpace(SliceChars) +
-                          encoder.requiredSpace(lineBreak.size()),
-                      Qt::Uninitialized);
+    // A short text needs no more than its every character doubled (a break may be CR LF).
+    const qsizetype bufferBytes = qMin(PieceBytes + encoder.requiredSpace(SliceChars) +
+                                           encoder.requiredSpace(lineBreak.size()),
+                                       encoder.requiredSpace(2 * text.size() + lineBreak.size()));
+    QByteArray buffer(bufferBytes + ByteOrderMarkOf(format.Encoding).size(), Qt::Uninitialized);
     char* const begin = buffer.data();
     char* out = begin;
     if (format.ByteOrderMark) {
