@@ -211,18 +211,21 @@ Written Write(QStringView text, const Writing& writing,
               const std::function<bool(QByteArrayView)>& sink) {
     const DocumentFormat& format = writing.Format;
     QStringEncoder encoder = EncoderFor(format.Encoding);
-    if (!encoder.isValid())
+    const std::optional<QByteArray> lineBreak =
+        EncodeExactly(BreakText(format.Break), format.Encoding);
+    if (!encoder.isValid() || !lineBreak)
         return Written::Unholdable;
-    const QString lineBreak = BreakText(format.Break);
-    const bool keepsHalves = IsUtf16(format.Encoding);
+    // UTF-8 holds everything: its only errors are the halves it replaces.
+    const bool countsErrors = format.Encoding != TextEncoding::Utf8;
+    const bool replacesHalves = !IsUtf16(format.Encoding);
     // One buffer, used again for every piece: a large text is never copied whole once more,
-    // and the buffer stays in the processor's cache.
+    // and the buffer stays in the processor's cache. A short text needs no more than its every
+    // character doubled, as a break may be CR LF.
     constexpr qsizetype PieceBytes = 1 << 20;
     constexpr qsizetype SliceChars = 1 << 16;
-    // A short text needs no more than its every character doubled (a break may be CR LF).
-    const qsizetype bufferBytes = qMin(PieceBytes + encoder.requiredSpace(SliceChars) +
-                                           encoder.requiredSpace(lineBreak.size()),
-                                       encoder.requiredSpace(2 * text.size() + lineBreak.size()));
+    const qsizetype bufferBytes =
+        qMin(PieceBytes + encoder.requiredSpace(SliceChars) + lineBreak->size(),
+             encoder.requiredSpace(2 * text.size() + lineBreak->size()));
     QByteArray buffer(bufferBytes + ByteOrderMarkOf(format.Encoding).size(), Qt::Uninitialized);
     char* const begin = buffer.data();
     char* out = begin;
@@ -230,54 +233,50 @@ Written Write(QStringView text, const Writing& writing,
         const QByteArray mark = ByteOrderMarkOf(format.Encoding);
         out = std::copy(mark.begin(), mark.end(), out);
     }
-    // Each slice holds whole characters, so the encoder never keeps half of one between calls
-    // and has nothing left to flush at the end.
+    // The encoder replaces a lone half inside what it is given, but keeps one at the end for
+    // the next call, where it would join a half beyond a break or be lost. So each call ends
+    // with a whole character, the encoder holds nothing between calls, and a break can be
+    // copied in as bytes.
+    const auto endsInLoneHalf = [](QStringView slice) {
+        const qsizetype size = slice.size();
+        return size > 0 && slice[size - 1].isSurrogate() &&
+               !(slice[size - 1].isLowSurrogate() && size > 1 && slice[size - 2].isHighSurrogate());
+    };
     const auto encode = [&](QStringView slice) {
-        if (keepsHalves || slice.isValidUtf16()) {
-            out = encoder.appendToBuffer(out, slice);
-            return;
-        }
-        const QChar replacement = QChar::ReplacementCharacter;
-        qsizetype from = 0;
-        for (qsizetype i = 0; i < slice.size(); ++i) {
-            if (!slice[i].isSurrogate())
-                continue;
-            if (slice[i].isHighSurrogate() && i + 1 < slice.size() &&
-                slice[i + 1].isLowSurrogate()) {
-                ++i;
-                continue;
-            }
-            out = encoder.appendToBuffer(out, slice.sliced(from, i - from));
+        if (replacesHalves && endsInLoneHalf(slice)) {
+            const QChar replacement = QChar::ReplacementCharacter;
+            out = encoder.appendToBuffer(out, slice.chopped(1));
             out = encoder.appendToBuffer(out, QStringView(&replacement, 1));
-            from = i + 1;
+        } else {
+            out = encoder.appendToBuffer(out, slice);
         }
-        out = encoder.appendToBuffer(out, slice.sliced(from));
     };
     std::optional<Written> stop;
-    const auto handOnWhenFull = [&](bool last) {
-        if (encoder.hasError()) {
+    const auto handOn = [&](bool last) {
+        if (out - begin < PieceBytes && !last)
+            return true;
+        if (countsErrors && encoder.hasError())
             stop = Written::Unholdable;
-        } else if ((last && out != begin) || out - begin >= PieceBytes) {
-            if (!sink(QByteArrayView(begin, out - begin)))
-                stop = Written::Stopped;
-            out = begin;
-        }
+        else if (out != begin && !sink(QByteArrayView(begin, out - begin)))
+            stop = Written::Stopped;
+        out = begin;
         return !stop;
     };
     const auto append = [&](QStringView line, bool withBreak) {
         while (line.size() > SliceChars) {
+            // A pair is never cut in two.
             qsizetype size = SliceChars;
             if (line[size - 1].isHighSurrogate() && line[size].isLowSurrogate())
                 --size;
             encode(line.first(size));
             line = line.sliced(size);
-            if (!handOnWhenFull(false))
+            if (!handOn(false))
                 return false;
         }
         encode(line);
         if (withBreak)
-            out = encoder.appendToBuffer(out, lineBreak);
-        return handOnWhenFull(false);
+            out = std::copy(lineBreak->begin(), lineBreak->end(), out);
+        return handOn(false);
     };
     LineBreakFinder breaks(text);
     qsizetype from = 0;
@@ -286,7 +285,7 @@ Written Write(QStringView text, const Writing& writing,
             return *stop;
         from = at + 1;
     }
-    if (!append(text.sliced(from), writing.FinalBreak) || !handOnWhenFull(true))
+    if (!append(text.sliced(from), writing.FinalBreak) || !handOn(true))
         return *stop;
     return Written::Whole;
 }
