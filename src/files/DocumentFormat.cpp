@@ -422,11 +422,12 @@ bool LoadsBackAsSingleByte(QStringView text, const Writing& writing) {
 // that encoding, as DecodeDocument reads it.
 bool LoadsBackWithoutMark(QStringView text, const Writing& writing) {
     const TextEncoding encoding = writing.Format.Encoding;
-    // A leading U+FEFF would be read as a mark; in UTF-16, so would U+FFFE.
-    if (!text.isEmpty() && (text[0] == QChar::ByteOrderMark ||
-                            (IsUtf16(encoding) && text[0] == QChar::ByteOrderSwapped)))
+    const QByteArray head = HeadOf(text, writing);
+    // Bytes that start as a mark does are read as one: a leading U+FEFF, in UTF-16 also U+FFFE,
+    // or the three bytes of the UTF-8 mark.
+    if (head.startsWith(Utf8Bom) || head.startsWith(Utf16LEBom) || head.startsWith(Utf16BEBom))
         return false;
-    const std::optional<TextEncoding> utf16 = Utf16ByNulPattern(HeadOf(text, writing));
+    const std::optional<TextEncoding> utf16 = Utf16ByNulPattern(head);
     // UTF-8 beyond ASCII is never read as UTF-16, nor is an odd number of bytes.
     if (encoding == TextEncoding::Utf8)
         return !utf16 || WritesBeyondAscii(text, writing) || SingleByteSize(text, writing) % 2 != 0;

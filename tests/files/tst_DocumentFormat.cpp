@@ -58,8 +58,9 @@ QString RandomText(QRandomGenerator& random) {
             pieces.append(QString(QChar(unit)));
         return pieces;
     }();
-    static const QList<QStringView> starts = {u"\u00ff\u00fe", u"\u00fe\u00ff", u"\ufeff",
-                                              u"\ufffe", u"\u00ef\u00bb\u00bf"};
+    static const QList<QStringView> starts = {
+        u"\u00ff\u00fe",       u"\u00fe\u00ff", u"\ufeff",      u"\ufffe",
+        u"\u00ef\u00bb\u00bf", u"\ubbef\u00bf", u"\uefbb\ubf00"};
     const int kind = int(random.bounded(4));
     QString text;
     if (random.bounded(4) == 0)
@@ -361,6 +362,9 @@ private Q_SLOTS:
             << Chars(u"\ufeffx") << E::Utf16LE << B::Lf << QByteArray("\xff\xfe\xff\xfex\0\n\0", 8);
         QTest::newRow("UTF-16BE starting with U+FFFE")
             << Chars(u"\ufffex") << E::Utf16BE << B::Lf << QByteArray("\xfe\xff\xff\xfe\0x\0\n", 8);
+        QTest::newRow("UTF-16LE starting with the bytes of the UTF-8 mark")
+            << Chars(u"\ubbef\u00bf\u00e9") << E::Utf16LE << B::Lf
+            << QByteArray("\xff\xfe\xef\xbb\xbf\0\xe9\0\n\0", 10);
         QTest::newRow("UTF-16 with too few NULs to be known")
             << Chars(u"\u65e5\u672c\u8a9e") << E::Utf16LE << B::CrLf
             << QByteArray("\xff\xfe\xe5\x65\x2c\x67\x9e\x8a\r\0\n\0", 12);
@@ -418,6 +422,7 @@ private Q_SLOTS:
         QRandomGenerator random(20261222);
         int omitted = 0;
         int fellBack = 0;
+        int utf16WithoutMark = 0;
         for (int round = 0; round < 400; ++round) {
             const QString text = RandomText(random);
             for (const E encoding : {E::Utf8, E::Utf16LE, E::Utf16BE, E::Windows1252, E::Latin1})
@@ -436,6 +441,9 @@ private Q_SLOTS:
                         const bool withoutBreak = decoded.Text + QLatin1Char('\n') == expected;
                         omitted += withoutBreak;
                         fellBack += written.Encoding != encoding;
+                        utf16WithoutMark += written.Encoding != E::Utf8 &&
+                                            !IsSingleByte(written.Encoding) &&
+                                            !written.ByteOrderMark;
                         QVERIFY2(decoded.Text == expected || withoutBreak, qPrintable(context));
                         QVERIFY2(written.Encoding == encoding ||
                                      (IsSingleByte(encoding) && written.Encoding == E::Utf8),
@@ -458,7 +466,9 @@ private Q_SLOTS:
                                  qPrintable(context));
                     }
         }
-        qInfo("%d final breaks left off, %d texts written as UTF-8", omitted, fellBack);
+        qInfo("%d final breaks left off, %d texts written as UTF-8, %d as UTF-16 without a mark",
+              omitted, fellBack, utf16WithoutMark);
+        QVERIFY(utf16WithoutMark > 0);
     }
 
     void everyByteSurvivesTheSingleByteEncoding() {
