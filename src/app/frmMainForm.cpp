@@ -2,6 +2,7 @@
 
 #include "app/ClientTextArea.h"
 #include "app/FileDrop.h"
+#include "files/PosixFileSystem.h"
 #include "platform/ColorValue.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
@@ -12,7 +13,7 @@
 
 frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformServices, QWidget* parent)
     : QMainWindow(parent), cdlMain(platformServices), store(settingsStore),
-      services(platformServices) {
+      services(platformServices), files(&RealFileSystem()) {
     Q_INIT_RESOURCE(tyloran);
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(QStringLiteral("Tyloran"));
