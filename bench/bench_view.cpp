@@ -9,6 +9,7 @@
 #include "BenchSupport.h"
 #include "files/DocumentFile.h"
 #include "files/DocumentFormat.h"
+#include "text/BufferSearch.h"
 #include "text/TextView.h"
 
 #include <QApplication>
@@ -38,7 +39,7 @@ bool ResetPeak() {
 }
 
 QString DecodedText(const QString& path) {
-    return DecodeDocument(ReadDocumentFile(path)).Text;
+    return DecodeDocument(ReadDocumentFile(path).Bytes).Text;
 }
 
 double Milliseconds(const QElapsedTimer& timer) {
@@ -126,6 +127,24 @@ int RunCase(const QString& name, const QString& path) {
         QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
         view.viewport()->repaint();
         std::printf("%.3f %.3f\n", erase, Milliseconds(timer));
+        if (view.Buffer().Length() != length)
+            return 2;
+    } else if (name == QLatin1String("replaceAll")) {
+        // A million hits, one per line, through the view against QString::replace alone.
+        QString plain = view.Buffer().Text();
+        QElapsedTimer timer;
+        timer.start();
+        plain.replace(QStringLiteral("x\n"), QStringLiteral("y\n"));
+        const double floor = Milliseconds(timer);
+        timer.start();
+        view.EditBuffer(
+            [](TextBuffer& buffer) { return ReplaceAllInBuffer(buffer, u"x\n", u"y\n", 0); });
+        view.viewport()->repaint();
+        const double replace = Milliseconds(timer);
+        timer.start();
+        view.Undo();
+        view.viewport()->repaint();
+        std::printf("%.3f %.3f %.3f\n", floor, replace, Milliseconds(timer));
         if (view.Buffer().Length() != length)
             return 2;
     } else {
@@ -229,8 +248,9 @@ int RunAll() {
     const QList<double> inLine = Measured(QStringLiteral("keys"), line10);
     const QList<double> pages = Measured(QStringLiteral("pages"), wide200);
     const QList<double> erase = Measured(QStringLiteral("deleteAll"), wide50);
+    const QList<double> replaced = Measured(QStringLiteral("replaceAll"), short50);
     if (empty.size() < 3 || screenful.size() < 3 || large.size() < 3 || inLine.size() < 3 ||
-        pages.size() < 2 || erase.size() < 2)
+        pages.size() < 2 || erase.size() < 2 || replaced.size() < 3)
         return 1;
     std::printf("  keystrokes, key event to repaint done\n");
     Bench::Figure("empty document", empty[0], "ms");
@@ -247,6 +267,11 @@ int RunAll() {
     met &= Target("Ctrl+End in 200 MB", pages[1], "ms", 20);
     met &= Target("Select All + Delete in 50 MB", erase[0], "ms", 50);
     met &= Target("its undo", erase[1], "ms", 50);
+    std::printf("  Replace All, a million hits in 50 MB\n");
+    Bench::Figure("QString::replace alone", replaced[0], "ms");
+    Bench::Figure("through the view", replaced[1], "ms");
+    met &= Target("through the view / QString::replace", replaced[1] / replaced[0], "x", 2);
+    met &= Target("its undo / the replace", replaced[2] / replaced[1], "x", 1);
     Bench::Verdict("every view target", met);
     return met ? 0 : 1;
 }
