@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDrag>
+#include <QInputMethod>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -78,6 +79,9 @@ void TextView::OfferPrimarySelection() {
 }
 
 void TextView::mousePressEvent(QMouseEvent* event) {
+    // A click ends any composing: the input method commits what it has first.
+    if (!layouts.PreeditText().isEmpty())
+        QGuiApplication::inputMethod()->commit();
     const QPointF point = event->position();
     if (event->button() == Qt::MiddleButton) {
         QClipboard* clipboard = QGuiApplication::clipboard();
