@@ -90,10 +90,18 @@ int RunCase(const QString& name, const QString& path) {
         ResetPeak();
         QElapsedTimer timer;
         timer.start();
-        shown.View.SetText(DecodedText(path));
+        QString text = DecodedText(path);
+        const qint64 decodePeak = StatusField("VmHWM:");
+        // From here on the peak is what the view adds to the decoded text.
+        const qint64 decoded = StatusField("VmRSS:");
+        ResetPeak();
+        shown.View.SetText(std::move(text));
         shown.View.viewport()->repaint();
         const double ms = Milliseconds(timer);
-        std::printf("%.3f %lld\n", ms, static_cast<long long>(StatusField("VmHWM:") - before));
+        const qint64 viewPeak = StatusField("VmHWM:");
+        std::printf("%.3f %lld %lld\n", ms,
+                    static_cast<long long>(qMax(decodePeak, viewPeak) - before),
+                    static_cast<long long>(viewPeak - decoded));
         return 0;
     }
     shown.View.SetText(path.isEmpty() ? QString() : DecodedText(path));
@@ -233,7 +241,7 @@ int RunAll() {
     for (const auto& open : opens) {
         const QList<double> floor = Measured(QStringLiteral("floor"), open.Path);
         const QList<double> shown = Measured(QStringLiteral("open"), open.Path);
-        if (floor.isEmpty() || shown.isEmpty())
+        if (floor.isEmpty() || shown.size() < 3)
             return 1;
         const double fileBytes = double(QFile(open.Path).size());
         std::printf("  %s\n", open.Name);
@@ -241,6 +249,7 @@ int RunAll() {
         Bench::Figure("open to first paint", shown[0], "ms");
         met &= Target("open / read and decode", shown[0] / floor[0], "x", open.Ratio);
         met &= Target("peak while opening / file size", shown[1] / fileBytes, "x", 2.5);
+        Bench::Figure("what the view adds to the decoded text", shown[2] / 1e6, "MB");
     }
     const QList<double> empty = Measured(QStringLiteral("keys"), QString());
     const QList<double> screenful = Measured(QStringLiteral("keys"), screen);
