@@ -308,8 +308,7 @@ QMenu* TextView::CreateContextMenu(QWidget* parent) {
     add(tr("Delete"), QKeySequence::UnknownKey, "edit-delete", selected,
         &TextView::DeleteSelection);
     menu->addSeparator();
-    add(tr("Select All"), QKeySequence::SelectAll, "select-all",
-        !IsEmpty() && SelLength() < buffer.Length(), &TextView::SelectAll);
+    add(tr("Select All"), QKeySequence::SelectAll, "select-all", !IsEmpty(), &TextView::SelectAll);
     return menu;
 }
 
