@@ -1,5 +1,7 @@
-// The text view on large documents: open to first paint against reading and decoding alone,
-// the cost of a keystroke anywhere, Page Down, Ctrl+End, Select All + Delete and its undo.
+// The text view on large documents: open to first paint (the file decoded block by block into
+// the buffer) against reading and decoding alone, the cost of a keystroke anywhere, Page Down,
+// Ctrl+End, Select All + Delete and its undo, Replace All and its undo. Every figure that
+// names a paint waits for the paint the event loop makes.
 // Each case runs in a fresh child process, so that one case's freed memory cannot flatter the
 // next; the median of three runs is shown.
 //
@@ -41,6 +43,36 @@ bool ResetPeak() {
 
 QString DecodedText(const QString& path) {
     return DecodeDocument(ReadDocumentFile(path).Bytes).Text;
+}
+
+// A file read a megabyte at a time.
+class FileBlocks : public ByteBlocks {
+public:
+    explicit FileBlocks(const QString& path) : file(path), block(1 << 20, Qt::Uninitialized) {
+        if (!file.open(QIODevice::ReadOnly))
+            std::exit(4);
+    }
+    void Rewind() override { file.seek(0); }
+    QByteArrayView Next() override {
+        const qint64 read = file.read(block.data(), block.size());
+        if (read < 0)
+            std::exit(4);
+        return QByteArrayView(block.constData(), read);
+    }
+
+private:
+    QFile file;
+    QByteArray block;
+};
+
+// The buffer filled as the file is decoded, so that its bytes and its text are never held at
+// once.
+TextBuffer LoadedBuffer(const QString& path) {
+    TextBuffer text;
+    FileBlocks file(path);
+    DecodeDocumentInBlocks(
+        file, [&text](QString piece) { text.Append(piece); }, [&text] { text.SetText(QString()); });
+    return text;
 }
 
 double Milliseconds(const QElapsedTimer& timer) {
@@ -118,7 +150,7 @@ int RunCase(const QString& name, const QString& path) {
         ResetPeak();
         QElapsedTimer timer;
         timer.start();
-        QString text = DecodedText(path);
+        TextBuffer text = LoadedBuffer(path);
         const qint64 decodePeak = StatusField("VmHWM:");
         // From here on the peak is what the view adds to the decoded text.
         const qint64 decoded = StatusField("VmRSS:");

@@ -46,8 +46,12 @@ bool TextView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TextView::SetText(QString text) {
+    SetText(TextBuffer(std::move(text)));
+}
+
+void TextView::SetText(TextBuffer text) {
     const QString removed = TextViewAnnouncer::Listening() ? buffer.Text() : QString();
-    buffer.SetText(std::move(text));
+    buffer = std::move(text);
     lineCount = buffer.LineCount();
     history.Clear();
     layouts.Clear();
