@@ -46,12 +46,8 @@ bool TextView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TextView::SetText(QString text) {
-    SetText(TextBuffer(std::move(text)));
-}
-
-void TextView::SetText(TextBuffer text) {
     const QString removed = TextViewAnnouncer::Listening() ? buffer.Text() : QString();
-    buffer = std::move(text);
+    buffer.SetText(std::move(text));
     lineCount = buffer.LineCount();
     history.Clear();
     layouts.Clear();

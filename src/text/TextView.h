@@ -31,8 +31,6 @@ public:
     QString Text() const { return buffer.Text(); }
     // Replaces the whole text; the undo history starts again and the caret goes to the start.
     void SetText(QString text);
-    // As above, taking a buffer already filled, as a loader fills it block by block.
-    void SetText(TextBuffer text);
     bool IsEmpty() const { return buffer.IsEmpty(); }
 
     qsizetype Anchor() const { return anchor; }
