@@ -13,6 +13,7 @@ private Q_SLOTS:
     void onlyTheRowsInViewAreLaidOut();
     void aLongLineWrapsAtWordBoundaries();
     void aWordWiderThanTheViewWrapsAnywhere();
+    void rowsWrapAtTheWidthOfTheView();
     void aResizeLaysOutOnlyWhatIsShown();
     void aLineOfMegabytesIsLaidOutAroundTheView();
     void typingInALineOfMegabytesLaysOutTheVisiblePartOnly();
@@ -62,6 +63,24 @@ void tst_TextViewLayout::aWordWiderThanTheViewWrapsAnywhere() {
     const qsizetype rowEnd = f.View->Caret();
     QVERIFY(rowEnd > 0 && rowEnd < 500);
     QVERIFY(f.View->CharacterRect(rowEnd + 1).right() < 200);
+}
+
+void tst_TextViewLayout::rowsWrapAtTheWidthOfTheView() {
+    QVERIFY(f.Show(LongLine(600), 200, 300));
+    const auto firstRowEnd = [this] {
+        f.View->SetSelection(0, 0);
+        QTest::keyClick(f.View.get(), Qt::Key_End);
+        return f.View->Caret();
+    };
+    const qsizetype narrow = firstRowEnd();
+    f.View->resize(400, 300);
+    const qsizetype wide = firstRowEnd();
+    QVERIFY2(wide > narrow * 3 / 2, qPrintable(QStringLiteral("%1 %2").arg(narrow).arg(wide)));
+    // End stops before the blank that ends the row; the text up to it is within the view.
+    QCOMPARE(f.View->Buffer().At(wide), QChar(u' '));
+    QVERIFY(f.View->CharacterRect(wide - 1).right() < f.View->viewport()->width());
+    f.View->resize(200, 300);
+    QCOMPARE(firstRowEnd(), narrow);
 }
 
 void tst_TextViewLayout::aResizeLaysOutOnlyWhatIsShown() {
