@@ -218,9 +218,10 @@ RowRef TextView::RowOf(qsizetype position) {
 }
 
 bool TextView::NextRow(RowRef& row) {
-    if (row.Row + 1 < PieceOf(row).Rows) {
+    const LineLayouts::Piece& piece = PieceOf(row);
+    if (row.Row + 1 < piece.Rows) {
         ++row.Row;
-    } else if (row.Segment + 1 < SegmentCount(row.Line)) {
+    } else if (row.Segment + 1 < piece.Segments) {
         row = RowRef{row.Line, row.Segment + 1, 0};
     } else if (row.Line + 1 < buffer.LineCount()) {
         row = RowRef{row.Line + 1, 0, 0};
