@@ -123,8 +123,17 @@ double LineLayouts::WrapRowsPerCharacter() const {
 
 void LineLayouts::Edited(qsizetype first, qsizetype removedLines, qsizetype insertedLines,
                          qsizetype shift) {
-    std::map<Key, std::unique_ptr<Piece>> kept;
     const qsizetype lineShift = insertedLines - removedLines;
+    if (lineShift == 0) {
+        // Typing keeps the lines where they are: the keys stand, and only the text moves.
+        DropLine(first);
+        for (auto it = pieces.lower_bound(Key(first + 1, 0)); it != pieces.end(); ++it)
+            it->second->Start += shift;
+        for (qsizetype line = first + 1; line <= first + removedLines; ++line)
+            DropLine(line);
+        return;
+    }
+    std::map<Key, std::unique_ptr<Piece>> kept;
     for (auto& [key, piece] : pieces) {
         if (key.first < first) {
             kept.emplace(key, std::move(piece));

@@ -365,9 +365,10 @@ void TextView::EnsureCaretVisible() {
         for (int i = 1; i < VisibleRows() && PreviousRow(top); ++i) {
         }
     }
-    SyncScrollBar();
-    if (top != before)
+    if (top != before) {
+        SyncScrollBar();
         viewport()->update();
+    }
 }
 
 // Scrolling -------------------------------------------------------------------------------
