@@ -370,7 +370,9 @@ int RunAll() {
     met &= Target("200 MB, start", large[0], "ms", 2);
     met &= Target("200 MB, middle", large[1], "ms", 2);
     met &= Target("200 MB, end", large[2], "ms", 2);
+    met &= Target("10 MB single line, start", inLine[0], "ms", 2);
     met &= Target("10 MB single line, middle", inLine[1], "ms", 2);
+    met &= Target("10 MB single line, end", inLine[2], "ms", 2);
     met &= Target("200 MB middle / empty", large[1] / empty[0], "x", 1.5);
     met &= Target("200 MB middle / a screenful", large[1] / screenful[1], "x", 1.5);
     std::printf("  memory, 50 MB open\n");

@@ -104,6 +104,14 @@ const LineLayouts::Piece* LineLayouts::Find(qsizetype line, qsizetype segment) c
     return it == pieces.end() ? nullptr : it->second.get();
 }
 
+const LineLayouts::Piece* LineLayouts::FindHolding(qsizetype line, qsizetype position) const {
+    for (auto it = pieces.lower_bound(Key(line, 0)); it != pieces.end() && it->first.first == line;
+         ++it)
+        if (position >= it->second->Start && position <= it->second->Start + it->second->Length)
+            return it->second.get();
+    return nullptr;
+}
+
 qsizetype LineLayouts::SegmentCount(const TextBuffer& buffer, qsizetype line) const {
     // Walking rows asks this of every line it passes; the index would scan for two breaks.
     const auto held = pieces.lower_bound(Key(line, 0));

@@ -37,6 +37,8 @@ public:
     const Piece& Get(const TextBuffer& buffer, qsizetype line, qsizetype segment);
     // The segment's layout when one is held, without laying anything out.
     const Piece* Find(qsizetype line, qsizetype segment) const;
+    // The held segment of the line that holds the position, its end included.
+    const Piece* FindHolding(qsizetype line, qsizetype position) const;
     // The number of segments of the line; known without the buffer while one is held.
     qsizetype SegmentCount(const TextBuffer& buffer, qsizetype line) const;
 

@@ -129,6 +129,10 @@ void TextView::ApplyChange(const TextChange& change) {
                                : -1;
     const RowRef topBefore = top;
     const bool inPlace = anchor == caret && change.Position >= FirstVisiblePosition();
+    // In a line of many segments, the rows of the one the change falls in, as they were.
+    std::optional<SegmentRows> segmentBefore;
+    if (inPlace && removedLines == 0 && insertedLines == 0)
+        segmentBefore = RowsAround(first, change.Position, change.Removed.size());
     lineCount = buffer.LineCount();
     layouts.Edited(first, removedLines, insertedLines,
                    change.Inserted.size() - change.Removed.size());
@@ -159,7 +163,7 @@ void TextView::ApplyChange(const TextChange& change) {
     else if (rowsBefore > 0 && SegmentCount(first) == 1 &&
              PieceOf(RowRef{first, 0, 0}).Rows == rowsBefore)
         UpdateLine(first, rowsBefore);
-    else
+    else if (!segmentBefore || !UpdateMovedRows(*segmentBefore, change))
         UpdateFrom(change.Position);
     RestartBlink();
     Q_EMIT TextChanged(change);
@@ -268,6 +272,41 @@ void TextView::UpdateLine(qsizetype line, int rows) {
             return; // out of view
     }
     viewport()->update(0, y * RowHeight(), viewport()->width(), rows * RowHeight());
+}
+
+std::optional<TextView::SegmentRows> TextView::RowsAround(qsizetype line, qsizetype position,
+                                                          qsizetype removed) const {
+    const LineLayouts::Piece* piece = layouts.FindHolding(line, position);
+    if (!piece || piece->Segments == 1 || position + removed > piece->Start + piece->Length)
+        return std::nullopt;
+    SegmentRows rows{piece->Start, piece->Start + piece->Length, {}};
+    for (int row = 0; row < piece->Rows; ++row)
+        rows.Starts.append(piece->Start + piece->Layout.lineAt(row).textStart());
+    return rows;
+}
+
+bool TextView::UpdateMovedRows(const SegmentRows& before, const TextChange& change) {
+    const qsizetype shift = change.Inserted.size() - change.Removed.size();
+    const RowRef at = RowOf(change.Position);
+    const LineLayouts::Piece& piece = PieceOf(at);
+    if (piece.Start != before.Start || piece.Start + piece.Length != before.End + shift ||
+        piece.Rows != before.Starts.size())
+        return false;
+    // From the first row after the change's that starts where it did, the rows are as they were:
+    // wrapping from there on sees the same text.
+    int same = at.Row + 1;
+    while (same < piece.Rows &&
+           piece.Start + piece.Layout.lineAt(same).textStart() != before.Starts[same] + shift)
+        ++same;
+    const int rows = RowsFromTop(at, VisibleRows() + 1);
+    const int shown = (viewport()->height() + RowHeight() - 1) / RowHeight();
+    // The segments below may have moved their bounds: they must be out of view.
+    if (rows < 0 || rows + piece.Rows - 1 - at.Row < shown - 1)
+        return false;
+    const int from = qMax(0, rows - 1);
+    viewport()->update(0, from * RowHeight(), viewport()->width(),
+                       (rows + same - at.Row - from) * RowHeight());
+    return true;
 }
 
 void TextView::UpdateFrom(qsizetype position) {

@@ -146,6 +146,18 @@ private:
     void UpdateLine(qsizetype line, int rows);
     // Repaints the rows in view from the one before the position's down.
     void UpdateFrom(qsizetype position);
+    // Where the rows of a segment started, absolute.
+    struct SegmentRows {
+        qsizetype Start = 0;
+        qsizetype End = 0;
+        QList<qsizetype> Starts;
+    };
+    // The rows of the held segment of a line of several that holds the range, if one does.
+    std::optional<SegmentRows> RowsAround(qsizetype line, qsizetype position,
+                                          qsizetype removed) const;
+    // Repaints the rows of the changed segment that the change moved, when that is all it
+    // moved in view; false when it cannot tell.
+    bool UpdateMovedRows(const SegmentRows& before, const TextChange& change);
     int RowHeight() const { return layouts.RowHeight(); }
     qreal TextLeft() const;
 
