@@ -19,6 +19,12 @@ QString WithoutSlack(QString text) {
         text.squeeze();
     return text;
 }
+
+// A range outside the text is clipped to it rather than trusted.
+void Clip(qsizetype& position, qsizetype& length, qsizetype textLength) {
+    position = std::clamp<qsizetype>(position, 0, textLength);
+    length = std::clamp<qsizetype>(length, 0, textLength - position);
+}
 } // namespace
 
 struct TextBuffer::Node {
@@ -258,6 +264,7 @@ void TextBuffer::Splice(qsizetype position, qsizetype length, Tree inserted) {
 }
 
 void TextBuffer::Insert(qsizetype position, QStringView inserted) {
+    position = std::clamp<qsizetype>(position, 0, Length());
     if (inserted.isEmpty())
         return;
     if (inserted.size() <= pieceSize && InsertInPlace(root.get(), position, inserted))
@@ -266,6 +273,7 @@ void TextBuffer::Insert(qsizetype position, QStringView inserted) {
 }
 
 void TextBuffer::Insert(qsizetype position, const QString& inserted) {
+    position = std::clamp<qsizetype>(position, 0, Length());
     if (inserted.size() <= pieceSize || HasSlack(inserted))
         Insert(position, QStringView(inserted));
     else
@@ -273,6 +281,7 @@ void TextBuffer::Insert(qsizetype position, const QString& inserted) {
 }
 
 void TextBuffer::Remove(qsizetype position, qsizetype length) {
+    Clip(position, length, Length());
     if (length <= 0)
         return;
     if (RemoveInPlace(root.get(), position, length))
@@ -357,6 +366,7 @@ QChar TextBuffer::At(qsizetype offset) const {
 }
 
 QString TextBuffer::Text(qsizetype position, qsizetype length) const {
+    Clip(position, length, Length());
     if (length <= 0)
         return {};
     // A range that is exactly one stored string, sliced in order, is that string.
@@ -388,6 +398,7 @@ QString TextBuffer::Text(qsizetype position, qsizetype length) const {
 
 void TextBuffer::VisitPieces(qsizetype position, qsizetype length, PieceVisitor visitor,
                              void* context) const {
+    Clip(position, length, Length());
     if (length <= 0)
         return;
     auto visit = [&](const Node& node, qsizetype from, qsizetype count) {

@@ -63,7 +63,7 @@ public:
             &visit);
     }
 
-    // 0 <= position <= Length().
+    // Positions and ranges outside the text are clipped to it.
     void Insert(qsizetype position, QStringView inserted);
     // As above; a long text is kept shared rather than copied.
     void Insert(qsizetype position, const QString& inserted);

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void appendingPiecesBuildsTheText();
     void setTextReplacesEverything();
     void sharedTextsStayApart();
+    void insertingItsOwnPieceCopiesItFirst();
+    void rangesOutsideTheTextAreClipped();
     void randomEditsMatchAPlainString_data();
     void randomEditsMatchAPlainString();
 };
@@ -176,6 +178,34 @@ void tst_TextBuffer::sharedTextsStayApart() {
     QCOMPARE(inserted.count(u'b'), 29999);
     QCOMPARE(loaded.count(u'a'), 49999);
     QCOMPARE(buffer.Text(), "y" + QString(90, u'a') + QString(30000, u'b') + QString(49900, u'a'));
+}
+
+void tst_TextBuffer::insertingItsOwnPieceCopiesItFirst() {
+    for (const qsizetype pieceSize : {TextBuffer().PieceSize(), qsizetype(4)}) {
+        TextBuffer buffer(QStringLiteral("abc\ndefgh"), pieceSize);
+        buffer.Insert(1, u"x"); // a piece of its own storage
+        QStringView first;
+        buffer.ForEachPiece(0, buffer.Length(), [&](QStringView piece) {
+            if (first.isNull())
+                first = piece;
+        });
+        const QString expected = first.toString() + buffer.Text();
+        buffer.Insert(0, first);
+        QCOMPARE(buffer.Text(), expected);
+    }
+}
+
+void tst_TextBuffer::rangesOutsideTheTextAreClipped() {
+    TextBuffer buffer(QStringLiteral("abc"));
+    QCOMPARE(buffer.Text(1, 10), "bc");
+    QCOMPARE(buffer.Text(-2, 3), "abc");
+    QCOMPARE(BufferModel::PiecesOf(buffer, 2, 5), "c");
+    buffer.Insert(10, u"d");
+    buffer.Insert(-1, QStringLiteral("0"));
+    QCOMPARE(buffer.Text(), "0abcd");
+    buffer.Remove(3, 100);
+    QCOMPARE(buffer.Text(), "0ab");
+    QCOMPARE(buffer.LineCount(), 1);
 }
 
 void tst_TextBuffer::randomEditsMatchAPlainString_data() {
