@@ -2,6 +2,7 @@
 #include "app/frmMainForm.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
+#include "search/SearchSession.h"
 
 #include <QAction>
 
@@ -28,7 +29,7 @@ void frmMainForm::txtClientArea_Change() {
 
 void frmMainForm::DisableSearchMenus() {
     mnuFind->setEnabled(false);
-    mnuFindNext->setEnabled(false);
+    session->SetFindNextEnabled(false);
     mnuFindReplace->setEnabled(false);
 }
 

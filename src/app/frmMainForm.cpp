@@ -3,6 +3,7 @@
 #include "app/ClientTextArea.h"
 #include "app/FileDrop.h"
 #include "platform/ColorValue.h"
+#include "search/SearchSession.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 
@@ -23,6 +24,7 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
     setCentralWidget(txtClientArea);
     ApplyDesignedAppearance();
     TextIsEmpty = [this] { return txtClientArea->IsEmpty(); };
+    session = new SearchSession(*txtClientArea->document(), services, this);
 
     CreateMenus();
     ConnectMenuCommands();
@@ -34,6 +36,8 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
 
     connect(txtClientArea, &QPlainTextEdit::textChanged, this, &frmMainForm::txtClientArea_Change);
     connect(txtClientArea, &ClientTextArea::KeyDown, this, &frmMainForm::txtClientArea_KeyDown);
+    connect(session, &SearchSession::MatchFound, this, &frmMainForm::SelectMatch);
+    connect(session, &SearchSession::FindNextEnabledChanged, mnuFindNext, &QAction::setEnabled);
     new FileDrop(*this);
 }
 

@@ -2,11 +2,11 @@
 
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "editing/TextSelection.h"
+#include "search/SearchSession.h"
 #include "search/SearchTextBox.h"
-#include "search/SelectedTerm.h"
 #include "search/ToolWindowLayout.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -45,8 +45,9 @@ frmFind::frmFind(frmMainForm& mainForm) : QDialog(&mainForm), owner(mainForm) {
 }
 
 void frmFind::Form_Load() {
-    const QString selected = SelectedTerm(*owner.txtClientArea);
-    txtSearchTerm->setText(!selected.isEmpty() ? selected : owner.GlblStringTBSearched);
+    const QString selected = SelText(*owner.txtClientArea);
+    txtSearchTerm->setText(!selected.isEmpty() ? selected
+                                               : owner.searchSession().GlblStringTBSearched());
 }
 
 void frmFind::txtSearchTerm_Change() {
@@ -59,14 +60,7 @@ void frmFind::txtSearchTerm_GotFocus() {
 }
 
 void frmFind::cmdFind_Click() {
-    // The 0-based selection start is taken as the 1-based start, so the search begins one
-    // character before the caret.
-    const qsizetype selectionStart = owner.txtClientArea->textCursor().selectionStart();
-    owner.Cnt = selectionStart != 0 ? selectionStart : 1;
-    owner.FoundOnce = false;
-    owner.mnuFindNext->setEnabled(true);
     const qint16 mode = chkCaseSense->isChecked() ? 0 : 1;
-    owner.GlblSearchCaseSense = mode;
-    owner.Search(txtSearchTerm->text(), mode);
+    owner.searchSession().Find(txtSearchTerm->text(), mode, SelStart(*owner.txtClientArea));
     close();
 }

@@ -3,19 +3,17 @@
 #include "app/BusyCursor.h"
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "editing/TextSelection.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
-#include "search/DocumentText.h"
-#include "search/FindRule.h"
 #include "search/SearchMessages.h"
+#include "search/SearchSession.h"
 #include "search/SearchTextBox.h"
-#include "search/SelectedTerm.h"
 #include "search/ToolWindowLayout.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTextCursor>
 
 frmFindReplace::frmFindReplace(frmMainForm& mainForm) : QDialog(&mainForm), owner(mainForm) {
     setObjectName(QStringLiteral("frmFindReplace"));
@@ -61,14 +59,10 @@ frmFindReplace::frmFindReplace(frmMainForm& mainForm) : QDialog(&mainForm), owne
     Form_Load();
 }
 
-QString frmFindReplace::ReplaceFun(const QString& Source, qsizetype FromPos, qsizetype Length,
-                                   const QString& StringTBReplaced) {
-    return ::ReplaceFun(Source, FromPos, Length, StringTBReplaced);
-}
-
 void frmFindReplace::Form_Load() {
-    const QString selected = SelectedTerm(*owner.txtClientArea);
-    txtSearchTerm->setText(!selected.isEmpty() ? selected : owner.GlblStringTBSearched);
+    const QString selected = SelText(*owner.txtClientArea);
+    txtSearchTerm->setText(!selected.isEmpty() ? selected
+                                               : owner.searchSession().GlblStringTBSearched());
 }
 
 void frmFindReplace::UpdateReplaceButton() {
@@ -96,49 +90,27 @@ void frmFindReplace::txtReplaceWithString_GotFocus() {
 
 void frmFindReplace::cmdReplace_Click() {
     const qint16 mode = chkCaseSense->isChecked() ? 0 : 1;
-    if (owner.txtClientArea->IsEmpty())
-        return;
+    SearchSession::ReplaceResult result;
+    {
+        BusyCursor busy;
+        result = owner.searchSession().ReplaceAll(txtSearchTerm->text(),
+                                                  txtReplaceWithString->text(), mode);
+    }
     Platform& platform = owner.platform();
-    try {
-        if (ReplaceAll(mode))
-            platform.ShowMessage(QStringLiteral("Finished replacing all occurrences."),
-                                 QStringLiteral("Replaced All"), MessageStyle::Information);
-        else
-            platform.ShowMessage(QStringLiteral("No matching strings found. No text replaced."),
-                                 QStringLiteral("No Replacement"), MessageStyle::Information);
-    } catch (...) {
-        platform.ShowMessage(SearchErrorText(), SearchErrorTitle(), MessageStyle::Exclamation);
-        owner.Cnt = 1;
+    switch (result) {
+    case SearchSession::ReplaceResult::EmptyDocument:
         return;
+    case SearchSession::ReplaceResult::Failed:
+        platform.ShowMessage(SearchErrorText(), SearchErrorTitle(), MessageStyle::Exclamation);
+        return;
+    case SearchSession::ReplaceResult::Replaced:
+        platform.ShowMessage(QStringLiteral("Finished replacing all occurrences."),
+                             QStringLiteral("Replaced All"), MessageStyle::Information);
+        break;
+    case SearchSession::ReplaceResult::NothingReplaced:
+        platform.ShowMessage(QStringLiteral("No matching strings found. No text replaced."),
+                             QStringLiteral("No Replacement"), MessageStyle::Information);
+        break;
     }
     close();
-}
-
-bool frmFindReplace::ReplaceAll(qint16 mode) {
-    BusyCursor busy;
-    const QString term = txtSearchTerm->text();
-    owner.GlblStringTBSearched = term;
-    const QString replacement = InDocumentForm(txtReplaceWithString->text());
-    const QList<qsizetype> starts =
-        OccurrencesToReplace(owner.SearchedText(0), owner.SearchedText(mode),
-                             ComparisonForm(InDocumentForm(term), mode), replacement);
-    // When nothing would change, the document stays as it is, unmodified, with no undo step.
-    if (starts.isEmpty())
-        return false;
-    ReplaceOccurrences(starts, term.size(), replacement);
-    return true;
-}
-
-void frmFindReplace::ReplaceOccurrences(const QList<qsizetype>& starts, qsizetype length,
-                                        const QString& replacement) {
-    // One edit block is one step of the text area's undo. Going from the last occurrence to
-    // the first keeps the earlier starts valid.
-    QTextCursor edit(owner.txtClientArea->document());
-    edit.beginEditBlock();
-    for (auto start = starts.crbegin(); start != starts.crend(); ++start) {
-        edit.setPosition(int(*start));
-        edit.setPosition(int(*start + length), QTextCursor::KeepAnchor);
-        edit.insertText(replacement);
-    }
-    edit.endEditBlock();
 }

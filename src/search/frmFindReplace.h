@@ -23,11 +23,6 @@ public:
     SearchTextBox* txtReplaceWithString = nullptr;
     QPushButton* cmdReplace = nullptr;
 
-    // Source with the Length characters that begin at the 1-based FromPos replaced by
-    // StringTBReplaced; fails (Failure) outside 1 <= FromPos, FromPos + Length - 1 <= length.
-    QString ReplaceFun(const QString& Source, qsizetype FromPos, qsizetype Length,
-                       const QString& StringTBReplaced);
-
     // The factor by which the designed layout grew to fit the desktop's font (ToolWindowLayout).
     double LayoutScale() const { return layoutScale; }
 
@@ -40,10 +35,6 @@ public:
 
 private:
     void UpdateReplaceButton();
-    // Replaces every occurrence of the term; false when that would not change the text.
-    bool ReplaceAll(qint16 mode);
-    void ReplaceOccurrences(const QList<qsizetype>& starts, qsizetype length,
-                            const QString& replacement);
 
     frmMainForm& owner;
     double layoutScale = 1;

@@ -41,7 +41,6 @@ private Q_SLOTS:
     void loadLeavesAnUntitledUnmodifiedDocument() {
         QCOMPARE(w->windowTitle(), QStringLiteral("Untitled - Tyloran"));
         QVERIFY(!w->IsModified);
-        QCOMPARE(w->Cnt, qsizetype(1));
         QVERIFY(!w->mnuFind->isEnabled());
     }
 

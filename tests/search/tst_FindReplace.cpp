@@ -2,6 +2,7 @@
 #include "MainWindowHarness.h"
 #include "app/ClientTextArea.h"
 #include "platform/Twips.h"
+#include "search/SearchSession.h"
 #include "search/SearchTextBox.h"
 #include "search/frmFind.h"
 #include "search/frmFindReplace.h"
@@ -32,6 +33,7 @@ class tst_FindReplace : public QObject {
     frmMainForm* w = nullptr;
 
     FakePlatform& Platform() { return harness->Platform; }
+    SearchSession& Session() { return w->searchSession(); }
     void SetText(const QString& text) { w->txtClientArea->SetText(text); }
     QString Text() const { return w->txtClientArea->Text(); }
     void Select(int start, int length = 0) {
@@ -134,20 +136,23 @@ private Q_SLOTS:
         CheckOnlyMessage(ReplacedAll, "Replaced All", InformationOk);
         QCOMPARE(Text(), expected);
         QVERIFY(w->IsModified);
-        QCOMPARE(w->GlblStringTBSearched, term);
+        QCOMPARE(Session().GlblStringTBSearched(), term);
         QVERIFY(!w->findReplaceDialog->isVisible());
         QTRY_VERIFY(w->findReplaceDialog.isNull());
     }
 
     void replaceAllLeavesTheSearchPositionModeAndFindNext() {
         SetText("one two one");
-        w->Cnt = 5;
-        w->FoundOnce = true;
-        w->GlblSearchCaseSense = 1;
+        Session().Find("two", 1, 0);
+        QCOMPARE(Session().Cnt(), qsizetype(8));
+        // The Search menu opened on an empty text disables Find Next; Replace All keeps it so.
+        SetText(QString());
+        w->mnuSearch_Click();
+        SetText("one two one");
         ReplaceAll("one", "1", true, "Replaced All");
-        QCOMPARE(w->Cnt, qsizetype(5));
-        QVERIFY(w->FoundOnce);
-        QCOMPARE(w->GlblSearchCaseSense, qint16(1));
+        QCOMPARE(Session().Cnt(), qsizetype(8));
+        QVERIFY(Session().FoundOnce());
+        QCOMPARE(Session().GlblSearchCaseSense(), qint16(1));
         QVERIFY(!w->mnuFindNext->isEnabled());
     }
 
@@ -170,7 +175,7 @@ private Q_SLOTS:
         // An unchanged text is no change of the document and leaves nothing to undo.
         QVERIFY(!w->IsModified);
         QVERIFY(!w->txtClientArea->document()->isUndoAvailable());
-        QCOMPARE(w->GlblStringTBSearched, term);
+        QCOMPARE(Session().GlblStringTBSearched(), term);
         QTRY_VERIFY(w->findReplaceDialog.isNull());
     }
 
@@ -217,20 +222,21 @@ private Q_SLOTS:
         dialog->txtReplaceWithString->setText("b");
         dialog->cmdReplace->click();
         QVERIFY(Platform().Messages.isEmpty());
-        QCOMPARE(w->GlblStringTBSearched, QString());
+        QCOMPARE(Session().GlblStringTBSearched(), QString());
         QVERIFY(dialog->isVisible());
         QCOMPARE(w->findReplaceDialog.data(), dialog);
     }
 
     void aFailureShowsTheErrorKeepsTheTextAndTheDialog() {
         SetText("abc abc");
-        w->Cnt = 4;
-        w->SearchedText = [](qint16) -> QString { throw std::bad_alloc(); };
+        Session().Find("abc", 0, 0);
+        QCOMPARE(Session().Cnt(), qsizetype(4));
+        Session().SearchedText = [](qint16) -> QString { throw std::bad_alloc(); };
         ReplaceAll("abc", "x", false, "Error Searching");
         CheckOnlyMessage(ReplaceError, "Error Searching", ExclamationOk);
-        QCOMPARE(w->Cnt, qsizetype(1));
+        QCOMPARE(Session().Cnt(), qsizetype(1));
         QCOMPARE(Text(), QStringLiteral("abc abc"));
-        QCOMPARE(w->GlblStringTBSearched, QStringLiteral("abc"));
+        QCOMPARE(Session().GlblStringTBSearched(), QStringLiteral("abc"));
         QVERIFY(w->findReplaceDialog);
         QVERIFY(w->findReplaceDialog->isVisible());
         QCOMPARE(w->findReplaceDialog->txtReplaceWithString->text(), QStringLiteral("x"));
@@ -348,10 +354,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("selectionLength");
         QTest::addColumn<QString>("lastTerm");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("selection first") << 4 << "last"
+        QTest::newRow("selection first") << 4 << "alpha"
                                          << "beta";
-        QTest::newRow("last term") << 0 << "last"
-                                   << "last";
+        QTest::newRow("last term") << 0 << "alpha"
+                                   << "alpha";
         QTest::newRow("empty") << 0 << ""
                                << "";
     }
@@ -360,8 +366,9 @@ private Q_SLOTS:
         QFETCH(QString, lastTerm);
         QFETCH(QString, expected);
         SetText("alpha beta");
+        if (!lastTerm.isEmpty())
+            Session().Find(lastTerm, 0, 0);
         Select(6, selectionLength);
-        w->GlblStringTBSearched = lastTerm;
         frmFindReplace* dialog = OpenReplace();
         QCOMPARE(dialog->txtSearchTerm->text(), expected);
         QCOMPARE(dialog->txtReplaceWithString->text(), QString());
@@ -404,11 +411,6 @@ private Q_SLOTS:
         first->txtReplaceWithString->setText("typed");
         QCOMPARE(OpenReplace(), first);
         QCOMPARE(first->txtReplaceWithString->text(), QStringLiteral("typed"));
-    }
-
-    void replaceFunReplacesOnePlace() {
-        frmFindReplace* dialog = OpenReplace();
-        QCOMPARE(dialog->ReplaceFun("abcdef", 2, 3, "XY"), QStringLiteral("aXYef"));
     }
 
     void noTextIsCutOffAtAnyFontSize_data() {

@@ -2,6 +2,7 @@
 #include "MainWindowHarness.h"
 #include "app/ClientTextArea.h"
 #include "platform/Twips.h"
+#include "search/SearchSession.h"
 #include "search/SearchTextBox.h"
 #include "search/frmFind.h"
 
@@ -43,6 +44,7 @@ class tst_Search : public QObject {
     frmMainForm* w = nullptr;
 
     FakePlatform& Platform() { return harness->Platform; }
+    SearchSession& Session() { return w->searchSession(); }
     void SetText(const QString& text) { w->txtClientArea->SetText(text); }
     void Select(int start, int length = 0) {
         QTextCursor cursor = w->txtClientArea->textCursor();
@@ -105,25 +107,25 @@ private Q_SLOTS:
         harness.reset();
     }
 
-    void theSearchStateStartsAtTheFirstPosition() {
-        QCOMPARE(w->Cnt, qsizetype(1));
-        QVERIFY(!w->FoundOnce);
-        QCOMPARE(w->GlblStringTBSearched, QString());
-        QCOMPARE(w->GlblSearchCaseSense, qint16(0));
+    void findNextIsDisabledUntilAFind() {
+        SetText("text");
+        w->mnuSearch_Click();
         QVERIFY(!w->mnuFindNext->isEnabled());
+        Find("t");
+        QVERIFY(w->mnuFindNext->isEnabled());
     }
 
     void findSelectsTheFirstOccurrenceAndFindNextTheNext() {
         SetText("one two one two");
         Find("two");
         QCOMPARE(Selected(), Selection({4, 3}));
-        QCOMPARE(w->Cnt, qsizetype(8));
-        QVERIFY(w->FoundOnce);
-        QCOMPARE(w->GlblStringTBSearched, QStringLiteral("two"));
+        QCOMPARE(Session().Cnt(), qsizetype(8));
+        QVERIFY(Session().FoundOnce());
+        QCOMPARE(Session().GlblStringTBSearched(), QStringLiteral("two"));
         QVERIFY(w->mnuFindNext->isEnabled());
         FindNext();
         QCOMPARE(Selected(), Selection({12, 3}));
-        QCOMPARE(w->Cnt, qsizetype(16));
+        QCOMPARE(Session().Cnt(), qsizetype(16));
         QVERIFY(Platform().Messages.isEmpty());
     }
 
@@ -132,7 +134,7 @@ private Q_SLOTS:
         Platform().ExpectMessage("Search Failed", 1);
         Find("absent");
         CheckMessage(0, SearchFailed, "Search Failed", ExclamationOk);
-        QCOMPARE(w->Cnt, qsizetype(12));
+        QCOMPARE(Session().Cnt(), qsizetype(12));
         // The next search no longer begins at 1: Yes searches again and asks again.
         Platform().ExpectMessage("Restart Search", 6);
         Platform().ExpectMessage("Restart Search", 7);
@@ -140,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(Platform().Messages.size(), 3);
         CheckMessage(1, RestartQuestion, "Restart Search", QuestionYesNo);
         CheckMessage(2, RestartQuestion, "Restart Search", QuestionYesNo);
-        QCOMPARE(w->Cnt, qsizetype(12));
+        QCOMPARE(Session().Cnt(), qsizetype(12));
     }
 
     void findAfterTheLastOccurrenceAsksAtOnceAndYesSelectsTheFirst() {
@@ -150,7 +152,7 @@ private Q_SLOTS:
         Find("one");
         QCOMPARE(Platform().Messages.size(), 1);
         QCOMPARE(Selected(), Selection({0, 3}));
-        QCOMPARE(w->Cnt, qsizetype(4));
+        QCOMPARE(Session().Cnt(), qsizetype(4));
     }
 
     void noAnswerLeavesCntAtTheEnd() {
@@ -159,27 +161,27 @@ private Q_SLOTS:
         Platform().ExpectMessage("Restart Search", 7);
         Find("one");
         QCOMPARE(Selected(), Selection({7, 0}));
-        QCOMPARE(w->Cnt, qsizetype(7));
+        QCOMPARE(Session().Cnt(), qsizetype(7));
     }
 
     void successiveMatchesDoNotOverlap() {
         SetText("aaa");
         Find("aa");
         QCOMPARE(Selected(), Selection({0, 2}));
-        QCOMPARE(w->Cnt, qsizetype(3));
+        QCOMPARE(Session().Cnt(), qsizetype(3));
         Platform().ExpectMessage("Restart Search", 7);
         FindNext();
         QCOMPARE(Selected(), Selection({0, 2}));
-        QCOMPARE(w->Cnt, qsizetype(3));
+        QCOMPARE(Session().Cnt(), qsizetype(3));
     }
 
     void aMatchAtTheEndLeavesCntPastTheTextAndF3AsksToRestart() {
         SetText("xx ab");
         Find("ab");
-        QCOMPARE(w->Cnt, qsizetype(6));
+        QCOMPARE(Session().Cnt(), qsizetype(6));
         Platform().ExpectMessage("Restart Search", 7);
         FindNext();
-        QCOMPARE(w->Cnt, qsizetype(6));
+        QCOMPARE(Session().Cnt(), qsizetype(6));
     }
 
     void aSelectedWordIsPrefilledAndFoundAgain() {
@@ -189,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->txtSearchTerm->text(), QStringLiteral("beta"));
         QVERIFY(dialog->cmdFind->isEnabled());
         dialog->cmdFind->click();
-        QCOMPARE(w->Cnt, qsizetype(11));
+        QCOMPARE(Session().Cnt(), qsizetype(11));
         QCOMPARE(Selected(), Selection({6, 4}));
     }
 
@@ -216,7 +218,7 @@ private Q_SLOTS:
         QFETCH(int, start);
         SetText("xx ABC Abc abc");
         Find("abc", caseSensitive);
-        QCOMPARE(w->GlblSearchCaseSense, qint16(mode));
+        QCOMPARE(Session().GlblSearchCaseSense(), qint16(mode));
         QCOMPARE(Selected(), Selection({start, 3}));
     }
 
@@ -234,8 +236,8 @@ private Q_SLOTS:
         QTest::keyClick(w->txtClientArea, Qt::Key_F3);
         QCOMPARE(Selected(), Selection({0, 0}));
         QCOMPARE(QApplication::focusWidget(), w->txtClientArea);
-        QCOMPARE(w->Cnt, qsizetype(1));
-        QVERIFY(w->FoundOnce);
+        QCOMPARE(Session().Cnt(), qsizetype(1));
+        QVERIFY(Session().FoundOnce());
     }
 
     void aOneCharacterTextWithoutTheTermReportsNoMatches() {
@@ -243,13 +245,13 @@ private Q_SLOTS:
         Platform().ExpectMessage("Search Failed", 1);
         Find("b");
         QCOMPARE(Platform().Messages.size(), 1);
-        QCOMPARE(w->Cnt, qsizetype(1));
+        QCOMPARE(Session().Cnt(), qsizetype(1));
     }
 
     void aTextShortenedBelowCntAsksToRestart() {
         SetText("xxxxxxab");
         Find("ab");
-        QCOMPARE(w->Cnt, qsizetype(9));
+        QCOMPARE(Session().Cnt(), qsizetype(9));
         SetText("ab");
         Platform().ExpectMessage("Restart Search", 6);
         FindNext();
@@ -257,23 +259,29 @@ private Q_SLOTS:
     }
 
     void f3OnAnEmptyTextChangesNothing() {
-        w->GlblStringTBSearched = "x";
-        w->Cnt = 5;
+        SetText("abcdx");
+        Find("x");
+        SetText(QString());
+        Select(0);
         FindNext();
-        QCOMPARE(w->Cnt, qsizetype(5));
-        QVERIFY(!w->FoundOnce);
+        QCOMPARE(Session().Cnt(), qsizetype(6));
+        QVERIFY(Session().FoundOnce());
+        QCOMPARE(Session().GlblStringTBSearched(), QStringLiteral("x"));
         QVERIFY(Platform().Messages.isEmpty());
     }
 
     void findOnAnEmptyTextSetsTheStateButStoresNoTerm() {
-        w->Cnt = 7;
-        w->FoundOnce = true;
+        SetText("abc abc");
+        Find("abc");
+        QCOMPARE(Session().Cnt(), qsizetype(4));
+        SetText(QString());
+        w->mnuSearch_Click();
         Find("term", true);
-        QCOMPARE(w->Cnt, qsizetype(1));
-        QVERIFY(!w->FoundOnce);
-        QCOMPARE(w->GlblSearchCaseSense, qint16(0));
+        QCOMPARE(Session().Cnt(), qsizetype(1));
+        QVERIFY(!Session().FoundOnce());
+        QCOMPARE(Session().GlblSearchCaseSense(), qint16(0));
         QVERIFY(w->mnuFindNext->isEnabled());
-        QCOMPARE(w->GlblStringTBSearched, QString());
+        QCOMPARE(Session().GlblStringTBSearched(), QStringLiteral("abc"));
         QVERIFY(Platform().Messages.isEmpty());
         QTRY_VERIFY(w->findDialog.isNull());
     }
@@ -298,7 +306,7 @@ private Q_SLOTS:
         QCOMPARE(Selected(), Selection({40000, 6}));
         FindNext();
         QCOMPARE(Selected(), Selection({66000, 6}));
-        QCOMPARE(w->Cnt, qsizetype(66007));
+        QCOMPARE(Session().Cnt(), qsizetype(66007));
         Platform().ExpectMessage("Restart Search", 6);
         FindNext();
         QCOMPARE(Selected(), Selection({40000, 6}));
@@ -312,7 +320,7 @@ private Q_SLOTS:
         SetText(QString(100000, QLatin1Char('a')));
         Platform().ExpectMessage("Search Failed", 1);
         Find("b");
-        QCOMPARE(w->Cnt, qsizetype(100000));
+        QCOMPARE(Session().Cnt(), qsizetype(100000));
         Platform().ExpectMessage("Restart Search", 7);
         FindNext();
     }
@@ -320,13 +328,13 @@ private Q_SLOTS:
     void aFailureShowsTheErrorAndRestartsAtOne() {
         SetText("abc abc");
         Find("abc");
-        w->SearchedText = [](qint16) -> QString { throw std::bad_alloc(); };
+        Session().SearchedText = [](qint16) -> QString { throw std::bad_alloc(); };
         Platform().ExpectMessage("Error Searching", 1);
         FindNext();
         CheckMessage(0, SearchError, "Error Searching", ExclamationOk);
-        QCOMPARE(w->Cnt, qsizetype(1));
-        QVERIFY(w->FoundOnce);
-        QCOMPARE(w->GlblStringTBSearched, QStringLiteral("abc"));
+        QCOMPARE(Session().Cnt(), qsizetype(1));
+        QVERIFY(Session().FoundOnce());
+        QCOMPARE(Session().GlblStringTBSearched(), QStringLiteral("abc"));
     }
 
     void searchFollowsEditsBetweenSearches() {
@@ -359,17 +367,21 @@ private Q_SLOTS:
 
     void oneF3PressRunsOneSearchThroughTheTextArea() {
         SetText("ab ab ab ab");
+        Find("ab");
+        // Opening the Search menu on an empty text disables Find Next; the term stays.
+        SetText(QString());
+        w->mnuSearch_Click();
+        SetText("ab ab ab ab");
         ShowActive();
-        w->GlblStringTBSearched = "ab";
         QVERIFY(!w->mnuFindNext->isEnabled());
         QSignalSpy shortcut(w->mnuFindNext, &QAction::triggered);
         QSignalSpy keyDown(w->txtClientArea, &ClientTextArea::KeyDown);
         QTest::keyClick(w->txtClientArea, Qt::Key_F3);
         QCOMPARE(shortcut.count(), 0);
         QCOMPARE(keyDown.count(), 1);
-        QCOMPARE(Selected(), Selection({0, 2}));
-        QTest::keyClick(w->txtClientArea, Qt::Key_F3);
         QCOMPARE(Selected(), Selection({3, 2}));
+        QTest::keyClick(w->txtClientArea, Qt::Key_F3);
+        QCOMPARE(Selected(), Selection({6, 2}));
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("ab ab ab ab"));
     }
 
@@ -457,10 +469,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("selectionLength");
         QTest::addColumn<QString>("lastTerm");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("selection first") << 4 << "last"
+        QTest::newRow("selection first") << 4 << "alpha"
                                          << "beta";
-        QTest::newRow("last term") << 0 << "last"
-                                   << "last";
+        QTest::newRow("last term") << 0 << "alpha"
+                                   << "alpha";
         QTest::newRow("empty") << 0 << ""
                                << "";
     }
@@ -469,9 +481,9 @@ private Q_SLOTS:
         QFETCH(QString, lastTerm);
         QFETCH(QString, expected);
         SetText("alpha beta");
+        if (!lastTerm.isEmpty())
+            Find(lastTerm, true);
         Select(6, selectionLength);
-        w->GlblStringTBSearched = lastTerm;
-        w->GlblSearchCaseSense = 0;
         frmFind* dialog = OpenFind();
         QCOMPARE(dialog->txtSearchTerm->text(), expected);
         QCOMPARE(dialog->cmdFind->isEnabled(), !expected.isEmpty());
