@@ -2,22 +2,21 @@
 
 #include "app/ClientTextArea.h"
 #include "app/FileDrop.h"
+#include "platform/BundledIcon.h"
 #include "platform/ColorValue.h"
 #include "search/SearchSession.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 
 #include <QAction>
-#include <QIcon>
 #include <QMenuBar>
 
 frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformServices, QWidget* parent)
     : QMainWindow(parent), cdlMain(platformServices), store(settingsStore),
       services(platformServices) {
-    Q_INIT_RESOURCE(tyloran);
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(QStringLiteral("Tyloran"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/tyloran.svg")));
+    setWindowIcon(BundledIcon(QStringLiteral("tyloran.svg")));
 
     txtClientArea = new ClientTextArea(this);
     txtClientArea->setObjectName(QStringLiteral("txtClientArea"));

@@ -6,10 +6,10 @@
 #include "dialogs/ClickLabel.h"
 #include "dialogs/DesignedLayout.h"
 #include "dialogs/LineControl.h"
+#include "platform/BundledIcon.h"
 #include "platform/ColorValue.h"
 #include "platform/Platform.h"
 
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
@@ -57,7 +57,7 @@ frmAbout::frmAbout(frmMainForm& owner)
       mainForm(owner) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About..."));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/tyloran.svg")));
+    setWindowIcon(BundledIcon(QStringLiteral("tyloran.svg")));
     CreateControls();
     Form_Load();
 }

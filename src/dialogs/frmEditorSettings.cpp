@@ -3,6 +3,7 @@
 #include "app/ClientTextArea.h"
 #include "app/OwnedDialog.h"
 #include "app/frmMainForm.h"
+#include "platform/BundledIcon.h"
 #include "platform/ColorValue.h"
 #include "platform/Failure.h"
 #include "platform/MessageStyle.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -102,7 +102,7 @@ frmEditorSettings::frmEditorSettings(frmMainForm& mainForm)
       dpi(LogicalDpi(&mainForm)) {
     setObjectName(QStringLiteral("frmEditorSettings"));
     setWindowTitle(QStringLiteral("Editor Settings"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/editorsettings.svg")));
+    setWindowIcon(BundledIcon(QStringLiteral("editorsettings.svg")));
     // A resizable frame with a close box, without minimise and maximise buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

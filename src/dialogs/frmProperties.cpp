@@ -7,6 +7,7 @@
 #include "dialogs/LineControl.h"
 #include "dialogs/PictureBox.h"
 #include "dialogs/SizeText.h"
+#include "platform/BundledIcon.h"
 #include "platform/ColorValue.h"
 #include "platform/Failure.h"
 #include "platform/FileSystemObject.h"
@@ -14,7 +15,6 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -62,7 +62,7 @@ frmProperties::frmProperties(frmMainForm& owner)
       mainForm(owner) {
     setObjectName(QStringLiteral("frmProperties"));
     setWindowTitle(QStringLiteral("Properties"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/document.svg")));
+    setWindowIcon(BundledIcon(QStringLiteral("document.svg")));
     CreateControls();
     Form_Load();
 }
