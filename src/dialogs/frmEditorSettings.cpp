@@ -12,8 +12,6 @@
 #include "settings/Conversions.h"
 #include "settings/SettingsKeys.h"
 
-#include <QApplication>
-#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -36,39 +34,6 @@ QList<StoredSetting> StoredSettingsOf(const EditorLook& look) {
             {Settings::Font, Settings::Size, look.Size},
             {Settings::Color, Settings::Back, QString::number(look.Back)},
             {Settings::Color, Settings::Fore, QString::number(look.Fore)}};
-}
-
-ColorTextBox::ColorTextBox(QWidget* parent)
-    : QLineEdit(parent), backColor(SystemColorValue(SystemColor::WindowBackground)),
-      foreColor(SystemColorValue(SystemColor::WindowText)) {
-    ApplyColors();
-    // The application hears of a new desktop palette; a widget with colours of its own may not.
-    qApp->installEventFilter(this);
-}
-
-void ColorTextBox::SetBackColor(qint32 value) {
-    backColor = value;
-    ApplyColors();
-}
-
-void ColorTextBox::SetForeColor(qint32 value) {
-    foreColor = value;
-    ApplyColors();
-}
-
-bool ColorTextBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-        ApplyColors();
-    return QLineEdit::eventFilter(watched, event);
-}
-
-void ColorTextBox::ApplyColors() {
-    // Every colour group: a swatch is disabled and must still show its colour.
-    const QPalette desktop = QApplication::palette();
-    QPalette own = palette();
-    own.setColor(QPalette::Base, ColorFromValue(backColor, desktop));
-    own.setColor(QPalette::Text, ColorFromValue(foreColor, desktop));
-    setPalette(own);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/ColorTextBox.h"
 #include "platform/CommonDialog.h"
 
 #include <QDialog>
@@ -33,28 +34,6 @@ struct StoredSetting {
 };
 // The four entries that keep a look in the settings store, in the order they are written.
 QList<StoredSetting> StoredSettingsOf(const EditorLook& look);
-
-// A text box that keeps its colours as colour values, so that a reference to a desktop colour
-// follows the desktop's palette.
-class ColorTextBox : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit ColorTextBox(QWidget* parent = nullptr);
-
-    qint32 BackColor() const { return backColor; }
-    qint32 ForeColor() const { return foreColor; }
-    void SetBackColor(qint32 value);
-    void SetForeColor(qint32 value);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void ApplyColors();
-
-    qint32 backColor;
-    qint32 foreColor;
-};
 
 // The Editor Settings dialog: chooses, previews, stores and applies the text area's font and
 // colours. Owned by the main window and modeless; it keeps nothing between openings.
