@@ -3,21 +3,18 @@
 #include "app/ClientTextArea.h"
 #include "app/OwnedDialog.h"
 #include "app/frmMainForm.h"
+#include "dialogs/DesignedLayout.h"
 #include "platform/BundledIcon.h"
 #include "platform/ColorValue.h"
 #include "platform/Failure.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
-#include "platform/Twips.h"
 #include "settings/Conversions.h"
 #include "settings/SettingsKeys.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
-
-#include <algorithm>
 
 EditorLook DefaultEditorLook() {
     return {QStringLiteral("Fixedsys"), QStringLiteral("9"),
@@ -63,109 +60,69 @@ template <typename Box> Box* NewDisplayBox(QWidget* parent, const char* name) {
 } // namespace
 
 frmEditorSettings::frmEditorSettings(frmMainForm& mainForm)
-    : QDialog(&mainForm), cdlEditorSettings(mainForm.platform()), owner(mainForm),
-      dpi(LogicalDpi(&mainForm)) {
+    : QDialog(&mainForm), cdlEditorSettings(mainForm.platform()), owner(mainForm) {
     setObjectName(QStringLiteral("frmEditorSettings"));
     setWindowTitle(QStringLiteral("Editor Settings"));
     setWindowIcon(BundledIcon(QStringLiteral("editorsettings.svg")));
-    // A resizable frame with a close box, without minimise and maximise buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     CreateControls();
-    ApplyPlaces();
     ConnectControls();
     Form_Load();
 }
 
-void frmEditorSettings::Place(QWidget* control, double left, double top, double width,
-                              double height) {
-    places.append({control, QRectF(left, top, width, height)});
-}
-
-double frmEditorSettings::FitScale() const {
-    // The places were designed for a smaller font than most desktops use; rather than cut
-    // captions, the whole layout grows evenly, so that every control keeps its neighbours.
-    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    const int buttonMargin = style()->pixelMetric(QStyle::PM_ButtonMargin);
-    double fit = 1;
-    for (const DesignedPlace& place : places) {
-        const QFontMetrics metrics = place.Control->fontMetrics();
-        const double width = place.Twips.width() * dpi / TwipsPerInch;
-        const double height = place.Twips.height() * dpi / TwipsPerInch;
-        if (const auto* label = qobject_cast<QLabel*>(place.Control))
-            fit = std::max(fit, metrics.horizontalAdvance(label->text()) / width);
-        else if (const auto* button = qobject_cast<QPushButton*>(place.Control))
-            fit = std::max(fit, (metrics.horizontalAdvance(QString(button->text()).remove('&')) +
-                                 2 * (buttonMargin + frame)) /
-                                    width);
-        else if (qobject_cast<QLineEdit*>(place.Control))
-            fit = std::max(fit, (metrics.height() + 2 * frame) / height);
-    }
-    return fit;
-}
-
-void frmEditorSettings::ApplyPlaces() {
-    scale = FitScale();
-    const auto pixels = [this](double twips) { return TwipsToPixels(twips * scale, dpi); };
-    for (const DesignedPlace& place : places) {
-        const QRectF& t = place.Twips;
-        place.Control->setGeometry(pixels(t.x()), pixels(t.y()), pixels(t.width()),
-                                   pixels(t.height()));
-    }
-    resize(pixels(ClientWidth), pixels(ClientHeight));
-}
-
 void frmEditorSettings::CreateControls() {
+    DesignedLayout layout(*this, DesignedFrame::Resizable);
     Label5 = NewLabel(this, "Label5", QStringLiteral("Preview of Settings (excluding font-size):"));
-    Place(Label5, 360, 300, 3255, 255);
+    layout.Place(Label5, 360, 300, 3255, 255, Fit::Caption);
     txtSample = new ColorTextBox(this);
     txtSample->setObjectName(QStringLiteral("txtSample"));
     txtSample->setText(QStringLiteral("Sample Text"));
     txtSample->setAlignment(Qt::AlignCenter);
     txtSample->setReadOnly(true);
-    Place(txtSample, 3840, 240, 1695, 315);
+    layout.Place(txtSample, 3840, 240, 1695, 315, Fit::Scrolls);
 
     framFont = new QGroupBox(QStringLiteral("Font"), this);
     framFont->setObjectName(QStringLiteral("framFont"));
-    Place(framFont, 120, 840, 5415, 1235);
+    // A frame takes no part in the zoom: the controls inside it fit their own content.
+    layout.Place(framFont, 120, 840, 5415, 1235, Fit::Values);
     Label1 = NewLabel(framFont, "Label1", QStringLiteral("Font Face:"));
-    Place(Label1, 240, 550, 975, 255);
+    layout.Place(Label1, 240, 550, 975, 255, Fit::Caption);
     txtFontFace = NewDisplayBox<QLineEdit>(framFont, "txtFontFace");
-    Place(txtFontFace, 1200, 520, 1935, 285);
+    layout.Place(txtFontFace, 1200, 520, 1935, 285, Fit::Scrolls);
     Label2 = NewLabel(framFont, "Label2", QStringLiteral("Size:"));
-    Place(Label2, 3360, 555, 495, 255);
+    layout.Place(Label2, 3360, 555, 495, 255, Fit::Caption);
     txtFontSize = NewDisplayBox<QLineEdit>(framFont, "txtFontSize");
-    Place(txtFontSize, 3960, 520, 495, 285);
+    layout.Place(txtFontSize, 3960, 520, 495, 285, Fit::Scrolls);
     cmdShowFont = NewButton(framFont, "cmdShowFont", QStringLiteral("..."));
-    Place(cmdShowFont, 4560, 520, 495, 285);
+    layout.Place(cmdShowFont, 4560, 520, 495, 285, Fit::Caption);
 
     framColor = new QGroupBox(QStringLiteral("Color"), this);
     framColor->setObjectName(QStringLiteral("framColor"));
-    Place(framColor, 120, 2280, 5415, 1455);
+    layout.Place(framColor, 120, 2280, 5415, 1455, Fit::Values);
     Label3 = NewLabel(framColor, "Label3", QStringLiteral("Background Color:"));
-    Place(Label3, 240, 480, 1575, 255);
+    layout.Place(Label3, 240, 480, 1575, 255, Fit::Caption);
     txtBackgroundColor = NewDisplayBox<ColorTextBox>(framColor, "txtBackgroundColor");
-    Place(txtBackgroundColor, 1920, 480, 1215, 285);
+    layout.Place(txtBackgroundColor, 1920, 480, 1215, 285, Fit::Scrolls);
     Label4 = NewLabel(framColor, "Label4", QStringLiteral("Foreground Color:"));
-    Place(Label4, 240, 840, 1455, 255);
+    layout.Place(Label4, 240, 840, 1455, 255, Fit::Caption);
     txtForegroundColor = NewDisplayBox<ColorTextBox>(framColor, "txtForegroundColor");
-    Place(txtForegroundColor, 1920, 840, 1215, 285);
+    layout.Place(txtForegroundColor, 1920, 840, 1215, 285, Fit::Scrolls);
     // On the window, over the frame, level with the two colour rows.
     cmdBrowseBC = NewButton(this, "cmdBrowseBC", QStringLiteral("..."));
-    Place(cmdBrowseBC, 3360, 2760, 495, 285);
+    layout.Place(cmdBrowseBC, 3360, 2760, 495, 285, Fit::Caption);
     cmdBrowseFC = NewButton(this, "cmdBrowseFC", QStringLiteral("..."));
-    Place(cmdBrowseFC, 3360, 3120, 495, 285);
+    layout.Place(cmdBrowseFC, 3360, 3120, 495, 285, Fit::Caption);
     cmdBrowseBC->raise();
     cmdBrowseFC->raise();
 
     cmdApply = NewButton(this, "cmdApply", QStringLiteral("&Apply New Settings"));
-    Place(cmdApply, 840, 3840, 1815, 375);
+    layout.Place(cmdApply, 840, 3840, 1815, 375, Fit::Caption);
     cmdApply->setDefault(true);
     cmdDefault = NewButton(this, "cmdDefault", QStringLiteral("Restore &Default"));
-    Place(cmdDefault, 2760, 3840, 1575, 375);
+    layout.Place(cmdDefault, 2760, 3840, 1575, 375, Fit::Caption);
     cmdCancel = NewButton(this, "cmdCancel", QStringLiteral("&Cancel"));
-    Place(cmdCancel, 4440, 3840, 1095, 375);
+    layout.Place(cmdCancel, 4440, 3840, 1095, 375, Fit::Caption);
     cmdApply->setFocus();
+    layout.Apply(ClientWidth, ClientHeight);
 }
 
 void frmEditorSettings::ConnectControls() {

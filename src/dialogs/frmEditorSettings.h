@@ -65,17 +65,9 @@ public:
     // Every way of closing passes here: Apply, Cancel, Esc and the close box.
     void done(int result) override;
 
-    // How much the designed places are enlarged so that the desktop's font fits: 1 when the
-    // captions fit the designed sizes.
-    double LayoutScale() const { return scale; }
-
 private:
     void CreateControls();
     void ConnectControls();
-    // Notes a control's designed place in twips, relative to its parent.
-    void Place(QWidget* control, double left, double top, double width, double height);
-    double FitScale() const;
-    void ApplyPlaces();
 
     void Form_Load();
     void Form_Unload();
@@ -95,12 +87,5 @@ private:
     void ShowLook(const EditorLook& look);
     void BrowseColor(ColorTextBox& swatch);
 
-    struct DesignedPlace {
-        QWidget* Control;
-        QRectF Twips;
-    };
-    QList<DesignedPlace> places;
     frmMainForm& owner;
-    double dpi;
-    double scale = 1;
 };

@@ -2,10 +2,11 @@
 
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "dialogs/DesignedLayout.h"
+#include "dialogs/NamedControl.h"
 #include "editing/TextSelection.h"
 #include "search/SearchSession.h"
 #include "search/SearchTextBox.h"
-#include "search/ToolWindowLayout.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -14,25 +15,20 @@
 frmFind::frmFind(frmMainForm& mainForm) : QDialog(&mainForm), owner(mainForm) {
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("Find"));
-    ToolWindowLayout layout(*this);
+    DesignedLayout layout(*this, DesignedFrame::Tool);
 
-    Label1 = new QLabel(QStringLiteral("Find what:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    layout.Add(*Label1, 240, 225, 855, 255);
-    txtSearchTerm = new SearchTextBox(this);
-    txtSearchTerm->setObjectName(QStringLiteral("txtSearchTerm"));
-    layout.Add(*txtSearchTerm, 1200, 210, 2175, 285);
-    chkCaseSense = new QCheckBox(QStringLiteral("Case sensitive"), this);
-    chkCaseSense->setObjectName(QStringLiteral("chkCaseSense"));
-    layout.Add(*chkCaseSense, 240, 640, 1455, 255);
-    cmdFind = new QPushButton(QStringLiteral("&Find"), this);
-    cmdFind->setObjectName(QStringLiteral("cmdFind"));
-    layout.Add(*cmdFind, 2400, 600, 975, 355);
+    Label1 = layout.Place(Named(new QLabel(QStringLiteral("Find what:"), this), "Label1"), 240, 225,
+                          855, 255, Fit::Caption);
+    txtSearchTerm = layout.Place(Named(new SearchTextBox(this), "txtSearchTerm"), 1200, 210, 2175,
+                                 285, Fit::Scrolls);
+    chkCaseSense =
+        layout.Place(Named(new QCheckBox(QStringLiteral("Case sensitive"), this), "chkCaseSense"),
+                     240, 640, 1455, 255, Fit::Caption);
+    cmdFind = layout.Place(Named(new QPushButton(QStringLiteral("&Find"), this), "cmdFind"), 2400,
+                           600, 975, 355, Fit::Caption);
     cmdFind->setEnabled(false);
     cmdFind->setDefault(true);
-
     layout.Apply(3660, 1095, 4245, 2280);
-    layoutScale = layout.Scale();
 
     setTabOrder(txtSearchTerm, chkCaseSense);
     setTabOrder(chkCaseSense, cmdFind);

@@ -20,9 +20,6 @@ public:
     QCheckBox* chkCaseSense = nullptr;
     QPushButton* cmdFind = nullptr;
 
-    // The factor by which the designed layout grew to fit the desktop's font (ToolWindowLayout).
-    double LayoutScale() const { return layoutScale; }
-
     void Form_Load();
     void txtSearchTerm_Change();
     void txtSearchTerm_GotFocus();
@@ -30,5 +27,4 @@ public:
 
 private:
     frmMainForm& owner;
-    double layoutScale = 1;
 };

@@ -3,13 +3,14 @@
 #include "app/BusyCursor.h"
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "dialogs/DesignedLayout.h"
+#include "dialogs/NamedControl.h"
 #include "editing/TextSelection.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
 #include "search/SearchMessages.h"
 #include "search/SearchSession.h"
 #include "search/SearchTextBox.h"
-#include "search/ToolWindowLayout.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -18,31 +19,25 @@
 frmFindReplace::frmFindReplace(frmMainForm& mainForm) : QDialog(&mainForm), owner(mainForm) {
     setObjectName(QStringLiteral("frmFindReplace"));
     setWindowTitle(QStringLiteral("Find and Replace"));
-    ToolWindowLayout layout(*this);
+    DesignedLayout layout(*this, DesignedFrame::Tool);
 
-    Label1 = new QLabel(QStringLiteral("Find what:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    layout.Add(*Label1, 240, 225, 1095, 255);
-    txtSearchTerm = new SearchTextBox(this);
-    txtSearchTerm->setObjectName(QStringLiteral("txtSearchTerm"));
-    layout.Add(*txtSearchTerm, 1560, 210, 2175, 285);
-    chkCaseSense = new QCheckBox(QStringLiteral("Case sensitive"), this);
-    chkCaseSense->setObjectName(QStringLiteral("chkCaseSense"));
-    layout.Add(*chkCaseSense, 1560, 600, 1455, 255);
-    Label2 = new QLabel(QStringLiteral("Replace with:"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    layout.Add(*Label2, 240, 1000, 1215, 255);
-    txtReplaceWithString = new SearchTextBox(this);
-    txtReplaceWithString->setObjectName(QStringLiteral("txtReplaceWithString"));
-    layout.Add(*txtReplaceWithString, 1560, 960, 2175, 285);
-    cmdReplace = new QPushButton(QStringLiteral("&Replace All"), this);
-    cmdReplace->setObjectName(QStringLiteral("cmdReplace"));
-    layout.Add(*cmdReplace, 1560, 1390, 1335, 355);
+    Label1 = layout.Place(Named(new QLabel(QStringLiteral("Find what:"), this), "Label1"), 240, 225,
+                          1095, 255, Fit::Caption);
+    txtSearchTerm = layout.Place(Named(new SearchTextBox(this), "txtSearchTerm"), 1560, 210, 2175,
+                                 285, Fit::Scrolls);
+    chkCaseSense =
+        layout.Place(Named(new QCheckBox(QStringLiteral("Case sensitive"), this), "chkCaseSense"),
+                     1560, 600, 1455, 255, Fit::Caption);
+    Label2 = layout.Place(Named(new QLabel(QStringLiteral("Replace with:"), this), "Label2"), 240,
+                          1000, 1215, 255, Fit::Caption);
+    txtReplaceWithString = layout.Place(Named(new SearchTextBox(this), "txtReplaceWithString"),
+                                        1560, 960, 2175, 285, Fit::Scrolls);
+    cmdReplace =
+        layout.Place(Named(new QPushButton(QStringLiteral("&Replace All"), this), "cmdReplace"),
+                     1560, 1390, 1335, 355, Fit::Caption);
     cmdReplace->setEnabled(false);
     cmdReplace->setDefault(true);
-
     layout.Apply(3945, 1935, 4245, 2280);
-    layoutScale = layout.Scale();
 
     setTabOrder(txtSearchTerm, chkCaseSense);
     setTabOrder(chkCaseSense, txtReplaceWithString);

@@ -23,9 +23,6 @@ public:
     SearchTextBox* txtReplaceWithString = nullptr;
     QPushButton* cmdReplace = nullptr;
 
-    // The factor by which the designed layout grew to fit the desktop's font (ToolWindowLayout).
-    double LayoutScale() const { return layoutScale; }
-
     void Form_Load();
     void txtSearchTerm_Change();
     void txtReplaceWithString_Change();
@@ -37,5 +34,4 @@ private:
     void UpdateReplaceButton();
 
     frmMainForm& owner;
-    double layoutScale = 1;
 };

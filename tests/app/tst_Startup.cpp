@@ -348,7 +348,8 @@ private Q_SLOTS:
         w.CommandLine = harness->PathOf("gone.txt");
         w.Form_Load();
         QCOMPARE(harness->Platform.Messages.first().Text,
-                 QStringLiteral("File not found. Probably it has been moved from its original location"));
+                 QStringLiteral(
+                     "File not found. Probably it has been moved from its original location"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Untitled - Tyloran"));
         QCOMPARE(Stored("FolderName", "Folder"), harness->Folder.path());
         QCOMPARE(Stored("MRUFiles", "MRU0"), QStringLiteral("/docs/kept.txt"));

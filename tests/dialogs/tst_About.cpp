@@ -85,10 +85,8 @@ private Q_SLOTS:
             w->mnuAbout_Click();
         }
         d = w->aboutDialog;
-        const double dpi = LogicalDpi(d);
-        const auto at = [dpi](double left, double top, double width, double height) {
-            return QRect(TwipsToPixels(left, dpi), TwipsToPixels(top, dpi),
-                         TwipsToPixels(width, dpi), TwipsToPixels(height, dpi));
+        const auto at = [dialog = d](double left, double top, double width, double height) {
+            return DesignedPixels(dialog, QRectF(left, top, width, height));
         };
         QCOMPARE(d->size(), at(0, 0, 5175, 2805).size());
         QCOMPARE(d->Image1->geometry(), at(360, 240, 480, 480));

@@ -72,16 +72,6 @@ class tst_FindReplace : public QObject {
         w->txtClientArea->setFocus();
     }
 
-    // A designed rectangle in twips as the dialog lays it out: grown, where the desktop's font
-    // needs it, by the same factor in every measure.
-    static QRect InPixels(frmFindReplace* dialog, const QRect& twips) {
-        const double dpi = LogicalDpi(dialog);
-        const double scale = dialog->LayoutScale();
-        return QRect(TwipsToPixels(twips.x() * scale, dpi), TwipsToPixels(twips.y() * scale, dpi),
-                     TwipsToPixels(twips.width() * scale, dpi),
-                     TwipsToPixels(twips.height() * scale, dpi));
-    }
-
 private Q_SLOTS:
     void init() {
         harness = std::make_unique<MainWindowHarness>();
@@ -269,9 +259,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->parentWidget(), w);
         QCOMPARE(dialog->windowType(), Qt::Tool);
         QVERIFY(!(dialog->windowFlags() & Qt::WindowMinMaxButtonsHint));
-        const QSize client = InPixels(dialog, QRect(0, 0, 3945, 1935)).size();
-        QCOMPARE(dialog->minimumSize(), client);
-        QCOMPARE(dialog->maximumSize(), client);
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        QCOMPARE(dialog->size(), dialog->minimumSize());
         QCOMPARE(dialog->pos(), w->screen()->geometry().topLeft() +
                                     QPoint(TwipsToPixels(4245, dpi), TwipsToPixels(2280, dpi)));
         QVERIFY(!dialog->isModal());
@@ -298,10 +287,12 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(QRect, twips);
+        const ApplicationFontSize small(4);
         frmFindReplace* dialog = OpenReplace();
+        QCOMPARE(dialog->size(), DesignedPixels(dialog, QRectF(0, 0, 3945, 1935)).size());
         QWidget* control = dialog->findChild<QWidget*>(name);
         QVERIFY(control);
-        QCOMPARE(control->geometry(), InPixels(dialog, twips));
+        QCOMPARE(control->geometry(), DesignedPixels(dialog, twips));
         QCOMPARE(control->property("text").toString(), text);
     }
 
@@ -413,6 +404,16 @@ private Q_SLOTS:
         QCOMPARE(first->txtReplaceWithString->text(), QStringLiteral("typed"));
     }
 
+    void aLargeFontGrowsTheLayoutEvenly_data() { theDialogsControls_data(); }
+    void aLargeFontGrowsTheLayoutEvenly() {
+        QFETCH(QString, name);
+        QFETCH(QRect, twips);
+        const ApplicationFontSize large(20);
+        frmFindReplace* dialog = OpenReplace();
+        QVERIFY(dialog->width() > DesignedPixels(dialog, QRectF(0, 0, 3945, 1935)).width());
+        QVERIFY(KeepsItsProportion(dialog, 3945, dialog->findChild<QWidget*>(name), twips));
+    }
+
     void noTextIsCutOffAtAnyFontSize_data() {
         QTest::addColumn<int>("points");
         QTest::newRow("desktop font") << 0;
@@ -423,7 +424,6 @@ private Q_SLOTS:
         const ApplicationFontSize font(points);
         SetText("text");
         auto* dialog = OpenReplace();
-        QVERIFY(dialog->LayoutScale() >= 1);
         const QString cut = ControlNotFitting(dialog);
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }

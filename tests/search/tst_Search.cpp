@@ -87,16 +87,6 @@ class tst_Search : public QObject {
         QCOMPARE(message.Style, style);
     }
 
-    // A designed rectangle in twips as the dialog lays it out: grown, where the desktop's font
-    // needs it, by the same factor in every measure.
-    static QRect InPixels(frmFind* dialog, const QRect& twips) {
-        const double dpi = LogicalDpi(dialog);
-        const double scale = dialog->LayoutScale();
-        return QRect(TwipsToPixels(twips.x() * scale, dpi), TwipsToPixels(twips.y() * scale, dpi),
-                     TwipsToPixels(twips.width() * scale, dpi),
-                     TwipsToPixels(twips.height() * scale, dpi));
-    }
-
 private Q_SLOTS:
     void init() {
         harness = std::make_unique<MainWindowHarness>();
@@ -403,9 +393,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->windowType(), Qt::Tool);
         QVERIFY(!(dialog->windowFlags() & Qt::WindowMinMaxButtonsHint));
         QVERIFY(dialog->windowFlags() & Qt::WindowCloseButtonHint);
-        const QSize client = InPixels(dialog, QRect(0, 0, 3660, 1095)).size();
-        QCOMPARE(dialog->minimumSize(), client);
-        QCOMPARE(dialog->maximumSize(), client);
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        QCOMPARE(dialog->size(), dialog->minimumSize());
         const QPoint origin = w->screen()->geometry().topLeft();
         QCOMPARE(dialog->pos(),
                  origin + QPoint(TwipsToPixels(4245, dpi), TwipsToPixels(2280, dpi)));
@@ -430,10 +419,12 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(QRect, twips);
+        const ApplicationFontSize small(4);
         frmFind* dialog = OpenFind();
+        QCOMPARE(dialog->size(), DesignedPixels(dialog, QRectF(0, 0, 3660, 1095)).size());
         QWidget* control = dialog->findChild<QWidget*>(name);
         QVERIFY(control);
-        QCOMPARE(control->geometry(), InPixels(dialog, twips));
+        QCOMPARE(control->geometry(), DesignedPixels(dialog, twips));
         const QVariant shown = control->property("text");
         QCOMPARE(shown.toString(), text);
     }
@@ -548,6 +539,16 @@ private Q_SLOTS:
         QVERIFY(w->mnuFindNext->isEnabled());
     }
 
+    void aLargeFontGrowsTheLayoutEvenly_data() { theFindDialogsControls_data(); }
+    void aLargeFontGrowsTheLayoutEvenly() {
+        QFETCH(QString, name);
+        QFETCH(QRect, twips);
+        const ApplicationFontSize large(20);
+        frmFind* dialog = OpenFind();
+        QVERIFY(dialog->width() > DesignedPixels(dialog, QRectF(0, 0, 3660, 1095)).width());
+        QVERIFY(KeepsItsProportion(dialog, 3660, dialog->findChild<QWidget*>(name), twips));
+    }
+
     void noTextIsCutOffAtAnyFontSize_data() {
         QTest::addColumn<int>("points");
         QTest::newRow("desktop font") << 0;
@@ -558,7 +559,6 @@ private Q_SLOTS:
         const ApplicationFontSize font(points);
         SetText("text");
         auto* dialog = OpenFind();
-        QVERIFY(dialog->LayoutScale() >= 1);
         const QString cut = ControlNotFitting(dialog);
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
