@@ -1,5 +1,6 @@
 #include "DialogChecks.h"
 #include "MainWindowHarness.h"
+#include "TextAreaHelpers.h"
 #include "app/ClientTextArea.h"
 #include "platform/Twips.h"
 #include "search/SearchSession.h"
@@ -36,12 +37,6 @@ class tst_FindReplace : public QObject {
     SearchSession& Session() { return w->searchSession(); }
     void SetText(const QString& text) { w->txtClientArea->SetText(text); }
     QString Text() const { return w->txtClientArea->Text(); }
-    void Select(int start, int length = 0) {
-        QTextCursor cursor = w->txtClientArea->textCursor();
-        cursor.setPosition(start);
-        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-        w->txtClientArea->setTextCursor(cursor);
-    }
     frmFindReplace* OpenReplace() {
         w->mnuFindReplace_Click();
         return w->findReplaceDialog;
@@ -64,12 +59,6 @@ class tst_FindReplace : public QObject {
         QCOMPARE(message.Text, text);
         QCOMPARE(message.Title, title);
         QCOMPARE(message.Style, style);
-    }
-    void ShowActive() {
-        w->show();
-        QApplication::setActiveWindow(w);
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        w->txtClientArea->setFocus();
     }
 
 private Q_SLOTS:
@@ -171,7 +160,7 @@ private Q_SLOTS:
 
     void oneUndoBringsBackTheTextBeforeReplaceAll() {
         SetText("banana split");
-        ShowActive();
+        QVERIFY(ShowActive(w));
         QTest::keyClick(w->txtClientArea, Qt::Key_End);
         QTest::keyClicks(w->txtClientArea, "!");
         ReplaceAll("a", "aa", true, "Replaced All");
@@ -241,7 +230,7 @@ private Q_SLOTS:
         w->mnuFindNext_Click();
         QCOMPARE(w->txtClientArea->textCursor().selectionStart(), 3);
         QCOMPARE(w->txtClientArea->textCursor().selectedText(), QStringLiteral("Ab"));
-        Select(0);
+        PlaceCaret(w->txtClientArea, 0);
         // The Find dialog closed a moment ago and is not deleted yet: a new one opens.
         w->mnuFind_Click();
         QVERIFY(w->findDialog != find);
@@ -298,22 +287,16 @@ private Q_SLOTS:
 
     void theDialogOpensOnTheTermWithReplaceAllDisabledAndDefault() {
         SetText("text");
-        ShowActive();
+        QVERIFY(ShowActive(w));
         frmFindReplace* dialog = OpenReplace();
         QTRY_COMPARE(QApplication::activeWindow(), dialog);
         QCOMPARE(QApplication::focusWidget(), dialog->txtSearchTerm);
         QVERIFY(!dialog->cmdReplace->isEnabled());
         QVERIFY(dialog->cmdReplace->isDefault());
         QVERIFY(!dialog->chkCaseSense->isChecked());
-        QStringList order;
-        QWidget* widget = dialog->txtSearchTerm;
-        do {
-            if (widget->focusPolicy() & Qt::TabFocus)
-                order << widget->objectName();
-            widget = widget->nextInFocusChain();
-        } while (widget != dialog->txtSearchTerm);
-        QCOMPARE(order, QStringList({"txtSearchTerm", "chkCaseSense", "txtReplaceWithString",
-                                     "cmdReplace"}));
+        QCOMPARE(
+            TabOrder(dialog->txtSearchTerm),
+            QStringList({"txtSearchTerm", "chkCaseSense", "txtReplaceWithString", "cmdReplace"}));
     }
 
     void replaceAllIsEnabledExactlyWhenBothBoxesHoldText_data() {
@@ -359,7 +342,7 @@ private Q_SLOTS:
         SetText("alpha beta");
         if (!lastTerm.isEmpty())
             Session().Find(lastTerm, 0, 0);
-        Select(6, selectionLength);
+        Select(w->txtClientArea, 6, selectionLength);
         frmFindReplace* dialog = OpenReplace();
         QCOMPARE(dialog->txtSearchTerm->text(), expected);
         QCOMPARE(dialog->txtReplaceWithString->text(), QString());
@@ -368,8 +351,8 @@ private Q_SLOTS:
 
     void eachBoxSelectsItsWholeTextWhenItGetsTheFocus() {
         SetText("alpha beta");
-        ShowActive();
-        Select(0, 5);
+        QVERIFY(ShowActive(w));
+        Select(w->txtClientArea, 0, 5);
         frmFindReplace* dialog = OpenReplace();
         QTRY_COMPARE(QApplication::activeWindow(), dialog);
         QCOMPARE(dialog->txtSearchTerm->selectedText(), QStringLiteral("alpha"));
@@ -385,7 +368,7 @@ private Q_SLOTS:
 
     void enterPressesReplaceAll() {
         SetText("one two");
-        ShowActive();
+        QVERIFY(ShowActive(w));
         frmFindReplace* dialog = OpenReplace();
         QTRY_COMPARE(QApplication::activeWindow(), dialog);
         QTest::keyClicks(dialog->txtSearchTerm, "two");

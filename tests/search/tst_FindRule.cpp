@@ -1,7 +1,7 @@
+#include "TextSamples.h"
 #include "search/FindRule.h"
 #include "search/IndexOfTerm.h"
 
-#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -23,28 +23,6 @@ SearchStep SteppingSearch(const QString& text, const QString& term, qsizetype cn
     }
 }
 
-QString RandomText(QRandomGenerator& random, const QString& alphabet, int length) {
-    QString text;
-    for (int i = 0; i < length; ++i)
-        text += alphabet.at(random.bounded(alphabet.size()));
-    return text;
-}
-
-// A text of whole characters, some outside the basic plane.
-QString RandomText(QRandomGenerator& random, const QStringList& alphabet, int length) {
-    QString text;
-    for (int i = 0; i < length; ++i)
-        text += alphabet.at(random.bounded(alphabet.size()));
-    return text;
-}
-
-// A long text of filler with the term placed at the given 0-based starts.
-QString LongText(qsizetype length, const QString& term, const QList<qsizetype>& starts) {
-    QString text(length, QLatin1Char('.'));
-    for (qsizetype start : starts)
-        text.replace(start, term.size(), term);
-    return text;
-}
 } // namespace
 
 class tst_FindRule : public QObject {

@@ -1,5 +1,6 @@
 #include "DialogChecks.h"
 #include "MainWindowHarness.h"
+#include "TextAreaHelpers.h"
 #include "app/ClientTextArea.h"
 #include "platform/Twips.h"
 #include "search/SearchSession.h"
@@ -46,12 +47,6 @@ class tst_Search : public QObject {
     FakePlatform& Platform() { return harness->Platform; }
     SearchSession& Session() { return w->searchSession(); }
     void SetText(const QString& text) { w->txtClientArea->SetText(text); }
-    void Select(int start, int length = 0) {
-        QTextCursor cursor = w->txtClientArea->textCursor();
-        cursor.setPosition(start);
-        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-        w->txtClientArea->setTextCursor(cursor);
-    }
     Selection Selected() const {
         const QTextCursor cursor = w->txtClientArea->textCursor();
         return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
@@ -69,12 +64,6 @@ class tst_Search : public QObject {
         dialog->cmdFind->click();
     }
     void FindNext() { w->mnuFindNext_Click(); }
-    void ShowActive() {
-        w->show();
-        QApplication::setActiveWindow(w);
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        w->txtClientArea->setFocus();
-    }
     // A tool window counts as active while its owner is, so wait for its own activation.
     static void WaitUntilActive(QWidget* window) {
         QTRY_COMPARE(QApplication::activeWindow(), window);
@@ -137,7 +126,7 @@ private Q_SLOTS:
 
     void findAfterTheLastOccurrenceAsksAtOnceAndYesSelectsTheFirst() {
         SetText("one two one three");
-        Select(17);
+        PlaceCaret(w->txtClientArea, 17);
         Platform().ExpectMessage("Restart Search", 6);
         Find("one");
         QCOMPARE(Platform().Messages.size(), 1);
@@ -147,7 +136,7 @@ private Q_SLOTS:
 
     void noAnswerLeavesCntAtTheEnd() {
         SetText("one two");
-        Select(7);
+        PlaceCaret(w->txtClientArea, 7);
         Platform().ExpectMessage("Restart Search", 7);
         Find("one");
         QCOMPARE(Selected(), Selection({7, 0}));
@@ -176,7 +165,7 @@ private Q_SLOTS:
 
     void aSelectedWordIsPrefilledAndFoundAgain() {
         SetText("alpha beta gamma");
-        Select(6, 4);
+        Select(w->txtClientArea, 6, 4);
         frmFind* dialog = OpenFind();
         QCOMPARE(dialog->txtSearchTerm->text(), QStringLiteral("beta"));
         QVERIFY(dialog->cmdFind->isEnabled());
@@ -187,7 +176,7 @@ private Q_SLOTS:
 
     void theSearchBeginsAtTheCharacterBeforeTheCaret() {
         SetText("0123456789X123456789X");
-        Select(10);
+        PlaceCaret(w->txtClientArea, 10);
         Find("X");
         QCOMPARE(Selected(), Selection({10, 1}));
         // From the caret at 11 the search begins at the found X itself, position 11.
@@ -221,8 +210,8 @@ private Q_SLOTS:
 
     void f3BeforeAnyFindFindsTheEmptyTermAtTheStart() {
         SetText("some text");
-        ShowActive();
-        Select(5, 2);
+        QVERIFY(ShowActive(w));
+        Select(w->txtClientArea, 5, 2);
         QTest::keyClick(w->txtClientArea, Qt::Key_F3);
         QCOMPARE(Selected(), Selection({0, 0}));
         QCOMPARE(QApplication::focusWidget(), w->txtClientArea);
@@ -252,7 +241,7 @@ private Q_SLOTS:
         SetText("abcdx");
         Find("x");
         SetText(QString());
-        Select(0);
+        PlaceCaret(w->txtClientArea, 0);
         FindNext();
         QCOMPARE(Session().Cnt(), qsizetype(6));
         QVERIFY(Session().FoundOnce());
@@ -278,7 +267,7 @@ private Q_SLOTS:
 
     void aLineBreakInTheTermMatchesALineBreakInTheText() {
         SetText("ab\ncd\nab\ncd");
-        Select(1, 3); // "b", the line break, "c"
+        Select(w->txtClientArea, 1, 3); // "b", the line break, "c"
         frmFind* dialog = OpenFind();
         QCOMPARE(dialog->txtSearchTerm->text(), QStringLiteral("b\nc"));
         dialog->cmdFind->click();
@@ -301,7 +290,7 @@ private Q_SLOTS:
         FindNext();
         QCOMPARE(Selected(), Selection({40000, 6}));
         // A caret past 32,767 is a start like any other.
-        Select(50000);
+        PlaceCaret(w->txtClientArea, 50000);
         Find("needle");
         QCOMPARE(Selected(), Selection({66000, 6}));
     }
@@ -332,7 +321,7 @@ private Q_SLOTS:
         Find("three");
         QTest::keyClick(w->txtClientArea, Qt::Key_Home);
         QTest::keyClicks(w->txtClientArea, "three ");
-        Select(0);
+        PlaceCaret(w->txtClientArea, 0);
         Find("three");
         QCOMPARE(Selected(), Selection({0, 5}));
         FindNext();
@@ -342,7 +331,7 @@ private Q_SLOTS:
     // F3: the window's shortcut while Find Next is enabled, the text area's own key otherwise.
     void oneF3PressRunsOneSearchThroughTheShortcut() {
         SetText("ab ab ab ab");
-        ShowActive();
+        QVERIFY(ShowActive(w));
         Find("ab");
         QCOMPARE(Selected(), Selection({0, 2}));
         QVERIFY(w->mnuFindNext->isEnabled());
@@ -362,7 +351,7 @@ private Q_SLOTS:
         SetText(QString());
         w->mnuSearch_Click();
         SetText("ab ab ab ab");
-        ShowActive();
+        QVERIFY(ShowActive(w));
         QVERIFY(!w->mnuFindNext->isEnabled());
         QSignalSpy shortcut(w->mnuFindNext, &QAction::triggered);
         QSignalSpy keyDown(w->txtClientArea, &ClientTextArea::KeyDown);
@@ -377,7 +366,7 @@ private Q_SLOTS:
 
     void shiftF3RepeatsTheSearchToo() {
         SetText("ab ab ab");
-        ShowActive();
+        QVERIFY(ShowActive(w));
         Find("ab");
         QTRY_COMPARE(QApplication::activeWindow(), w);
         QTest::keyClick(w->txtClientArea, Qt::Key_F3, Qt::ShiftModifier);
@@ -431,21 +420,15 @@ private Q_SLOTS:
 
     void theFindDialogStartsWithTheTermBoxFocusedAndFindDisabledAndDefault() {
         SetText("text");
-        ShowActive();
+        QVERIFY(ShowActive(w));
         frmFind* dialog = OpenFind();
         WaitUntilActive(dialog);
         QCOMPARE(QApplication::focusWidget(), dialog->txtSearchTerm);
         QVERIFY(!dialog->cmdFind->isEnabled());
         QVERIFY(dialog->cmdFind->isDefault());
         QVERIFY(!dialog->chkCaseSense->isChecked());
-        QStringList order;
-        QWidget* widget = dialog->txtSearchTerm;
-        do {
-            if (widget->focusPolicy() & Qt::TabFocus)
-                order << widget->objectName();
-            widget = widget->nextInFocusChain();
-        } while (widget != dialog->txtSearchTerm);
-        QCOMPARE(order, QStringList({"txtSearchTerm", "chkCaseSense", "cmdFind"}));
+        QCOMPARE(TabOrder(dialog->txtSearchTerm),
+                 QStringList({"txtSearchTerm", "chkCaseSense", "cmdFind"}));
     }
 
     void theFindButtonIsEnabledExactlyWhenThereIsATerm() {
@@ -474,7 +457,7 @@ private Q_SLOTS:
         SetText("alpha beta");
         if (!lastTerm.isEmpty())
             Find(lastTerm, true);
-        Select(6, selectionLength);
+        Select(w->txtClientArea, 6, selectionLength);
         frmFind* dialog = OpenFind();
         QCOMPARE(dialog->txtSearchTerm->text(), expected);
         QCOMPARE(dialog->cmdFind->isEnabled(), !expected.isEmpty());
@@ -483,8 +466,8 @@ private Q_SLOTS:
 
     void theTermIsSelectedWholeWhenItsBoxGetsTheFocus() {
         SetText("alpha beta");
-        ShowActive();
-        Select(0, 5);
+        QVERIFY(ShowActive(w));
+        Select(w->txtClientArea, 0, 5);
         frmFind* dialog = OpenFind();
         WaitUntilActive(dialog);
         QCOMPARE(dialog->txtSearchTerm->selectedText(), QStringLiteral("alpha"));
@@ -496,7 +479,7 @@ private Q_SLOTS:
 
     void enterPressesFind() {
         SetText("one two");
-        ShowActive();
+        QVERIFY(ShowActive(w));
         frmFind* dialog = OpenFind();
         WaitUntilActive(dialog);
         QTest::keyClicks(dialog->txtSearchTerm, "two");
@@ -517,7 +500,7 @@ private Q_SLOTS:
         SetText("one two");
         Find("two", true);
         QTRY_VERIFY(w->findDialog.isNull());
-        Select(0);
+        PlaceCaret(w->txtClientArea, 0);
         frmFind* again = OpenFind();
         QCOMPARE(again->txtSearchTerm->text(), QStringLiteral("two"));
         QVERIFY(!again->chkCaseSense->isChecked());
@@ -525,7 +508,7 @@ private Q_SLOTS:
 
     void escapeClosesTheDialog() {
         SetText("text");
-        ShowActive();
+        QVERIFY(ShowActive(w));
         frmFind* dialog = OpenFind();
         WaitUntilActive(dialog);
         QTest::keyClick(dialog->txtSearchTerm, Qt::Key_Escape);

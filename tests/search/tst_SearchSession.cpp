@@ -1,8 +1,8 @@
 #include "FakePlatform.h"
+#include "TextSamples.h"
 #include "search/FindRule.h"
 #include "search/SearchSession.h"
 
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -22,21 +22,6 @@ QString RebuildingReplaceAll(QString working, const QString& term, const QString
         }
     } while (i <= working.size());
     return working;
-}
-
-QString RandomText(QRandomGenerator& random, const QString& alphabet, int length) {
-    QString text;
-    for (int i = 0; i < length; ++i)
-        text += alphabet.at(random.bounded(alphabet.size()));
-    return text;
-}
-
-// A long text of filler with the term placed at the given 0-based starts.
-QString LongText(qsizetype length, const QString& term, const QList<qsizetype>& starts) {
-    QString text(length, QLatin1Char('.'));
-    for (qsizetype start : starts)
-        text.replace(start, term.size(), term);
-    return text;
 }
 
 QString TextOf(const QTextDocument& document) {

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
 
@@ -81,6 +82,18 @@ inline bool KeepsItsProportion(const QWidget* dialog, double clientWidth, const 
     return near(shown.x(), twips.x() * scale) && near(shown.y(), twips.y() * scale) &&
            near(shown.width(), twips.width() * scale) &&
            near(shown.height(), twips.height() * scale);
+}
+
+// The names of the controls that Tab visits, in order, from first round to it again.
+inline QStringList TabOrder(QWidget* first) {
+    QStringList order;
+    QWidget* widget = first;
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            order << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != first);
+    return order;
 }
 
 // The ways a dialog with an OK button is closed: the button, Enter, Esc and the close box.
