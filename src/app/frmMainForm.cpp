@@ -1,9 +1,9 @@
 #include "app/frmMainForm.h"
 
 #include "app/ClientTextArea.h"
+#include "app/EditorLook.h"
 #include "app/FileDrop.h"
 #include "platform/BundledIcon.h"
-#include "platform/ColorValue.h"
 #include "search/SearchSession.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
@@ -26,12 +26,8 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
     session = new SearchSession(*txtClientArea->document(), services, this);
 
     CreateMenus();
-    ConnectMenuCommands();
     ReserveShortcutKeys();
-    SetOuterMeasure(WindowMeasure::Width, DesignedOuterWidth);
-    SetOuterMeasure(WindowMeasure::Height, DesignedOuterHeight);
-    SetOuterMeasure(WindowMeasure::Left, DesignedLeft);
-    SetOuterMeasure(WindowMeasure::Top, DesignedTop);
+    ApplyDesignedPlacement();
 
     connect(txtClientArea, &QPlainTextEdit::textChanged, this, &frmMainForm::txtClientArea_Change);
     connect(txtClientArea, &ClientTextArea::KeyDown, this, &frmMainForm::txtClientArea_KeyDown);
@@ -43,9 +39,7 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
 frmMainForm::~frmMainForm() = default;
 
 void frmMainForm::ApplyDesignedAppearance() {
-    txtClientArea->setFont(EditorFont(QStringLiteral("Fixedsys"), 9));
-    txtClientArea->SetBackColor(SystemColorValue(SystemColor::WindowBackground));
-    txtClientArea->SetForeColor(SystemColorValue(SystemColor::WindowText));
+    ApplyEditorLook(*txtClientArea, DefaultEditorLook());
 }
 
 void frmMainForm::ReserveShortcutKeys() {

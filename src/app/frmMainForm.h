@@ -204,11 +204,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The menu bar from its table of rows, each item connected to its handler.
     void CreateMenus();
-    void ConnectMenuCommands();
-    QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
-                     const QKeySequence& shortcut = QKeySequence());
-    QAction* AddSeparator(QMenu* menu, const char* name);
+    QAction* AddItem(QMenu* menu, const QString& name, const QString& caption,
+                     const QKeySequence& shortcut);
+    void AddRecentFileItems(QMenu* menu);
     void ReserveShortcutKeys();
     void ApplyDesignedAppearance();
 
@@ -229,6 +229,8 @@ private:
     void SelectMatch(qsizetype start, qsizetype length);
 
     // Window geometry (app/WindowGeometry.cpp).
+    // The designed outer size and place, as Default App Window Settings restores them.
+    void ApplyDesignedPlacement();
     static QString KeyOf(WindowMeasure measure);
     void ApplyIntendedFrame();
     void KeepOnScreen();

@@ -5,7 +5,6 @@
 #include "app/frmMainForm.h"
 #include "dialogs/DesignedLayout.h"
 #include "platform/BundledIcon.h"
-#include "platform/ColorValue.h"
 #include "platform/Failure.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
@@ -15,12 +14,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-
-EditorLook DefaultEditorLook() {
-    return {QStringLiteral("Fixedsys"), QStringLiteral("9"),
-            SystemColorValue(SystemColor::WindowBackground),
-            SystemColorValue(SystemColor::WindowText)};
-}
 
 QString FontSizeText(float points) {
     return SingleToText(points);
@@ -225,12 +218,7 @@ void frmEditorSettings::StoreSettings() {
 }
 
 void frmEditorSettings::ApplyToEditor() {
-    const EditorLook look = WorkingLook();
-    ClientTextArea& area = *owner.txtClientArea;
-    area.SetFontName(look.Face);
-    area.SetFontSize(ToSingle(look.Size));
-    area.SetBackColor(look.Back);
-    area.SetForeColor(look.Fore);
+    ApplyEditorLook(*owner.txtClientArea, WorkingLook());
 }
 
 EditorLook frmEditorSettings::WorkingLook() const {

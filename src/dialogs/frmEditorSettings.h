@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EditorLook.h"
 #include "dialogs/ColorTextBox.h"
 #include "platform/CommonDialog.h"
 
@@ -12,17 +13,6 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class frmMainForm;
-
-// The four values that make the text area's look: face, size text, background and text colour.
-struct EditorLook {
-    QString Face;
-    QString Size; // the decimal text of a single-precision number of points
-    qint32 Back = 0;
-    qint32 Fore = 0;
-};
-
-// Face "Fixedsys", size "9", the desktop's window background and window text colours.
-EditorLook DefaultEditorLook();
 
 // The text of a font size as the dialog shows and stores it: "9", "10.5".
 QString FontSizeText(float points);
