@@ -36,4 +36,6 @@ void frmMainForm::DisableSearchMenus() {
 void frmMainForm::EnableSearchMenus() {
     mnuFind->setEnabled(true);
     mnuFindReplace->setEnabled(true);
+    // Find Next keeps what the search last made of it.
+    mnuFindNext->setEnabled(session->FindNextEnabled());
 }

@@ -30,6 +30,11 @@ public:
     // Whether a match was found since the last Find.
     bool FoundOnce() const { return foundOnce; }
 
+    // The term a search dialog opens with: the selected text, or else the last term.
+    QString TermToOffer(const QString& selected) const {
+        return selected.isEmpty() ? glblStringTBSearched : selected;
+    }
+
     // Find Next may repeat the last search. Off at first; every Find turns it on.
     bool FindNextEnabled() const { return findNextEnabled; }
     void SetFindNextEnabled(bool enabled);

@@ -41,9 +41,7 @@ frmFind::frmFind(frmMainForm& mainForm) : QDialog(&mainForm), owner(mainForm) {
 }
 
 void frmFind::Form_Load() {
-    const QString selected = SelText(*owner.txtClientArea);
-    txtSearchTerm->setText(!selected.isEmpty() ? selected
-                                               : owner.searchSession().GlblStringTBSearched());
+    txtSearchTerm->setText(owner.searchSession().TermToOffer(SelText(*owner.txtClientArea)));
 }
 
 void frmFind::txtSearchTerm_Change() {

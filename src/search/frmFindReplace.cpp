@@ -55,9 +55,7 @@ frmFindReplace::frmFindReplace(frmMainForm& mainForm) : QDialog(&mainForm), owne
 }
 
 void frmFindReplace::Form_Load() {
-    const QString selected = SelText(*owner.txtClientArea);
-    txtSearchTerm->setText(!selected.isEmpty() ? selected
-                                               : owner.searchSession().GlblStringTBSearched());
+    txtSearchTerm->setText(owner.searchSession().TermToOffer(SelText(*owner.txtClientArea)));
 }
 
 void frmFindReplace::UpdateReplaceButton() {
