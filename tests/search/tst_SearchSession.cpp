@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <stdexcept>
+
 namespace {
 // Replace All as first written: the whole text is rebuilt at each occurrence.
 QString RebuildingReplaceAll(QString working, const QString& term, const QString& replacement,
@@ -188,6 +190,18 @@ private Q_SLOTS:
         QCOMPARE(TextOf(document), QStringLiteral("abc abc"));
         QCOMPARE(session.Cnt(), qsizetype(1));
         QCOMPARE(session.GlblStringTBSearched(), QStringLiteral("abc"));
+    }
+
+    // Only running out of memory is the search's own failure; a fault in the program is not
+    // taken for one and reaches whoever called.
+    void aProgrammingErrorIsNotTakenForASearchFailure() {
+        QTextDocument document("abc");
+        FakePlatform platform;
+        SearchSession session(document, platform);
+        session.SearchedText = [](qint16) -> QString { throw std::logic_error("fault"); };
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, session.Search("b", 0));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, session.ReplaceAll("b", "x", 0));
+        QVERIFY(platform.Messages.isEmpty());
     }
 
     void aMatchIsReportedAtItsDocumentPosition() {
