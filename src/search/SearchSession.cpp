@@ -11,9 +11,11 @@
 #include <new>
 
 SearchSession::SearchSession(QTextDocument& searched, Platform& services, QObject* parent)
-    : QObject(parent), document(searched), platform(services), documentText(&searched) {
+    : QObject(parent), document(searched), platform(services) {
     SearchedText = [this](qint16 mode) {
-        return mode == 0 ? documentText.Text() : documentText.FoldedText();
+        if (!documentText)
+            documentText = std::make_unique<DocumentText>(&document);
+        return mode == 0 ? documentText->Text() : documentText->FoldedText();
     };
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class Platform;
 class QTextDocument;
@@ -77,7 +78,8 @@ private:
 
     QTextDocument& document;
     Platform& platform;
-    DocumentText documentText;
+    // Made by the first search: until then edits and loads pay nothing for it.
+    std::unique_ptr<DocumentText> documentText;
     qsizetype cnt = 1;
     qint16 glblSearchCaseSense = 0;
     QString glblStringTBSearched;
