@@ -95,6 +95,34 @@ private Q_SLOTS:
         QCOMPARE(d->Label6->geometry(), at(120, 2280, 4935, 405));
     }
 
+    void theBoxLinesStandAtTheirDesignedEnds_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QLineF>("twips");
+        QTest::newRow("Line1") << "Line1" << QLineF(1070, 340, 1070, 620);
+        QTest::newRow("Line3") << "Line3" << QLineF(1080, 610, 2770, 610);
+        QTest::newRow("Line6") << "Line6" << QLineF(120, 2160, 5040, 2160);
+        QTest::newRow("Line8") << "Line8" << QLineF(5040, 120, 5040, 2170);
+    }
+    void theBoxLinesStandAtTheirDesignedEnds() {
+        QFETCH(QString, name);
+        QFETCH(QLineF, twips);
+        d->close();
+        QTRY_VERIFY(!w->aboutDialog);
+        {
+            const ApplicationFontSize small(4);
+            w->mnuAbout_Click();
+        }
+        const QWidget* line = w->aboutDialog->findChild<QWidget*>(name);
+        QVERIFY(line);
+        const QPoint from = DesignedPixels(w->aboutDialog, QRectF(twips.p1(), QSizeF())).topLeft();
+        const QPoint to = DesignedPixels(w->aboutDialog, QRectF(twips.p2(), QSizeF())).topLeft();
+        // The line's widget covers both ends and little more.
+        const QRect around = QRect(from, to).normalized();
+        QVERIFY(line->geometry().contains(around));
+        QVERIFY(line->width() <= around.width() + 4);
+        QVERIFY(line->height() <= around.height() + 4);
+    }
+
     void theTitleBandHasTheDesktopsTitleBarColours() {
         const QPalette colors = QApplication::palette();
         QCOMPARE(d->Label2->palette().color(QPalette::Window),
