@@ -3,6 +3,7 @@
 #include "app/WindowPlacement.h"
 #include "app/frmMainForm.h"
 #include "platform/ColorValue.h"
+#include "platform/EditorFont.h"
 #include "platform/Failure.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
@@ -102,6 +103,8 @@ void frmMainForm::OpenCommandLineFile() {
 void frmMainForm::ApplyEditorSettings() {
     const QString face = ReadSetting(Settings::Font, Settings::Face);
     if (!face.isEmpty()) {
+        if (!IsAcceptedFontName(face))
+            throw MakeFailure(ErrorNumber::InvalidPropertyValue);
         txtClientArea->SetFontName(face);
         const float size = ToSingle(ReadSetting(Settings::Font, Settings::Size));
         if (!(size >= SmallestFontSize && size <= LargestFontSize))

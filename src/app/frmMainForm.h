@@ -222,6 +222,12 @@ private:
     void WriteWindowPlacement();
     bool closingConfirmed = false;
 
+    // The recent files as this window last read or wrote them, so that what another editor
+    // changed since shows (files/FileHistory.cpp).
+    QStringList SeenFileHistory = QStringList(4);
+    QStringList StoredFileHistory() const;
+    void TakeFileHistoryAfresh();
+
     // Open's steps once a file is chosen (files/Loading.cpp).
     void OpenChosenFile(const QString& path, const QString& title);
 

@@ -1,5 +1,6 @@
 #include "app/frmMainForm.h"
 #include "files/DocumentPaths.h"
+#include "files/HistorySlots.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
 #include "settings/SettingsKeys.h"
@@ -8,7 +9,6 @@
 #include <QAction>
 
 namespace {
-constexpr int HistorySlots = 4;
 // The startup scan also looks at the key after the last slot, which nothing writes, so that
 // with four stored paths the next one wraps to slot 0.
 constexpr int ScannedKeys = HistorySlots + 1;
@@ -36,7 +36,23 @@ void frmMainForm::RefreshFileHistoryMenu() {
     }
 }
 
+QStringList frmMainForm::StoredFileHistory() const {
+    QStringList slots;
+    for (int i = 0; i < HistorySlots; ++i)
+        slots << ReadSetting(Settings::MRUFiles, Settings::MRUKey(i));
+    return slots;
+}
+
+void frmMainForm::TakeFileHistoryAfresh() {
+    // Another editor may have changed the list since this window last looked at it.
+    settings().Reload();
+    const QStringList stored = StoredFileHistory();
+    NextHistorySlot = NextHistorySlotAfresh(SeenFileHistory, stored, NextHistorySlot);
+    SeenFileHistory = stored;
+}
+
 void frmMainForm::AddToFileHistory(const QString& path) {
+    TakeFileHistoryAfresh();
     if (NextHistorySlot == HistorySlots)
         NextHistorySlot = 0;
     // Exact and case-sensitive: paths that differ in case are different files here.
@@ -44,11 +60,13 @@ void frmMainForm::AddToFileHistory(const QString& path) {
         if (ReadSetting(Settings::MRUFiles, Settings::MRUKey(i)) == path)
             return;
     WriteSetting(Settings::MRUFiles, Settings::MRUKey(NextHistorySlot), path);
+    SeenFileHistory[NextHistorySlot] = path;
     ++NextHistorySlot;
     RefreshFileHistoryMenu();
 }
 
 void frmMainForm::RemoveFromFileHistory(qint16 index) {
+    settings().Reload();
     settings().EraseSettings(Settings::Application, Settings::MRUFiles, Settings::MRUKey(index));
     for (int i = index; i < HistorySlots - 1; ++i)
         WriteSetting(Settings::MRUFiles, Settings::MRUKey(i),
@@ -73,12 +91,14 @@ void frmMainForm::ScanNextHistorySlot() {
     for (int i = 0; i < ScannedKeys; ++i) {
         if (ReadSetting(Settings::MRUFiles, Settings::MRUKey(i)).isEmpty()) {
             NextHistorySlot = qint16(i);
-            return;
+            break;
         }
     }
+    SeenFileHistory = StoredFileHistory();
 }
 
 void frmMainForm::mnuClearFileHistory_Click() {
+    settings().Reload();
     if (ReadSetting(Settings::MRUFiles, Settings::MRUKey(0)).isEmpty())
         return;
     const int answer = platform().ShowMessage(
@@ -88,6 +108,7 @@ void frmMainForm::mnuClearFileHistory_Click() {
         return;
     settings().EraseSettings(Settings::Application, Settings::MRUFiles);
     NextHistorySlot = 0;
+    SeenFileHistory = StoredFileHistory();
     RefreshFileHistoryMenu();
 }
 

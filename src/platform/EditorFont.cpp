@@ -3,6 +3,10 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+bool IsAcceptedFontName(const QString& face) {
+    return face.size() <= LongestFontName;
+}
+
 QFont EditorFont(const QString& face, float points) {
     QFont font(face);
     if (!QFontDatabase::hasFamily(face)) {

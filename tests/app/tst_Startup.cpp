@@ -7,9 +7,15 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using Measure = frmMainForm::WindowMeasure;
 
@@ -131,6 +137,16 @@ private Q_SLOTS:
                                    << "Font"
                                    << "Size"
                                    << "0";
+        // Looking a face this long up in the font system took seconds.
+        QTest::newRow("face longer than any family name")
+            << "Font"
+            << "Face" << QString(320000, u'\u00e9') << "Font"
+            << "Size"
+            << "9";
+        QTest::newRow("face of 257 characters") << "Font"
+                                                << "Face" << QString(257, u'x') << "Font"
+                                                << "Size"
+                                                << "9";
         QTest::newRow("back without fore") << "Color"
                                            << "Back"
                                            << "255"
@@ -194,6 +210,16 @@ private Q_SLOTS:
         QCOMPARE(w.txtClientArea->ForeColor(), SystemColorValue(SystemColor::WindowText));
     }
 
+    void aFaceAsLongAsAFamilyNameMayBeIsApplied() {
+        const QString face = QString(255, u'x') + u'\u00e9';
+        Store("Font", "Face", face);
+        Store("Font", "Size", "12");
+        frmMainForm& w = harness->Create();
+        QVERIFY(harness->Platform.Messages.isEmpty());
+        QCOMPARE(w.txtClientArea->FontName(), face);
+        QCOMPARE(w.txtClientArea->FontSize(), 12.0f);
+    }
+
     void anEmptyFaceLeavesTheDesignedFontAndSizeUnread() {
         Store("Font", "Face", "");
         Store("Font", "Size", "abc");
@@ -203,6 +229,42 @@ private Q_SLOTS:
         QVERIFY(harness->Platform.Messages.isEmpty());
         QCOMPARE(w.txtClientArea->FontName(), QStringLiteral("Fixedsys"));
         QCOMPARE(w.txtClientArea->FontSize(), 9.0f);
+    }
+
+    void aSettingsFileThatIsNoRegularFileIsLeftAloneFromStartToClosing_data() {
+        QTest::addColumn<bool>("device");
+        QTest::newRow("link to a character device") << true;
+        QTest::newRow("FIFO") << false;
+    }
+    void aSettingsFileThatIsNoRegularFileIsLeftAloneFromStartToClosing() {
+        QFETCH(bool, device);
+        const QString settingsFile = harness->SettingsFile();
+        QVERIFY(QDir().mkpath(QFileInfo(settingsFile).path()));
+        const QString node = device ? harness->PathOf("null") : settingsFile;
+        const QByteArray native = QFile::encodeName(node);
+        const int made = device ? mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3))
+                                : mkfifo(native.constData(), 0600);
+        if (made != 0)
+            QSKIP("this user cannot make the node");
+        if (device)
+            QVERIFY(QFile::link(node, settingsFile));
+        struct stat before {};
+        QCOMPARE(lstat(native.constData(), &before), 0);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Tyloran: the settings file "));
+
+        frmMainForm& w = harness->Create();
+        w.show();
+        QVERIFY(harness->Platform.Messages.isEmpty());
+        QCOMPARE(Placement(w), QList<double>({8925, 6585, 1770, 765}));
+        QVERIFY(w.close());
+
+        struct stat after {};
+        QCOMPARE(lstat(native.constData(), &after), 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_rdev, before.st_rdev);
+        QCOMPARE(QFileInfo(settingsFile).isSymLink(), device);
+        // The placement the closing stored lasts for this run only.
+        QCOMPARE(Stored("WindowState", "Width"), QStringLiteral("8925"));
     }
 
     void aWindowStoredOffEveryScreenComesBackOnThePrimaryOne() {

@@ -1,10 +1,25 @@
 #include "MainWindowHarness.h"
 #include "files/DocumentPaths.h"
+#include "files/HistorySlots.h"
 #include "platform/MessageStyle.h"
 #include "settings/SettingsKeys.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
+
+// A second editor on the same settings file.
+struct SecondEditor {
+    explicit SecondEditor(MainWindowHarness& harness)
+        : Store(harness.SettingsFile()), Window(Store, harness.Platform) {
+        Window.Form_Load();
+    }
+    SettingsStore Store;
+    frmMainForm Window;
+};
 
 class tst_FileHistory : public QObject {
     Q_OBJECT
@@ -23,10 +38,25 @@ class tst_FileHistory : public QObject {
         return harness->Store->ReadSetting(Settings::Application, Settings::FolderName,
                                            Settings::Folder);
     }
+    QStringList Slots() const {
+        QStringList slots;
+        for (int i = 0; i < HistorySlots; ++i)
+            slots << Slot(i);
+        return slots;
+    }
+    // Writes the settings file as another program would, later than anything before.
+    void WriteAsAnotherProgram(const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(harness->SettingsFile()).path());
+        QFile file(harness->SettingsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.setFileTime(QDateTime::currentDateTime().addSecs(10),
+                         QFileDevice::FileModificationTime);
+    }
     // The captions of the visible recent-files items, in menu order.
-    QStringList Shown() const {
+    QStringList Shown(const frmMainForm* window = nullptr) const {
         QStringList captions;
-        for (QAction* item : w->mnuFiles)
+        for (QAction* item : (window ? window : w)->mnuFiles)
             if (item->isVisible())
                 captions << item->text();
         return captions;
@@ -154,6 +184,108 @@ private Q_SLOTS:
         QVERIFY(Shown().isEmpty());
         QVERIFY(!w->sep5->isVisible());
         QCOMPARE(w->NextHistorySlot, qint16(0));
+    }
+
+    void theNextSlotIsTakenAfreshFromTheStoredList_data() {
+        QTest::addColumn<QStringList>("seen");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<qint16>("next");
+        QTest::addColumn<qint16>("afresh");
+        const QStringList full = {"/a", "/b", "/c", "/d"};
+        QTest::newRow("unchanged") << QStringList({"/a", "/b", "", ""})
+                                   << QStringList({"/a", "/b", "", ""}) << qint16(2) << qint16(2);
+        QTest::newRow("unchanged with a gap keeps the rotation")
+            << QStringList({"/a", "", "/c", ""}) << QStringList({"/a", "", "/c", ""}) << qint16(2)
+            << qint16(2);
+        QTest::newRow("unchanged and full") << full << full << qint16(1) << qint16(1);
+        QTest::newRow("another added one")
+            << QStringList({"/a", "", "", ""}) << QStringList({"/a", "/x", "", ""}) << qint16(1)
+            << qint16(2);
+        QTest::newRow("another removed one")
+            << QStringList({"/a", "/b", "/c", ""}) << QStringList({"/b", "/c", "", ""}) << qint16(3)
+            << qint16(2);
+        QTest::newRow("another cleared them")
+            << full << QStringList({"", "", "", ""}) << qint16(2) << qint16(0);
+        QTest::newRow("another filled the last slot")
+            << QStringList({"/a", "/b", "/c", ""}) << QStringList({"/a", "/b", "/c", "/x"})
+            << qint16(3) << qint16(0);
+        QTest::newRow("full, another wrote slot 0")
+            << full << QStringList({"/x", "/b", "/c", "/d"}) << qint16(4) << qint16(1);
+        QTest::newRow("full, another wrote slots 3 and 0")
+            << full << QStringList({"/y", "/b", "/c", "/x"}) << qint16(2) << qint16(1);
+        QTest::newRow("full, another rewrote all four")
+            << full << QStringList({"/w", "/x", "/y", "/z"}) << qint16(2) << qint16(2);
+    }
+    void theNextSlotIsTakenAfreshFromTheStoredList() {
+        QFETCH(QStringList, seen);
+        QFETCH(QStringList, stored);
+        QFETCH(qint16, next);
+        QFETCH(qint16, afresh);
+        QCOMPARE(NextHistorySlotAfresh(seen, stored, next), afresh);
+    }
+
+    void twoEditorsKeepEachOthersRecentFiles() {
+        SecondEditor second(*harness);
+        w->AddToFileHistory(QStringLiteral("/one"));
+        second.Window.AddToFileHistory(QStringLiteral("/two"));
+        w->AddToFileHistory(QStringLiteral("/three"));
+        // A path the other editor added is not repeated.
+        second.Window.AddToFileHistory(QStringLiteral("/one"));
+        QCOMPARE(Slots(), QStringList({"/one", "/two", "/three", ""}));
+        QCOMPARE(Shown(), QStringList({"&1 /one", "&2 /two", "&3 /three"}));
+    }
+
+    void twoEditorsOnAFullListOverwriteTheOldestPaths() {
+        for (int i = 0; i < HistorySlots; ++i)
+            Store(i, QStringLiteral("/old%1").arg(i));
+        w->ScanNextHistorySlot();
+        SecondEditor second(*harness);
+        w->AddToFileHistory(QStringLiteral("/x"));
+        second.Window.AddToFileHistory(QStringLiteral("/y"));
+        w->AddToFileHistory(QStringLiteral("/z"));
+        QCOMPARE(Slots(), QStringList({"/x", "/y", "/z", "/old3"}));
+    }
+
+    void anotherEditorsRemovalOrClearingIsTakenIn_data() {
+        QTest::addColumn<bool>("clears");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("removal") << false << QStringList({"/b", "/c", "/new", ""});
+        QTest::newRow("clearing") << true << QStringList({"/new", "", "", ""});
+    }
+    void anotherEditorsRemovalOrClearingIsTakenIn() {
+        QFETCH(bool, clears);
+        QFETCH(QStringList, after);
+        for (const char* p : {"/a", "/b", "/c"})
+            w->AddToFileHistory(QString::fromLatin1(p));
+        SecondEditor second(*harness);
+        if (clears) {
+            harness->Platform.ExpectMessage(QStringLiteral("Clear File History"), Answer::Yes);
+            second.Window.mnuClearFileHistory->trigger();
+        } else {
+            second.Window.RemoveFromFileHistory(0);
+        }
+        w->AddToFileHistory(QStringLiteral("/new"));
+        QCOMPARE(Slots(), after);
+        const int count = int(after.indexOf(QString()));
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(w->mnuFiles[i]->text(), RecentFileCaption(i, after[i]));
+        QVERIFY(!w->mnuFiles[count]->isVisible());
+    }
+
+    void whatAnotherProgramWroteIsReadBeforeAChange() {
+        WriteAsAnotherProgram("[MRUFiles]\nMRU0=/theirs\n");
+        w->AddToFileHistory(QStringLiteral("/mine"));
+        QCOMPARE(Slots(), QStringList({"/theirs", "/mine", "", ""}));
+        WriteAsAnotherProgram("[MRUFiles]\nMRU0=/theirs\nMRU1=/mine\nMRU2=/more\n");
+        w->AddToFileHistory(QStringLiteral("/more"));
+        QCOMPARE(Slots(), QStringList({"/theirs", "/mine", "/more", ""}));
+    }
+
+    void clearFileHistoryAsksWhenAnotherProgramStoredAPath() {
+        WriteAsAnotherProgram("[MRUFiles]\nMRU0=/theirs\n");
+        harness->Platform.ExpectMessage(QStringLiteral("Clear File History"), Answer::Yes);
+        w->mnuClearFileHistory->trigger();
+        QCOMPARE(Slot(0, QStringLiteral("absent")), QStringLiteral("absent"));
     }
 
     void clearFileHistoryAsksOnlyWhenSlotZeroHoldsAPath() {
