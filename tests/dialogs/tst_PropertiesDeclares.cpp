@@ -51,7 +51,6 @@ private Q_SLOTS:
     void init() { SetIconProvider(&provider); }
     void cleanup() { SetIconProvider(nullptr); }
 
-
     void aFileGivesTheLargeIconListItsIndexAndItsNames() {
         SHFILEINFOA info;
         const quintptr list =
