@@ -4,6 +4,7 @@
 #include "app/OwnedDialog.h"
 #include "app/frmMainForm.h"
 #include "dialogs/DesignedLayout.h"
+#include "dialogs/NamedControl.h"
 #include "platform/BundledIcon.h"
 #include "platform/Failure.h"
 #include "platform/MessageStyle.h"
@@ -31,22 +32,8 @@ namespace {
 constexpr double ClientWidth = 5655;
 constexpr double ClientHeight = 4335;
 
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
 // A box the user can neither edit nor focus: only the dialog's buttons change what it holds.
-template <typename Box> Box* NewDisplayBox(QWidget* parent, const char* name) {
-    auto* box = new Box(parent);
-    box->setObjectName(QString::fromLatin1(name));
+template <typename Box> Box* DisplayOnly(Box* box) {
     box->setEnabled(false);
     return box;
 }
@@ -64,56 +51,62 @@ frmEditorSettings::frmEditorSettings(frmMainForm& mainForm)
 
 void frmEditorSettings::CreateControls() {
     DesignedLayout layout(*this, DesignedFrame::Resizable);
-    Label5 = NewLabel(this, "Label5", QStringLiteral("Preview of Settings (excluding font-size):"));
-    layout.Place(Label5, 360, 300, 3255, 255, Fit::Caption);
-    txtSample = new ColorTextBox(this);
-    txtSample->setObjectName(QStringLiteral("txtSample"));
+    Label5 = layout.Place(
+        Named(new QLabel(QStringLiteral("Preview of Settings (excluding font-size):"), this),
+              "Label5"),
+        360, 300, 3255, 255, Fit::Caption);
+    txtSample = Named(new ColorTextBox(this), "txtSample");
     txtSample->setText(QStringLiteral("Sample Text"));
     txtSample->setAlignment(Qt::AlignCenter);
     txtSample->setReadOnly(true);
     layout.Place(txtSample, 3840, 240, 1695, 315, Fit::Scrolls);
 
-    framFont = new QGroupBox(QStringLiteral("Font"), this);
-    framFont->setObjectName(QStringLiteral("framFont"));
     // A frame takes no part in the zoom: the controls inside it fit their own content.
-    layout.Place(framFont, 120, 840, 5415, 1235, Fit::Values);
-    Label1 = NewLabel(framFont, "Label1", QStringLiteral("Font Face:"));
-    layout.Place(Label1, 240, 550, 975, 255, Fit::Caption);
-    txtFontFace = NewDisplayBox<QLineEdit>(framFont, "txtFontFace");
-    layout.Place(txtFontFace, 1200, 520, 1935, 285, Fit::Scrolls);
-    Label2 = NewLabel(framFont, "Label2", QStringLiteral("Size:"));
-    layout.Place(Label2, 3360, 555, 495, 255, Fit::Caption);
-    txtFontSize = NewDisplayBox<QLineEdit>(framFont, "txtFontSize");
-    layout.Place(txtFontSize, 3960, 520, 495, 285, Fit::Scrolls);
-    cmdShowFont = NewButton(framFont, "cmdShowFont", QStringLiteral("..."));
-    layout.Place(cmdShowFont, 4560, 520, 495, 285, Fit::Caption);
+    framFont = layout.Place(Named(new QGroupBox(QStringLiteral("Font"), this), "framFont"), 120,
+                            840, 5415, 1235, Fit::Values);
+    Label1 = layout.Place(Named(new QLabel(QStringLiteral("Font Face:"), framFont), "Label1"), 240,
+                          550, 975, 255, Fit::Caption);
+    txtFontFace = layout.Place(DisplayOnly(Named(new QLineEdit(framFont), "txtFontFace")), 1200,
+                               520, 1935, 285, Fit::Scrolls);
+    Label2 = layout.Place(Named(new QLabel(QStringLiteral("Size:"), framFont), "Label2"), 3360, 555,
+                          495, 255, Fit::Caption);
+    txtFontSize = layout.Place(DisplayOnly(Named(new QLineEdit(framFont), "txtFontSize")), 3960,
+                               520, 495, 285, Fit::Scrolls);
+    cmdShowFont =
+        layout.Place(Named(new QPushButton(QStringLiteral("..."), framFont), "cmdShowFont"), 4560,
+                     520, 495, 285, Fit::Caption);
 
-    framColor = new QGroupBox(QStringLiteral("Color"), this);
-    framColor->setObjectName(QStringLiteral("framColor"));
-    layout.Place(framColor, 120, 2280, 5415, 1455, Fit::Values);
-    Label3 = NewLabel(framColor, "Label3", QStringLiteral("Background Color:"));
-    layout.Place(Label3, 240, 480, 1575, 255, Fit::Caption);
-    txtBackgroundColor = NewDisplayBox<ColorTextBox>(framColor, "txtBackgroundColor");
-    layout.Place(txtBackgroundColor, 1920, 480, 1215, 285, Fit::Scrolls);
-    Label4 = NewLabel(framColor, "Label4", QStringLiteral("Foreground Color:"));
-    layout.Place(Label4, 240, 840, 1455, 255, Fit::Caption);
-    txtForegroundColor = NewDisplayBox<ColorTextBox>(framColor, "txtForegroundColor");
-    layout.Place(txtForegroundColor, 1920, 840, 1215, 285, Fit::Scrolls);
+    framColor = layout.Place(Named(new QGroupBox(QStringLiteral("Color"), this), "framColor"), 120,
+                             2280, 5415, 1455, Fit::Values);
+    Label3 =
+        layout.Place(Named(new QLabel(QStringLiteral("Background Color:"), framColor), "Label3"),
+                     240, 480, 1575, 255, Fit::Caption);
+    txtBackgroundColor =
+        layout.Place(DisplayOnly(Named(new ColorTextBox(framColor), "txtBackgroundColor")), 1920,
+                     480, 1215, 285, Fit::Scrolls);
+    Label4 =
+        layout.Place(Named(new QLabel(QStringLiteral("Foreground Color:"), framColor), "Label4"),
+                     240, 840, 1455, 255, Fit::Caption);
+    txtForegroundColor =
+        layout.Place(DisplayOnly(Named(new ColorTextBox(framColor), "txtForegroundColor")), 1920,
+                     840, 1215, 285, Fit::Scrolls);
     // On the window, over the frame, level with the two colour rows.
-    cmdBrowseBC = NewButton(this, "cmdBrowseBC", QStringLiteral("..."));
-    layout.Place(cmdBrowseBC, 3360, 2760, 495, 285, Fit::Caption);
-    cmdBrowseFC = NewButton(this, "cmdBrowseFC", QStringLiteral("..."));
-    layout.Place(cmdBrowseFC, 3360, 3120, 495, 285, Fit::Caption);
+    cmdBrowseBC = layout.Place(Named(new QPushButton(QStringLiteral("..."), this), "cmdBrowseBC"),
+                               3360, 2760, 495, 285, Fit::Caption);
+    cmdBrowseFC = layout.Place(Named(new QPushButton(QStringLiteral("..."), this), "cmdBrowseFC"),
+                               3360, 3120, 495, 285, Fit::Caption);
     cmdBrowseBC->raise();
     cmdBrowseFC->raise();
 
-    cmdApply = NewButton(this, "cmdApply", QStringLiteral("&Apply New Settings"));
-    layout.Place(cmdApply, 840, 3840, 1815, 375, Fit::Caption);
+    cmdApply = layout.Place(
+        Named(new QPushButton(QStringLiteral("&Apply New Settings"), this), "cmdApply"), 840, 3840,
+        1815, 375, Fit::Caption);
     cmdApply->setDefault(true);
-    cmdDefault = NewButton(this, "cmdDefault", QStringLiteral("Restore &Default"));
-    layout.Place(cmdDefault, 2760, 3840, 1575, 375, Fit::Caption);
-    cmdCancel = NewButton(this, "cmdCancel", QStringLiteral("&Cancel"));
-    layout.Place(cmdCancel, 4440, 3840, 1095, 375, Fit::Caption);
+    cmdDefault =
+        layout.Place(Named(new QPushButton(QStringLiteral("Restore &Default"), this), "cmdDefault"),
+                     2760, 3840, 1575, 375, Fit::Caption);
+    cmdCancel = layout.Place(Named(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel"),
+                             4440, 3840, 1095, 375, Fit::Caption);
     cmdApply->setFocus();
     layout.Apply(ClientWidth, ClientHeight);
 }
