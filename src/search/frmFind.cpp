@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-frmFind::frmFind(frmMainForm& mainForm) : QDialog(&mainForm), owner(mainForm) {
+frmFind::frmFind(frmMainForm& mainForm) : SearchDialog(mainForm) {
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("Find"));
     DesignedLayout layout(*this, DesignedFrame::Tool);
@@ -35,26 +35,16 @@ frmFind::frmFind(frmMainForm& mainForm) : QDialog(&mainForm), owner(mainForm) {
     txtSearchTerm->setFocus();
 
     connect(txtSearchTerm, &QLineEdit::textChanged, this, &frmFind::txtSearchTerm_Change);
-    connect(txtSearchTerm, &SearchTextBox::GotFocus, this, &frmFind::txtSearchTerm_GotFocus);
+    connect(txtSearchTerm, &SearchTextBox::GotFocus, this, &SearchDialog::txtSearchTerm_GotFocus);
     connect(cmdFind, &QPushButton::clicked, this, &frmFind::cmdFind_Click);
     Form_Load();
-}
-
-void frmFind::Form_Load() {
-    txtSearchTerm->setText(owner.searchSession().TermToOffer(SelText(*owner.txtClientArea)));
 }
 
 void frmFind::txtSearchTerm_Change() {
     cmdFind->setEnabled(!txtSearchTerm->text().isEmpty());
 }
 
-void frmFind::txtSearchTerm_GotFocus() {
-    if (!txtSearchTerm->text().isEmpty())
-        txtSearchTerm->selectAll();
-}
-
 void frmFind::cmdFind_Click() {
-    const qint16 mode = chkCaseSense->isChecked() ? 0 : 1;
-    owner.searchSession().Find(txtSearchTerm->text(), mode, SelStart(*owner.txtClientArea));
+    owner.searchSession().Find(txtSearchTerm->text(), CaseSense(), SelStart(*owner.txtClientArea));
     close();
 }

@@ -1,11 +1,9 @@
 #include "search/frmFindReplace.h"
 
 #include "app/BusyCursor.h"
-#include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
 #include "dialogs/DesignedLayout.h"
 #include "dialogs/NamedControl.h"
-#include "editing/TextSelection.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
 #include "search/SearchMessages.h"
@@ -16,7 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-frmFindReplace::frmFindReplace(frmMainForm& mainForm) : QDialog(&mainForm), owner(mainForm) {
+frmFindReplace::frmFindReplace(frmMainForm& mainForm) : SearchDialog(mainForm) {
     setObjectName(QStringLiteral("frmFindReplace"));
     setWindowTitle(QStringLiteral("Find and Replace"));
     DesignedLayout layout(*this, DesignedFrame::Tool);
@@ -47,15 +45,11 @@ frmFindReplace::frmFindReplace(frmMainForm& mainForm) : QDialog(&mainForm), owne
     connect(txtSearchTerm, &QLineEdit::textChanged, this, &frmFindReplace::txtSearchTerm_Change);
     connect(txtReplaceWithString, &QLineEdit::textChanged, this,
             &frmFindReplace::txtReplaceWithString_Change);
-    connect(txtSearchTerm, &SearchTextBox::GotFocus, this, &frmFindReplace::txtSearchTerm_GotFocus);
+    connect(txtSearchTerm, &SearchTextBox::GotFocus, this, &SearchDialog::txtSearchTerm_GotFocus);
     connect(txtReplaceWithString, &SearchTextBox::GotFocus, this,
             &frmFindReplace::txtReplaceWithString_GotFocus);
     connect(cmdReplace, &QPushButton::clicked, this, &frmFindReplace::cmdReplace_Click);
     Form_Load();
-}
-
-void frmFindReplace::Form_Load() {
-    txtSearchTerm->setText(owner.searchSession().TermToOffer(SelText(*owner.txtClientArea)));
 }
 
 void frmFindReplace::UpdateReplaceButton() {
@@ -71,23 +65,17 @@ void frmFindReplace::txtReplaceWithString_Change() {
     UpdateReplaceButton();
 }
 
-void frmFindReplace::txtSearchTerm_GotFocus() {
-    if (!txtSearchTerm->text().isEmpty())
-        txtSearchTerm->selectAll();
-}
-
 void frmFindReplace::txtReplaceWithString_GotFocus() {
     if (!txtReplaceWithString->text().isEmpty())
         txtReplaceWithString->selectAll();
 }
 
 void frmFindReplace::cmdReplace_Click() {
-    const qint16 mode = chkCaseSense->isChecked() ? 0 : 1;
     SearchSession::ReplaceResult result;
     {
         BusyCursor busy;
         result = owner.searchSession().ReplaceAll(txtSearchTerm->text(),
-                                                  txtReplaceWithString->text(), mode);
+                                                  txtReplaceWithString->text(), CaseSense());
     }
     Platform& platform = owner.platform();
     switch (result) {
