@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -44,7 +45,7 @@ bool ResetPeak() {
 }
 
 QString DecodedText(const QString& path) {
-    return DecodeDocument(ReadDocumentFile(path)).Text;
+    return DecodeDocument(ReadDocumentFile(path).Bytes).Text;
 }
 
 struct Figures {
@@ -230,6 +231,14 @@ int RunAll() {
                     qPrintable(QStringLiteral("Save %1 MB").arg(size)), save.Milliseconds,
                     Mb(save.PeakBytes),
                     size == 50 ? (saveMet ? "< 500 ms: met" : "< 500 ms: MISSED") : "");
+    }
+    // A second name makes the save rewrite the file in place, after a copy of its old bytes.
+    const QString linked = folder.filePath(QStringLiteral("text-50mb.txt"));
+    if (::link(QFile::encodeName(linked).constData(),
+               QFile::encodeName(linked + QStringLiteral(".second")).constData()) == 0) {
+        const Figures inPlace = Measure(QStringLiteral("Save"), linked, 3);
+        std::printf("%-28s %10.1f %10.1f\n", "Save 50 MB in place", inPlace.Milliseconds,
+                    Mb(inPlace.PeakBytes));
     }
     const QString longLine = folder.filePath(QStringLiteral("one-line-10mb.txt"));
     WriteText(longLine, qint64(10) << 20, true);

@@ -3,6 +3,7 @@
 #include "app/ClientTextArea.h"
 #include "app/EditorLook.h"
 #include "app/FileDrop.h"
+#include "files/PosixFileSystem.h"
 #include "platform/BundledIcon.h"
 #include "search/SearchSession.h"
 #include "settings/SettingsKeys.h"
@@ -13,7 +14,7 @@
 
 frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformServices, QWidget* parent)
     : QMainWindow(parent), cdlMain(platformServices), store(settingsStore),
-      services(platformServices) {
+      services(platformServices), files(&RealFileSystem()) {
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(QStringLiteral("Tyloran"));
     setWindowIcon(BundledIcon(QStringLiteral("tyloran.svg")));

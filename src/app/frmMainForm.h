@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/DocumentFormat.h"
+#include "files/FileSystem.h"
 #include "platform/CommonDialog.h"
 
 #include <QMainWindow>
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class ClientTextArea;
 class Platform;
@@ -45,6 +47,9 @@ public:
     qint16 NextHistorySlot = 0;
     qint16 ClickedHistoryIndex = -1; // -1: the load under way was not started from the menu
     bool SaveRefused = false;
+    // The file as it was when the document was last loaded from it or saved to it; none for a
+    // new document. Save asks before it overwrites a file that has changed since.
+    std::optional<FileIdentity> BoundFileIdentity;
 
     ClientTextArea* txtClientArea = nullptr;
     CommonDialog cdlMain;
@@ -97,6 +102,10 @@ public:
     QAction* mnuAbout = nullptr;
 
     Platform& platform() const { return services; }
+    // The file system that loads and saves go through: the real one, unless a test hands
+    // another, which must outlive the window.
+    FileSystem& fileSystem() const { return *files; }
+    void SetFileSystem(FileSystem& fileSystem) { files = &fileSystem; }
     SettingsStore& settings() const { return store; }
     // The search state and the searches over the text area's document.
     SearchSession& searchSession() const { return *session; }
@@ -164,8 +173,12 @@ public:
     // The document's format on disk: that of the file it was loaded from, or the default
     // (UTF-8, CR LF) for a new one; a save keeps it.
     DocumentFormat FileFormat;
-    // Writes the text to path in FileFormat, which then becomes the format written.
-    void WriteDocument(const QString& path);
+    // Writes the text to path in FileFormat, which then becomes the format written; returns
+    // the identity of the file written.
+    FileIdentity WriteDocument(const QString& path);
+    // Whether Save may write to path: yes unless the file changed since it was loaded or saved
+    // and the user chose to keep it.
+    bool MayOverwrite(const QString& path, const QString& title);
 
     // Search (search/).
     void mnuFind_Click();
@@ -247,5 +260,6 @@ private:
 
     SettingsStore& store;
     Platform& services;
+    FileSystem* files;
     SearchSession* session = nullptr; // a child of the window
 };

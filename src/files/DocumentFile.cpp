@@ -1,10 +1,9 @@
 #include "files/DocumentFile.h"
 
-#include "platform/Failure.h"
-#include "platform/FileSystemObject.h"
+#include "files/PosixFile.h"
+#include "platform/NativePath.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -21,17 +20,7 @@ constexpr qint64 MemoryPerFileByte = 8;
 // The text area addresses characters with int.
 constexpr qint64 MaxDocumentBytes = std::numeric_limits<int>::max() - 1;
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd(fd) {}
-    ~FileDescriptor() { ::close(fd); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd; }
-
-private:
-    int fd;
-};
+} // namespace
 
 Failure ReadFailure(int osError) {
     // A path through something that is no longer a folder names a file that has gone, too.
@@ -46,12 +35,14 @@ Failure WriteFailure(int osError) {
     return FailureFromErrno(osError);
 }
 
+namespace {
+
 // The facts of the regular file at path; a folder, device, FIFO or socket fails with 75.
 struct stat RegularFileFacts(const QString& path) {
     struct stat facts {};
     if (path.isEmpty())
         throw MakeFailure(ErrorNumber::FileNotFound);
-    if (::stat(QFile::encodeName(path).constData(), &facts) != 0)
+    if (::stat(NativePath(path).constData(), &facts) != 0)
         throw ReadFailure(errno);
     if (!S_ISREG(facts.st_mode))
         throw MakeFailure(ErrorNumber::PathFileAccess);
@@ -93,15 +84,6 @@ void CheckRoomFor(qint64 fileBytes) {
         throw MakeFailure(ErrorNumber::OutOfMemory);
 }
 
-// A saved file keeps its owner, where the user may give it (always as root).
-void KeepOwner(int fd, const struct stat& old) {
-    struct stat now {};
-    if (fd < 0 || fstat(fd, &now) != 0)
-        return;
-    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid)
-        (void)fchown(fd, old.st_uid, old.st_gid);
-}
-
 } // namespace
 
 bool FitsInMemory(qint64 fileBytes, qint64 availableBytes) {
@@ -112,11 +94,11 @@ qint64 DocumentFileLength(const QString& path) {
     return RegularFileFacts(path).st_size;
 }
 
-QByteArray ReadDocumentFile(const QString& path) {
+FileContent ReadDocumentFile(const QString& path) {
     // Checked before opening, since opening a device or a FIFO can itself block or act.
     RegularFileFacts(path);
     const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        ::open(NativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         throw ReadFailure(errno);
     const FileDescriptor file(fd);
@@ -149,53 +131,18 @@ QByteArray ReadDocumentFile(const QString& path) {
         filled += got;
     }
     bytes.truncate(filled);
-    return bytes;
+    return {bytes, IdentityOf(facts)};
 }
 
-DocumentFileWriter::DocumentFileWriter(const QString& path) : file(path) {
-    if (path.isEmpty())
-        throw MakeFailure(ErrorNumber::PathFileAccess);
-    struct stat old {};
-    const bool exists = ::stat(QFile::encodeName(path).constData(), &old) == 0;
-    // A saving file would replace a device or a FIFO with a plain file.
-    if (exists && !S_ISREG(old.st_mode))
-        throw MakeFailure(ErrorNumber::PathFileAccess);
-    if (exists && FileSystemObject::IsReadOnly(path))
-        throw MakeFailure(ErrorNumber::PathFileAccess);
-    errno = 0;
-    // Unbuffered, so that write() reports what reached the file: Qt's buffered path reports
-    // a write cut short by a file-size limit as complete.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const int osError = errno;
-        throw osError ? WriteFailure(osError) : FailureFromFileError(file.error(), 0);
-    }
-    if (exists)
-        KeepOwner(file.handle(), old);
-}
-
-void DocumentFileWriter::Write(QByteArrayView piece) {
-    errno = 0;
-    if (file.write(piece.data(), piece.size()) != piece.size()) {
-        const int osError = errno;
-        // Nothing else cuts a write to a regular file short.
-        Fail(osError ? osError : ENOSPC);
-    }
-}
-
-void DocumentFileWriter::Restart() {
-    errno = 0;
-    if (!file.seek(0) || !file.resize(0))
-        Fail(errno);
-}
-
-void DocumentFileWriter::Commit() {
-    errno = 0;
-    if (!file.flush() || !file.commit())
-        Fail(errno);
-}
-
-void DocumentFileWriter::Fail(int osError) {
-    const Failure failure = osError ? WriteFailure(osError) : FailureFromFileError(file.error(), 0);
-    file.cancelWriting();
-    throw failure;
+PathState DocumentPathState(const QString& path) {
+    struct stat facts {};
+    const QByteArray native = NativePath(path);
+    if (!path.isEmpty() && ::stat(native.constData(), &facts) == 0)
+        return S_ISREG(facts.st_mode) ? PathState{PathState::File, IdentityOf(facts)} : PathState{};
+    if (path.isEmpty() || errno != ENOENT)
+        return {};
+    struct stat folder {};
+    const bool inFolder =
+        ::stat(SplitPath(native).Folder.constData(), &folder) == 0 && S_ISDIR(folder.st_mode);
+    return {inFolder ? PathState::NoFile : PathState::Other, {}};
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QByteArray>
-#include <QSaveFile>
+#include "files/FileSystem.h"
+#include "platform/Failure.h"
+
 #include <QString>
 
-// Reading and writing document files. Every function throws a Failure (platform/Failure.h):
+// Reading document files. Every function throws a Failure (platform/Failure.h):
 // 53 when nothing is at the path, 75 when the path names something other than a file (a
 // folder, device, FIFO or socket, which are never opened), or the failure met.
 
@@ -12,27 +13,15 @@
 qint64 DocumentFileLength(const QString& path);
 
 // The file's bytes, whole. A file too large to hold in memory, or longer than the text area
-// can address, fails with 7 before anything is read.
-QByteArray ReadDocumentFile(const QString& path);
+// can address, fails with 7 before anything is read. The identity is that of the open file read.
+FileContent ReadDocumentFile(const QString& path);
 
-// Replaces a file's bytes, or creates it, from bytes written in pieces. The old file stays whole
-// until Commit has written and flushed every byte; a writer destroyed without Commit, or any
-// failure, leaves it as it was. Permissions and owner are kept, and a symbolic link stays a link
-// whose target is rewritten. A read-only file fails with 75 when the writer is made.
-class DocumentFileWriter {
-public:
-    explicit DocumentFileWriter(const QString& path);
-    // Each piece must reach the file whole: a short write is a failure.
-    void Write(QByteArrayView piece);
-    // Drops what was written so far, to write the file anew.
-    void Restart();
-    void Commit();
+// What the path names now; never fails.
+PathState DocumentPathState(const QString& path);
 
-private:
-    [[noreturn]] void Fail(int osError);
-
-    QSaveFile file;
-};
+// The failure of a read, or of a write, that met the operating-system error osError.
+Failure ReadFailure(int osError);
+Failure WriteFailure(int osError);
 
 // Whether a file of this many bytes can be loaded with this much memory free.
 bool FitsInMemory(qint64 fileBytes, qint64 availableBytes);

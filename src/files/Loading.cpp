@@ -2,9 +2,8 @@
 #include "app/Caption.h"
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
-#include "files/DocumentFile.h"
-#include "files/DocumentFormat.h"
 #include "files/DocumentPaths.h"
+#include "files/DocumentStorage.h"
 #include "platform/Failure.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
@@ -31,6 +30,7 @@ void frmMainForm::mnuNew_Click() {
     DisableSearchMenus();
     FullPathToFile.clear();
     FileFormat = DocumentFormat();
+    BoundFileIdentity.reset();
 }
 
 void frmMainForm::mnuOpen_Click() {
@@ -73,7 +73,7 @@ void frmMainForm::LoadDocument(const QString& path, const QString& title) {
     if (!PromptSaveChanges())
         return;
     try {
-        if (DocumentFileLength(path) > LargeFileBytes) {
+        if (fileSystem().FileLength(path) > LargeFileBytes) {
             const int answer = platform().ShowMessage(
                 QStringLiteral("The file you are trying to open is large enough. It may or ") +
                     QStringLiteral("not open correctly. The machine might seem to be "
@@ -90,11 +90,12 @@ void frmMainForm::LoadDocument(const QString& path, const QString& title) {
         BusyCursor::DrawPendingPaints(*this);
         // The file's bytes are freed before the text is set, so the peak stays that of the
         // text area taking the text.
-        DecodedDocument document = DecodeDocument(ReadDocumentFile(path));
-        txtClientArea->SetText(document.Text);
-        document.Text.clear();
-        FileFormat = document.Format;
+        LoadedDocument loaded = LoadDocumentFile(fileSystem(), path);
+        txtClientArea->SetText(loaded.Document.Text);
+        loaded.Document.Text.clear();
+        FileFormat = loaded.Document.Format;
         FullPathToFile = path;
+        BoundFileIdentity = loaded.Identity;
         AddToFileHistory(path);
         SetCaption(DocumentCaption(title, Caption()));
         IsModified = false;

@@ -2,9 +2,8 @@
 #include "app/Caption.h"
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
-#include "files/DocumentFile.h"
-#include "files/DocumentFormat.h"
 #include "files/DocumentPaths.h"
+#include "files/DocumentStorage.h"
 #include "platform/Failure.h"
 #include "platform/FileSystemObject.h"
 #include "platform/MessageStyle.h"
@@ -27,19 +26,31 @@ void ShowSavingFailure(Platform& platform, const Failure& failure) {
 
 } // namespace
 
-void frmMainForm::WriteDocument(const QString& path) {
+FileIdentity frmMainForm::WriteDocument(const QString& path) {
     // The raw text holds each line break as U+2029, which the encoding takes as one: a large
     // text is spared a pass.
-    const QString text = txtClientArea->document()->toRawText();
-    DocumentFileWriter file(path);
-    const auto write = [&file](QByteArrayView piece) { file.Write(piece); };
-    std::optional<DocumentFormat> written = EncodeDocumentPieces(text, FileFormat, write);
-    if (!written) {
-        file.Restart();
-        written = EncodeDocumentPieces(text, Utf8Like(FileFormat), write);
-    }
-    file.Commit();
-    FileFormat = *written;
+    const SavedDocument saved =
+        SaveDocumentFile(fileSystem(), path, txtClientArea->document()->toRawText(), FileFormat);
+    FileFormat = saved.Format;
+    return saved.Identity;
+}
+
+bool frmMainForm::MayOverwrite(const QString& path, const QString& title) {
+    if (!BoundFileIdentity)
+        return true;
+    const PathState now = fileSystem().StateOf(path);
+    if (!ChangedSince(*BoundFileIdentity, now))
+        return true;
+    const QString text =
+        now.What == PathState::NoFile
+            ? title + QStringLiteral(" has been deleted or moved by another program since it "
+                                     "was opened. Do you want to save it again?")
+            : title + QStringLiteral(" has been changed by another program since it was "
+                                     "opened. Do you want to overwrite it?");
+    // No keeps the other program's file, so it is the default.
+    return platform().ShowMessage(text, QStringLiteral("File Changed"),
+                                  MessageStyle::YesNo | MessageStyle::Exclamation |
+                                      MessageStyle::DefaultButton2) == Answer::Yes;
 }
 
 void frmMainForm::mnuSave_Click() {
@@ -66,9 +77,11 @@ void frmMainForm::mnuSave_Click() {
             SaveRefused = true;
             return;
         }
+        if (!MayOverwrite(path, title))
+            return;
         BusyCursor busy;
         BusyCursor::DrawPendingPaints(*this);
-        WriteDocument(path);
+        BoundFileIdentity = WriteDocument(path);
         AddToFileHistory(FullPathToFile);
         SetCaption(DocumentCaption(title, Caption()));
         IsModified = false;
@@ -94,11 +107,12 @@ void frmMainForm::mnuSaveAs_Click() {
         RememberFolder(FolderOf(path));
         BusyCursor busy;
         BusyCursor::DrawPendingPaints(*this);
-        WriteDocument(path);
+        const FileIdentity written = WriteDocument(path);
         AddToFileHistory(path);
         SetCaption(DocumentCaption(title, Caption()));
         IsModified = false;
         FullPathToFile = path;
+        BoundFileIdentity = written;
         HasFileName = true;
     } catch (const Failure& failure) {
         ShowSavingFailure(platform(), failure);

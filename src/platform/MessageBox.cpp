@@ -30,12 +30,12 @@ MessageBox::MessageBox(const QString& text, const QString& title, int style, QWi
     switch (MessageStyle::ButtonsOf(style)) {
     case MessageStyle::YesNoCancel:
         setStandardButtons(Yes | No | Cancel);
-        setDefaultButton(Yes);
+        setDefaultButton(MessageStyle::SecondIsDefault(style) ? No : Yes);
         setEscapeButton(Cancel);
         break;
     case MessageStyle::YesNo:
         setStandardButtons(Yes | No);
-        setDefaultButton(Yes);
+        setDefaultButton(MessageStyle::SecondIsDefault(style) ? No : Yes);
         mustAnswer = true;
         break;
     default:

@@ -11,7 +11,8 @@ public:
     virtual ~Platform() = default;
 
     // A modal message box. style = buttons (0 OK, 3 Yes/No/Cancel, 4 Yes/No) + icon (16 stop,
-    // 32 question, 48 exclamation, 64 information). Returns 1 OK, 2 Cancel, 6 Yes or 7 No.
+    // 32 question, 48 exclamation, 64 information), + 256 to make the second button the
+    // default. Returns 1 OK, 2 Cancel, 6 Yes or 7 No.
     // The text may hold CR LF pairs.
     virtual int ShowMessage(const QString& text, const QString& title, int style) = 0;
 

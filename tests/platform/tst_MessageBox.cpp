@@ -63,6 +63,41 @@ private Q_SLOTS:
         QCOMPARE(Run(box, [](MessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); }), answer);
     }
 
+    void theSecondButtonIsTheDefaultWhenTheStyleSaysSo_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes/No") << 36 + 256 << 7;
+        QTest::newRow("Yes/No/Cancel") << 35 + 256 << 7;
+        QTest::newRow("OK has no second") << 48 + 256 << 1;
+    }
+    void theSecondButtonIsTheDefaultWhenTheStyleSaysSo() {
+        QFETCH(int, style);
+        QFETCH(int, answer);
+        MessageBox box("text", "title", style);
+        QCOMPARE(Run(box, [](MessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); }), answer);
+    }
+
+    void aYesNoBoxWhoseDefaultIsNoStillNeedsAnAnswer() {
+        // Esc and the close box leave it open; Yes is then pressed, so No would tell they did not.
+        for (const bool closeBox : {false, true}) {
+            MessageBox box("text", "title", 36 + 256);
+            bool stayedOpen = false;
+            QTimer::singleShot(0, &box, [&] {
+                if (closeBox)
+                    box.close();
+                else
+                    QTest::keyClick(&box, Qt::Key_Escape);
+                QTimer::singleShot(0, &box, [&] {
+                    stayedOpen = box.isVisible();
+                    box.button(QMessageBox::Yes)->click();
+                });
+            });
+            box.exec();
+            QVERIFY(stayedOpen);
+            QCOMPARE(box.Answer(), 6);
+        }
+    }
+
     void buttonsGiveTheirAnswers() {
         MessageBox box("text", "title", 35);
         QCOMPARE(Run(box, [](MessageBox& b) { b.button(QMessageBox::No)->click(); }), 7);

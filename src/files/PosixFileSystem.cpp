@@ -1,0 +1,25 @@
+#include "files/PosixFileSystem.h"
+
+#include "files/DocumentFile.h"
+#include "files/ReplacingWriter.h"
+
+qint64 PosixFileSystem::FileLength(const QString& path) {
+    return DocumentFileLength(path);
+}
+
+FileContent PosixFileSystem::ReadFile(const QString& path) {
+    return ReadDocumentFile(path);
+}
+
+PathState PosixFileSystem::StateOf(const QString& path) {
+    return DocumentPathState(path);
+}
+
+std::unique_ptr<FileWriter> PosixFileSystem::ReplaceFile(const QString& path) {
+    return std::make_unique<ReplacingWriter>(path);
+}
+
+FileSystem& RealFileSystem() {
+    static PosixFileSystem files;
+    return files;
+}

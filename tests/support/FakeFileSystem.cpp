@@ -1,0 +1,90 @@
+#include "FakeFileSystem.h"
+
+#include "files/DocumentFile.h"
+
+#include <cerrno>
+#include <utility>
+
+class FakeFileWriter : public FileWriter {
+public:
+    FakeFileWriter(FakeFileSystem& files, const QString& path) : files(files), path(path) {}
+
+    void Write(QByteArrayView piece) override {
+        if (files.WriteFailsAfter >= 0 && bytes.size() + piece.size() > files.WriteFailsAfter) {
+            // What fits reaches the file; the rest does not.
+            bytes += piece.first(files.WriteFailsAfter - bytes.size());
+            files.WriteFailsAfter = -1;
+            throw WriteFailure(files.WriteError);
+        }
+        bytes += piece;
+    }
+    void Restart() override { bytes.clear(); }
+    FileIdentity Commit() override {
+        if (const int error = std::exchange(files.CommitError, 0))
+            throw WriteFailure(error);
+        files.Store(path, bytes);
+        ++files.Commits;
+        return files.Find(path).Identity;
+    }
+
+private:
+    FakeFileSystem& files;
+    QString path;
+    QByteArray bytes;
+};
+
+void FakeFileSystem::PutFile(const QString& path, const QByteArray& bytes) {
+    Store(path, bytes);
+}
+
+void FakeFileSystem::RemoveFile(const QString& path) {
+    files.remove(path);
+}
+
+bool FakeFileSystem::Exists(const QString& path) const {
+    return files.contains(path);
+}
+
+QByteArray FakeFileSystem::Bytes(const QString& path) const {
+    return files.value(path).Bytes;
+}
+
+const FakeFileSystem::File& FakeFileSystem::Find(const QString& path) const {
+    const auto found = files.constFind(path);
+    if (found == files.constEnd())
+        throw ReadFailure(ENOENT);
+    return *found;
+}
+
+void FakeFileSystem::Store(const QString& path, const QByteArray& bytes) {
+    // Every file written is a new one, as a rename makes it.
+    const quint64 inode = nextInode++;
+    files.insert(path, {bytes, {1, inode, bytes.size(), qint64(inode), 0}});
+}
+
+qint64 FakeFileSystem::FileLength(const QString& path) {
+    const qint64 length = Find(path).Bytes.size();
+    if (std::exchange(VanishAfterLength, false))
+        files.remove(path);
+    return length;
+}
+
+FileContent FakeFileSystem::ReadFile(const QString& path) {
+    if (const int error = std::exchange(ReadError, 0))
+        throw ReadFailure(error);
+    const File& file = Find(path);
+    return {file.Bytes, file.Identity};
+}
+
+PathState FakeFileSystem::StateOf(const QString& path) {
+    const auto found = files.constFind(path);
+    if (found == files.constEnd())
+        return {PathState::NoFile, {}};
+    return {PathState::File, found->Identity};
+}
+
+std::unique_ptr<FileWriter> FakeFileSystem::ReplaceFile(const QString& path) {
+    if (const int error = std::exchange(OpenError, 0))
+        throw WriteFailure(error);
+    return std::make_unique<FakeFileWriter>(*this, path);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "files/FileSystem.h"
+
+#include <QHash>
+
+#include <cerrno>
+
+// A file system in memory for tests, whose faults are set before the command runs. Files are
+// replaced whole at Commit, as the real one replaces them; each faulty call fails as the real
+// one would fail on that operating-system error, once.
+class FakeFileSystem : public FileSystem {
+public:
+    // Puts a file at path, as another program would: a file of its own identity.
+    void PutFile(const QString& path, const QByteArray& bytes);
+    void RemoveFile(const QString& path);
+    bool Exists(const QString& path) const;
+    // The bytes at path; empty when nothing is there.
+    QByteArray Bytes(const QString& path) const;
+
+    int ReadError = 0;              // errno of the next read
+    bool VanishAfterLength = false; // the file goes once its length has been asked
+    int OpenError = 0;              // errno of making the next writer
+    qint64 WriteFailsAfter = -1;    // the next writer fails once this many bytes are written
+    int WriteError = ENOSPC;        // with this errno
+    int CommitError = 0;            // errno of the next commit
+    int Commits = 0;                // commits that replaced a file
+
+    qint64 FileLength(const QString& path) override;
+    FileContent ReadFile(const QString& path) override;
+    PathState StateOf(const QString& path) override;
+    std::unique_ptr<FileWriter> ReplaceFile(const QString& path) override;
+
+private:
+    friend class FakeFileWriter;
+    struct File {
+        QByteArray Bytes;
+        FileIdentity Identity;
+    };
+    const File& Find(const QString& path) const;
+    void Store(const QString& path, const QByteArray& bytes);
+
+    QHash<QString, File> files;
+    quint64 nextInode = 1;
+};
