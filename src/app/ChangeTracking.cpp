@@ -2,6 +2,7 @@
 #include "app/frmMainForm.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
+#include "search/SearchSession.h"
 
 #include <QAction>
 
@@ -28,11 +29,13 @@ void frmMainForm::txtClientArea_Change() {
 
 void frmMainForm::DisableSearchMenus() {
     mnuFind->setEnabled(false);
-    mnuFindNext->setEnabled(false);
+    session->SetFindNextEnabled(false);
     mnuFindReplace->setEnabled(false);
 }
 
 void frmMainForm::EnableSearchMenus() {
     mnuFind->setEnabled(true);
     mnuFindReplace->setEnabled(true);
+    // Find Next keeps what the search last made of it.
+    mnuFindNext->setEnabled(session->FindNextEnabled());
 }

@@ -1,9 +1,7 @@
 #include "app/ClientTextArea.h"
 
-#include "platform/ColorValue.h"
 #include "platform/KeyCodes.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
@@ -29,23 +27,11 @@ bool HoldsLongestWordWrappedLine(QStringView text) {
 }
 } // namespace
 
-ClientTextArea::ClientTextArea(QWidget* parent)
-    : QPlainTextEdit(parent), backColor(SystemColorValue(SystemColor::WindowBackground)),
-      foreColor(SystemColorValue(SystemColor::WindowText)) {
+ClientTextArea::ClientTextArea(QWidget* parent) : QPlainTextEdit(parent), colors(*this) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ApplyColors();
-    // The application itself hears of a new desktop palette; a widget with colours of its
-    // own may not.
-    qApp->installEventFilter(this);
-}
-
-bool ClientTextArea::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-        ApplyColors();
-    return QPlainTextEdit::eventFilter(watched, event);
 }
 
 QString ClientTextArea::Text() const {
@@ -79,16 +65,6 @@ void ClientTextArea::ChooseWrapFor(QStringView text, bool replacesAll) {
 
 bool ClientTextArea::IsEmpty() const {
     return document()->isEmpty();
-}
-
-void ClientTextArea::SetBackColor(qint32 value) {
-    backColor = value;
-    ApplyColors();
-}
-
-void ClientTextArea::SetForeColor(qint32 value) {
-    foreColor = value;
-    ApplyColors();
 }
 
 QString ClientTextArea::FontName() const {
@@ -153,13 +129,4 @@ void ClientTextArea::KeepLongLinesShaped() {
     for (int i = 0; i < shownLines && block.isValid(); ++i, block = block.next())
         if (block.length() >= LongLine && !block.layout()->cacheEnabled())
             block.layout()->setCacheEnabled(true);
-}
-
-void ClientTextArea::ApplyColors() {
-    // Desktop colours are looked up in the application's palette, so they follow it.
-    const QPalette desktop = QApplication::palette();
-    QPalette own = palette();
-    own.setColor(QPalette::Base, ColorFromValue(backColor, desktop));
-    own.setColor(QPalette::Text, ColorFromValue(foreColor, desktop));
-    setPalette(own);
 }

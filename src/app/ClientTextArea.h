@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/EditorFont.h"
+#include "platform/WidgetColors.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -20,10 +21,10 @@ public:
     void SetText(const QString& text);
     bool IsEmpty() const;
 
-    qint32 BackColor() const { return backColor; }
-    qint32 ForeColor() const { return foreColor; }
-    void SetBackColor(qint32 value);
-    void SetForeColor(qint32 value);
+    qint32 BackColor() const { return colors.BackColor(); }
+    qint32 ForeColor() const { return colors.ForeColor(); }
+    void SetBackColor(qint32 value) { colors.SetBackColor(value); }
+    void SetForeColor(qint32 value) { colors.SetForeColor(value); }
 
     QString FontName() const;
     float FontSize() const;
@@ -41,7 +42,6 @@ Q_SIGNALS:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
@@ -49,9 +49,7 @@ private:
     bool IsReserved(const QKeyEvent* event) const;
     void KeepLongLinesShaped();
     void ChooseWrapFor(QStringView text, bool replacesAll);
-    void ApplyColors();
 
-    qint32 backColor;
-    qint32 foreColor;
+    WidgetColors colors;
     QList<QKeySequence> reserved;
 };

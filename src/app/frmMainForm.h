@@ -12,11 +12,11 @@
 #include <optional>
 
 class ClientTextArea;
-class DocumentText;
 class Platform;
 class QAction;
 class QMenu;
 class QSessionManager;
+class SearchSession;
 class SettingsStore;
 class frmAbout;
 class frmEditorSettings;
@@ -25,9 +25,9 @@ class frmFindReplace;
 class frmProperties;
 
 // The main window. It owns the one document: the text lives in txtClientArea, the document's
-// state in the fields below. The members of each subsystem are defined in that subsystem's
-// folder (files/, search/, editing/, dialogs/); this folder holds the window itself, its
-// menus, change tracking, menu enabling, startup and closing.
+// state in the fields below, the search state in its SearchSession. The members of each subsystem
+// are defined in that subsystem's folder (files/, search/, editing/, dialogs/); this folder holds
+// the window itself, its menus, change tracking, menu enabling, startup and closing.
 class frmMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -39,12 +39,6 @@ public:
 
     // The text after the program's name on the command line.
     QString CommandLine;
-
-    // Search state.
-    qsizetype Cnt = 1;
-    qint16 GlblSearchCaseSense = 0;
-    QString GlblStringTBSearched;
-    bool FoundOnce = false;
 
     // Document state.
     QString FullPathToFile;
@@ -113,6 +107,8 @@ public:
     FileSystem& fileSystem() const { return *files; }
     void SetFileSystem(FileSystem& fileSystem) { files = &fileSystem; }
     SettingsStore& settings() const { return store; }
+    // The search state and the searches over the text area's document.
+    SearchSession& searchSession() const { return *session; }
 
     // The settings of application "Tyloran".
     QString ReadSetting(const QString& section, const QString& key,
@@ -122,8 +118,6 @@ public:
     QString Caption() const;
     void SetCaption(const QString& caption);
 
-    // Public methods the dialogs call.
-    void Search(const QString& SearchTerm, qint16 CaseSense);
     int IsReadOnly(const QString& Fn);
 
     // Change tracking and the search menus (app/).
@@ -191,15 +185,6 @@ public:
     void mnuFindNext_Click();
     void mnuFindReplace_Click();
     void txtClientArea_KeyDown(int KeyCode, int Shift);
-    // The text area's text as the find rule compares it in a mode (ComparisonForm), with line
-    // breaks as the document holds them (U+2029), so that positions are the document's. Kept
-    // between searches rather than copied out of the document each time. Replaced by tests to
-    // make a search meet an allocation failure.
-    std::function<QString(qint16 mode)> SearchedText = [this](qint16 mode) {
-        return DocumentSearchText(mode);
-    };
-    QString DocumentSearchText(qint16 mode);
-    DocumentText* documentText = nullptr; // created by the first search, a child of the window
 
     // Edit and Insert (editing/).
     void mnuUndo_Click();
@@ -232,11 +217,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The menu bar from its table of rows, each item connected to its handler.
     void CreateMenus();
-    void ConnectMenuCommands();
-    QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
-                     const QKeySequence& shortcut = QKeySequence());
-    QAction* AddSeparator(QMenu* menu, const char* name);
+    QAction* AddItem(QMenu* menu, const QString& name, const QString& caption,
+                     const QKeySequence& shortcut);
+    void AddRecentFileItems(QMenu* menu);
     void ReserveShortcutKeys();
     void ApplyDesignedAppearance();
 
@@ -259,7 +244,12 @@ private:
     // Open's steps once a file is chosen (files/Loading.cpp).
     void OpenChosenFile(const QString& path, const QString& title);
 
+    // Selects a match of the search and gives the text area the focus (search/).
+    void SelectMatch(qsizetype start, qsizetype length);
+
     // Window geometry (app/WindowGeometry.cpp).
+    // The designed outer size and place, as Default App Window Settings restores them.
+    void ApplyDesignedPlacement();
     static QString KeyOf(WindowMeasure measure);
     void ApplyIntendedFrame();
     void KeepOnScreen();
@@ -271,4 +261,5 @@ private:
     SettingsStore& store;
     Platform& services;
     FileSystem* files;
+    SearchSession* session = nullptr; // a child of the window
 };

@@ -5,8 +5,8 @@
 
 class QPlainTextEdit;
 
-// The selection of a text area, as the edit commands see it: a 0-based start of any size, and
-// the selected text with each line break as one '\n'.
+// The selection of a text area, as the edit and search commands see it: a 0-based start of any
+// size, and the selected text with each line break as one '\n'.
 qsizetype SelStart(const QPlainTextEdit& area);
 QString SelText(const QPlainTextEdit& area);
 

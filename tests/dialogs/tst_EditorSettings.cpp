@@ -1,3 +1,4 @@
+#include "DialogChecks.h"
 #include "MainWindowHarness.h"
 #include "app/ClientTextArea.h"
 #include "dialogs/frmEditorSettings.h"
@@ -35,18 +36,6 @@ struct PresetRecorder : FakePlatform {
         return FakePlatform::ShowColor(dialog);
     }
 };
-
-// Restores the application font when a test has changed it.
-struct FontGuard {
-    QFont original = QApplication::font();
-    explicit FontGuard(int points) { QApplication::setFont(QFont("DejaVu Sans", points)); }
-    ~FontGuard() { QApplication::setFont(original); }
-};
-
-QRect PixelsOf(const QRectF& twips, double scale, double dpi) {
-    const auto px = [&](double t) { return TwipsToPixels(t * scale, dpi); };
-    return QRect(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height()));
-}
 
 // Restores the application palette when a test has changed it.
 struct PaletteGuard {
@@ -186,9 +175,8 @@ private Q_SLOTS:
         QFETCH(QString, parent);
         QFETCH(QString, caption);
         QFETCH(QRect, twips);
-        FontGuard small(6);
+        const ApplicationFontSize small(6);
         frmEditorSettings* d = Open();
-        QCOMPARE(d->LayoutScale(), 1.0);
         QWidget* control = d->findChild<QWidget*>(name);
         QVERIFY(control);
         QCOMPARE(control->parentWidget()->objectName(), parent);
@@ -202,29 +190,21 @@ private Q_SLOTS:
         else if (auto* frame = qobject_cast<QGroupBox*>(control))
             text = frame->title();
         QCOMPARE(text, caption);
-        const double dpi = LogicalDpi(w);
-        QCOMPARE(control->geometry(), PixelsOf(twips, 1, dpi));
-        QCOMPARE(d->size(), PixelsOf(QRectF(0, 0, 5655, 4335), 1, dpi).size());
+        QCOMPARE(control->geometry(), DesignedPixels(d, twips));
+        QCOMPARE(d->size(), DesignedPixels(d, QRectF(0, 0, 5655, 4335)).size());
     }
 
     void aLargerDesktopFontEnlargesTheLayoutEvenlyWithoutCuttingCaptions_data() { controlRows(); }
     void aLargerDesktopFontEnlargesTheLayoutEvenlyWithoutCuttingCaptions() {
         QFETCH(QString, name);
         QFETCH(QRect, twips);
-        FontGuard large(14);
+        const ApplicationFontSize large(14);
         frmEditorSettings* d = Open();
-        QVERIFY(d->LayoutScale() > 1);
-        const double dpi = LogicalDpi(w);
         QWidget* control = d->findChild<QWidget*>(name);
-        QCOMPARE(control->geometry(), PixelsOf(twips, d->LayoutScale(), dpi));
-        QCOMPARE(d->size(), PixelsOf(QRectF(0, 0, 5655, 4335), d->LayoutScale(), dpi).size());
-        const QFontMetrics metrics = control->fontMetrics();
-        if (auto* label = qobject_cast<QLabel*>(control))
-            QVERIFY(metrics.horizontalAdvance(label->text()) <= label->width());
-        else if (auto* button = qobject_cast<QPushButton*>(control))
-            QVERIFY(metrics.horizontalAdvance(button->text().remove('&')) < button->width());
-        else if (qobject_cast<QLineEdit*>(control))
-            QVERIFY(metrics.height() < control->height());
+        QVERIFY(d->width() > DesignedPixels(d, QRectF(0, 0, 5655, 4335)).width());
+        QVERIFY(KeepsItsProportion(d, 5655, control, twips));
+        const QString cut = ControlNotFitting(d, {control});
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     void theControlsKeepTheirPlacesWhenTheDialogIsResized() {
