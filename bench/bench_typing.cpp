@@ -33,9 +33,7 @@ double Measure(const QString& text) {
     window.Form_Load();
     window.show();
     window.txtClientArea->SetText(text);
-    QTextCursor middle = window.txtClientArea->textCursor();
-    middle.setPosition(int(text.size() / 2));
-    window.txtClientArea->setTextCursor(middle);
+    window.txtClientArea->SetSelection(text.size() / 2, text.size() / 2);
     window.txtClientArea->setFocus();
     QTest::qWait(50);
     MicrosecondsPerKeystroke(window, 50); // warm up

@@ -2,6 +2,7 @@
 
 #include "platform/KeyCodes.h"
 
+#include <QAbstractUndoItem>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
@@ -25,6 +26,14 @@ bool HoldsLongestWordWrappedLine(QStringView text) {
     }
     return text.size() - from > LongestWordWrappedLine;
 }
+
+// Closes a command's undo step. The text area merges an insertion with the one before it when
+// they touch, so without it the typing after a command would be undone together with it.
+class UndoStepEnd : public QAbstractUndoItem {
+public:
+    void undo() override {}
+    void redo() override {}
+};
 } // namespace
 
 ClientTextArea::ClientTextArea(QWidget* parent) : QPlainTextEdit(parent), colors(*this) {
@@ -32,6 +41,7 @@ ClientTextArea::ClientTextArea(QWidget* parent) : QPlainTextEdit(parent), colors
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(this, &QPlainTextEdit::textChanged, this, &ClientTextArea::Change);
 }
 
 QString ClientTextArea::Text() const {
@@ -40,7 +50,7 @@ QString ClientTextArea::Text() const {
     return text;
 }
 
-void ClientTextArea::SetText(const QString& text) {
+void ClientTextArea::SetText(QString text) {
     ChooseWrapFor(text, true);
     setPlainText(text);
 }
@@ -65,6 +75,61 @@ void ClientTextArea::ChooseWrapFor(QStringView text, bool replacesAll) {
 
 bool ClientTextArea::IsEmpty() const {
     return document()->isEmpty();
+}
+
+qsizetype ClientTextArea::Anchor() const {
+    return textCursor().anchor();
+}
+
+qsizetype ClientTextArea::Caret() const {
+    return textCursor().position();
+}
+
+qsizetype ClientTextArea::SelStart() const {
+    return textCursor().selectionStart();
+}
+
+qsizetype ClientTextArea::SelLength() const {
+    return textCursor().selectionEnd() - textCursor().selectionStart();
+}
+
+bool ClientTextArea::HasSelection() const {
+    return textCursor().hasSelection();
+}
+
+QString ClientTextArea::SelText() const {
+    QString text = textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void ClientTextArea::SetSelection(qsizetype newAnchor, qsizetype newCaret) {
+    const qsizetype end = document()->characterCount() - 1;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(int(qBound<qsizetype>(0, newAnchor, end)));
+    cursor.setPosition(int(qBound<qsizetype>(0, newCaret, end)), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+void ClientTextArea::ReplaceSelection(QStringView text) {
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(text.toString());
+    document()->appendUndoItem(new UndoStepEnd);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+}
+
+void ClientTextArea::SelectAll() {
+    SetSelection(0, document()->characterCount() - 1);
+}
+
+bool ClientTextArea::CanUndo() const {
+    return document()->isUndoAvailable();
+}
+
+void ClientTextArea::Undo() {
+    undo();
 }
 
 QString ClientTextArea::FontName() const {

@@ -18,8 +18,26 @@ public:
     // The text with each line break as one '\n'; no-break spaces and other characters as held.
     QString Text() const;
     // Replaces the whole text; the undo history starts again.
-    void SetText(const QString& text);
+    void SetText(QString text);
     bool IsEmpty() const;
+
+    // The selection by its ends: the caret moves, the anchor stays. Positions are 0-based.
+    qsizetype Anchor() const;
+    qsizetype Caret() const;
+    qsizetype SelStart() const;
+    qsizetype SelLength() const;
+    bool HasSelection() const;
+    // The selected text with each line break as one '\n'.
+    QString SelText() const;
+    // Both ends are kept inside the text; the caret is scrolled into view.
+    void SetSelection(qsizetype newAnchor, qsizetype newCaret);
+    // Replaces the selection, or nothing at the caret, with the text as one undo step; the
+    // caret then stands after it with nothing selected.
+    void ReplaceSelection(QStringView text);
+    void SelectAll();
+
+    bool CanUndo() const;
+    void Undo();
 
     qint32 BackColor() const { return colors.BackColor(); }
     qint32 ForeColor() const { return colors.ForeColor(); }
@@ -36,6 +54,8 @@ public:
     void SetReservedShortcuts(const QList<QKeySequence>& keys);
 
 Q_SIGNALS:
+    // After every change of the text, typed, pasted, undone or set by the program.
+    void Change();
     // Every key press that reaches the text area: a key code and the shift state (KeyCodes.h).
     void KeyDown(int keyCode, int shift);
 

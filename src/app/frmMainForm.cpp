@@ -30,7 +30,7 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
     ReserveShortcutKeys();
     ApplyDesignedPlacement();
 
-    connect(txtClientArea, &QPlainTextEdit::textChanged, this, &frmMainForm::txtClientArea_Change);
+    connect(txtClientArea, &ClientTextArea::Change, this, &frmMainForm::txtClientArea_Change);
     connect(txtClientArea, &ClientTextArea::KeyDown, this, &frmMainForm::txtClientArea_KeyDown);
     connect(session, &SearchSession::MatchFound, this, &frmMainForm::SelectMatch);
     connect(session, &SearchSession::FindNextEnabledChanged, mnuFindNext, &QAction::setEnabled);

@@ -9,8 +9,6 @@
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
 
-#include <QTextDocument>
-
 #include <new>
 
 namespace {
@@ -27,10 +25,8 @@ void ShowSavingFailure(Platform& platform, const Failure& failure) {
 } // namespace
 
 FileIdentity frmMainForm::WriteDocument(const QString& path) {
-    // The raw text holds each line break as U+2029, which the encoding takes as one: a large
-    // text is spared a pass.
     const SavedDocument saved =
-        SaveDocumentFile(fileSystem(), path, txtClientArea->document()->toRawText(), FileFormat);
+        SaveDocumentFile(fileSystem(), path, txtClientArea->Text(), FileFormat);
     FileFormat = saved.Format;
     return saved.Identity;
 }

@@ -30,7 +30,7 @@ class tst_BusyCursor : public QObject {
     }
     void RecordBusyAtChanges() {
         const auto record = [this] { busyAtChange.append(Busy()); };
-        connect(w->txtClientArea, &QPlainTextEdit::textChanged, this, record);
+        connect(w->txtClientArea, &ClientTextArea::Change, this, record);
         connect(w, &QWidget::windowTitleChanged, this, record);
     }
     void ReplaceAll(const QString& term, const QString& replacement) {
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         const QString path = harness->WriteFile("a.txt", "abc");
         QList<QString> order;
-        connect(w->txtClientArea, &QPlainTextEdit::textChanged, this,
+        connect(w->txtClientArea, &ClientTextArea::Change, this,
                 [&order] { order.append("text"); });
         struct PaintSpy : QObject {
             QList<QString>& order;

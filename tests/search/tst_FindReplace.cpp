@@ -17,7 +17,6 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
-#include <QTextDocument>
 
 namespace {
 const QString ReplacedAll = QStringLiteral("Finished replacing all occurrences.");
@@ -153,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(Text(), QStringLiteral("abc abc"));
         // An unchanged text is no change of the document and leaves nothing to undo.
         QVERIFY(!w->IsModified);
-        QVERIFY(!w->txtClientArea->document()->isUndoAvailable());
+        QVERIFY(!w->txtClientArea->CanUndo());
         QCOMPARE(Session().GlblStringTBSearched(), term);
         QTRY_VERIFY(w->findReplaceDialog.isNull());
     }
@@ -191,7 +190,7 @@ private Q_SLOTS:
         ReplaceAll("cat", "mouse", false, "Replaced All");
         QCOMPARE(Text(), QString(text).replace("Cat", "mouse"));
         QVERIFY(Text().endsWith(text.right(3).replace("Cat", "mouse")));
-        w->txtClientArea->undo();
+        w->txtClientArea->Undo();
         QCOMPARE(Text(), text);
     }
 
@@ -228,8 +227,8 @@ private Q_SLOTS:
         find->cmdFind->click(); // case box unchecked: mode 1
         ReplaceAll("ab", "ab", true, "No Replacement");
         w->mnuFindNext_Click();
-        QCOMPARE(w->txtClientArea->textCursor().selectionStart(), 3);
-        QCOMPARE(w->txtClientArea->textCursor().selectedText(), QStringLiteral("Ab"));
+        QCOMPARE(w->txtClientArea->SelStart(), 3);
+        QCOMPARE(w->txtClientArea->SelText(), QStringLiteral("Ab"));
         PlaceCaret(w->txtClientArea, 0);
         // The Find dialog closed a moment ago and is not deleted yet: a new one opens.
         w->mnuFind_Click();

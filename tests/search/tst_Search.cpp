@@ -30,8 +30,8 @@ constexpr int ExclamationOk = 48;
 constexpr int QuestionYesNo = 36;
 
 struct Selection {
-    int Start = 0;
-    int Length = 0;
+    qsizetype Start = 0;
+    qsizetype Length = 0;
     bool operator==(const Selection&) const = default;
 };
 char* toString(const Selection& s) {
@@ -48,8 +48,7 @@ class tst_Search : public QObject {
     SearchSession& Session() { return w->searchSession(); }
     void SetText(const QString& text) { w->txtClientArea->SetText(text); }
     Selection Selected() const {
-        const QTextCursor cursor = w->txtClientArea->textCursor();
-        return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+        return {w->txtClientArea->SelStart(), w->txtClientArea->SelLength()};
     }
     frmFind* OpenFind() {
         w->mnuFind_Click();
