@@ -339,7 +339,7 @@ void PieceSizes(const QString& path) {
 } // namespace
 
 // Runs every part, or only those named on the command line (load, edits, erase, replace,
-// pieces; pieces only when named).
+// pieces, gigabyte; the last two only when named).
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList named = app.arguments().mid(1);
@@ -382,6 +382,18 @@ int main(int argc, char** argv) {
         ReplaceAll();
     if (wanted("pieces"))
         PieceSizes(large);
+    if (named.contains(QStringLiteral("gigabyte"))) {
+        const QString huge = folder.filePath(QStringLiteral("1000.txt"));
+        QFile file(huge);
+        const QByteArray block = MakeFile(100 * MB);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        for (int i = 0; i < 10; ++i)
+            file.write(block);
+        file.close();
+        Load(huge, 1000 * MB, 1000, "80-column lines");
+        QFile::remove(huge);
+    }
     std::printf(allMet ? "-- all targets met\n" : "-- SOME TARGETS MISSED\n");
     return allMet ? 0 : 1;
 }

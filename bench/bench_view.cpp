@@ -9,6 +9,7 @@
 #include "BenchSupport.h"
 #include "files/DocumentFile.h"
 #include "files/DocumentFormat.h"
+#include "text/BufferSearch.h"
 #include "text/TextView.h"
 
 #include <QApplication>
@@ -38,7 +39,7 @@ bool ResetPeak() {
 }
 
 QString DecodedText(const QString& path) {
-    return DecodeDocument(ReadDocumentFile(path)).Text;
+    return DecodeDocument(ReadDocumentFile(path).Bytes).Text;
 }
 
 double Milliseconds(const QElapsedTimer& timer) {
@@ -89,10 +90,18 @@ int RunCase(const QString& name, const QString& path) {
         ResetPeak();
         QElapsedTimer timer;
         timer.start();
-        shown.View.SetText(DecodedText(path));
+        QString text = DecodedText(path);
+        const qint64 decodePeak = StatusField("VmHWM:");
+        // From here on the peak is what the view adds to the decoded text.
+        const qint64 decoded = StatusField("VmRSS:");
+        ResetPeak();
+        shown.View.SetText(std::move(text));
         shown.View.viewport()->repaint();
         const double ms = Milliseconds(timer);
-        std::printf("%.3f %lld\n", ms, static_cast<long long>(StatusField("VmHWM:") - before));
+        const qint64 viewPeak = StatusField("VmHWM:");
+        std::printf("%.3f %lld %lld\n", ms,
+                    static_cast<long long>(qMax(decodePeak, viewPeak) - before),
+                    static_cast<long long>(viewPeak - decoded));
         return 0;
     }
     shown.View.SetText(path.isEmpty() ? QString() : DecodedText(path));
@@ -126,6 +135,24 @@ int RunCase(const QString& name, const QString& path) {
         QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
         view.viewport()->repaint();
         std::printf("%.3f %.3f\n", erase, Milliseconds(timer));
+        if (view.Buffer().Length() != length)
+            return 2;
+    } else if (name == QLatin1String("replaceAll")) {
+        // A million hits, one per line, through the view against QString::replace alone.
+        QString plain = view.Buffer().Text();
+        QElapsedTimer timer;
+        timer.start();
+        plain.replace(QStringLiteral("x\n"), QStringLiteral("y\n"));
+        const double floor = Milliseconds(timer);
+        timer.start();
+        view.EditBuffer(
+            [](TextBuffer& buffer) { return ReplaceAllInBuffer(buffer, u"x\n", u"y\n", 0); });
+        view.viewport()->repaint();
+        const double replace = Milliseconds(timer);
+        timer.start();
+        view.Undo();
+        view.viewport()->repaint();
+        std::printf("%.3f %.3f %.3f\n", floor, replace, Milliseconds(timer));
         if (view.Buffer().Length() != length)
             return 2;
     } else {
@@ -214,7 +241,7 @@ int RunAll() {
     for (const auto& open : opens) {
         const QList<double> floor = Measured(QStringLiteral("floor"), open.Path);
         const QList<double> shown = Measured(QStringLiteral("open"), open.Path);
-        if (floor.isEmpty() || shown.isEmpty())
+        if (floor.isEmpty() || shown.size() < 3)
             return 1;
         const double fileBytes = double(QFile(open.Path).size());
         std::printf("  %s\n", open.Name);
@@ -222,6 +249,7 @@ int RunAll() {
         Bench::Figure("open to first paint", shown[0], "ms");
         met &= Target("open / read and decode", shown[0] / floor[0], "x", open.Ratio);
         met &= Target("peak while opening / file size", shown[1] / fileBytes, "x", 2.5);
+        Bench::Figure("what the view adds to the decoded text", shown[2] / 1e6, "MB");
     }
     const QList<double> empty = Measured(QStringLiteral("keys"), QString());
     const QList<double> screenful = Measured(QStringLiteral("keys"), screen);
@@ -229,8 +257,9 @@ int RunAll() {
     const QList<double> inLine = Measured(QStringLiteral("keys"), line10);
     const QList<double> pages = Measured(QStringLiteral("pages"), wide200);
     const QList<double> erase = Measured(QStringLiteral("deleteAll"), wide50);
+    const QList<double> replaced = Measured(QStringLiteral("replaceAll"), short50);
     if (empty.size() < 3 || screenful.size() < 3 || large.size() < 3 || inLine.size() < 3 ||
-        pages.size() < 2 || erase.size() < 2)
+        pages.size() < 2 || erase.size() < 2 || replaced.size() < 3)
         return 1;
     std::printf("  keystrokes, key event to repaint done\n");
     Bench::Figure("empty document", empty[0], "ms");
@@ -247,6 +276,11 @@ int RunAll() {
     met &= Target("Ctrl+End in 200 MB", pages[1], "ms", 20);
     met &= Target("Select All + Delete in 50 MB", erase[0], "ms", 50);
     met &= Target("its undo", erase[1], "ms", 50);
+    std::printf("  Replace All, a million hits in 50 MB\n");
+    Bench::Figure("QString::replace alone", replaced[0], "ms");
+    Bench::Figure("through the view", replaced[1], "ms");
+    met &= Target("through the view / QString::replace", replaced[1] / replaced[0], "x", 2);
+    met &= Target("its undo / the replace", replaced[2] / replaced[1], "x", 1);
     Bench::Verdict("every view target", met);
     return met ? 0 : 1;
 }

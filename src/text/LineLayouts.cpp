@@ -96,6 +96,27 @@ void LineLayouts::Edited(qsizetype first, qsizetype removedLines, qsizetype inse
     pieces.swap(kept);
 }
 
+bool LineLayouts::MatchesText(const TextBuffer& buffer) const {
+    for (const auto& [key, piece] : pieces) {
+        const auto [line, segment] = key;
+        if (line >= buffer.LineCount())
+            return false;
+        const qsizetype lineStart = buffer.LineStart(line);
+        const qsizetype lineLength = buffer.LineLength(line);
+        if (segment >= LineSegments::Count(lineLength))
+            return false;
+        const qsizetype begin = LineSegments::Start(buffer, lineStart, lineLength, segment);
+        const qsizetype end = segment + 1 < LineSegments::Count(lineLength)
+                                  ? LineSegments::Start(buffer, lineStart, lineLength, segment + 1)
+                                  : lineLength;
+        const bool preedit = piece->Layout.preeditAreaPosition() >= 0;
+        if (piece->Start != lineStart + begin || piece->Length != end - begin ||
+            (!preedit && piece->Layout.text() != buffer.Text(piece->Start, piece->Length)))
+            return false;
+    }
+    return true;
+}
+
 void LineLayouts::DropLine(qsizetype line) {
     pieces.erase(pieces.lower_bound(Key(line, 0)), pieces.lower_bound(Key(line + 1, 0)));
 }

@@ -51,6 +51,9 @@ public:
     // Extra rows per character that wrapping adds, measured over what was laid out so far.
     double WrapRowsPerCharacter() const;
 
+    // Whether every held layout still shows the text its segment holds now.
+    bool MatchesText(const TextBuffer& buffer) const;
+
     qsizetype LayoutsMade() const { return layoutsMade; }
     qsizetype Held() const { return qsizetype(pieces.size()); }
     int RowHeight() const { return rowHeight; }

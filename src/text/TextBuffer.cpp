@@ -201,6 +201,8 @@ bool TextBuffer::InsertInPlace(Node* node, qsizetype offset, QStringView inserte
         if (node->size + inserted.size() > pieceSize)
             return false;
         const qsizetype at = offset - leftSize;
+        // Counted first: the text inserted may be a view of the storage about to change.
+        const qsizetype breaks = CountLineBreaks(inserted);
         if (node->OwnsStorage()) {
             node->storage.insert(at, inserted);
         } else {
@@ -212,7 +214,7 @@ bool TextBuffer::InsertInPlace(Node* node, qsizetype offset, QStringView inserte
             node->begin = 0;
         }
         node->size += inserted.size();
-        node->breaks += CountLineBreaks(inserted);
+        node->breaks += breaks;
         done = true;
     } else {
         done = InsertInPlace(node->right.get(), offset - leftSize - node->size, inserted);

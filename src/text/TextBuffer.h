@@ -69,9 +69,10 @@ public:
     void Insert(qsizetype position, const QString& inserted);
     // The range lies within the text.
     void Remove(qsizetype position, qsizetype length);
-    // Adds text at the end: lets a loader fill the buffer block by block as it decodes.
+    // Adds text at the end: lets a loader fill the buffer block by block as it decodes, so
+    // that memory peaks at the text plus one block, never the bytes and the text at once.
     void Append(QStringView appended) { Insert(Length(), appended); }
-    // As above; a long block is kept shared rather than copied.
+    // As above; a long block is kept shared rather than copied (a decoder's output block, say).
     void Append(const QString& appended) { Insert(Length(), appended); }
     // Replaces everything, taking the text without copying it.
     void SetText(QString replacement);

@@ -97,6 +97,15 @@ void TextView::Replace(qsizetype position, qsizetype length, QStringView text, E
     history.Record(std::move(change), kind, before);
 }
 
+void TextView::EditBuffer(const std::function<std::optional<TextChange>(TextBuffer&)>& edit) {
+    const CaretSelection before{anchor, caret};
+    std::optional<TextChange> change = edit(buffer);
+    if (!change)
+        return;
+    ApplyChange(*change);
+    history.Record(std::move(*change), EditKind::Command, before);
+}
+
 void TextView::ApplyChange(const TextChange& change) {
     // The buffer already holds the change: bring rows, caret and observers in line with it.
     // Line breaks are counted from the index, never by reading the changed text.

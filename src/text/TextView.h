@@ -11,6 +11,9 @@
 #include <QMimeData>
 #include <QPointer>
 
+#include <functional>
+#include <optional>
+
 class QMenu;
 
 // The editor's text area: a buffer, its undo history, and a view that lays out only the rows
@@ -46,6 +49,9 @@ public:
     // around them (an end inside the range goes after the new text); the view does not scroll.
     void Replace(qsizetype position, qsizetype length, QStringView text,
                  EditKind kind = EditKind::Command);
+    // Runs an edit made on the buffer itself (Replace All builds the new text and swaps it
+    // in); the change it returns, if any, is shown and recorded as one undo step.
+    void EditBuffer(const std::function<std::optional<TextChange>(TextBuffer&)>& edit);
     // Changes made between these two are undone and redone as one step.
     void BeginCommand() { history.BeginStep(); }
     void EndCommand() { history.EndStep(); }

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDrag>
+#include <QInputMethod>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -78,6 +79,9 @@ void TextView::OfferPrimarySelection() {
 }
 
 void TextView::mousePressEvent(QMouseEvent* event) {
+    // A click ends any composing: the input method commits what it has first.
+    if (!layouts.PreeditText().isEmpty())
+        QGuiApplication::inputMethod()->commit();
     const QPointF point = event->position();
     if (event->button() == Qt::MiddleButton) {
         QClipboard* clipboard = QGuiApplication::clipboard();
@@ -304,8 +308,7 @@ QMenu* TextView::CreateContextMenu(QWidget* parent) {
     add(tr("Delete"), QKeySequence::UnknownKey, "edit-delete", selected,
         &TextView::DeleteSelection);
     menu->addSeparator();
-    add(tr("Select All"), QKeySequence::SelectAll, "select-all",
-        !IsEmpty() && SelLength() < buffer.Length(), &TextView::SelectAll);
+    add(tr("Select All"), QKeySequence::SelectAll, "select-all", !IsEmpty(), &TextView::SelectAll);
     return menu;
 }
 

@@ -19,6 +19,7 @@ private Q_SLOTS:
     void tabsStopEveryEightBlanks();
     void controlCharactersAreDrawnAsQtsTextWidgetsDrawThem_data();
     void controlCharactersAreDrawnAsQtsTextWidgetsDrawThem();
+    void aCarriageReturnIsACharacterOfItsLine();
     void theCaretBlinksWithoutLayingOut();
     void theScrollBarStepsByRows();
     void draggingTheScrollBarToTheEndShowsTheLastLine();
@@ -142,6 +143,14 @@ void tst_TextViewLayout::controlCharactersAreDrawnAsQtsTextWidgetsDrawThem() {
     QVERIFY(ink(ours, 0, f.RowHeight()) > 0);
     QCOMPARE(f.View->CharacterRect(2).x() - f.View->CharacterRect(0).x(),
              int(plain.document()->firstBlock().layout()->lineAt(0).cursorToX(2)) - margin);
+}
+
+void tst_TextViewLayout::aCarriageReturnIsACharacterOfItsLine() {
+    // Unlike Qt's text widgets, which break the line there and lose the character.
+    QVERIFY(f.Show(QStringLiteral("a\rb\r\nc")));
+    QCOMPARE(f.View->CharacterRect(2).y(), 0);
+    QCOMPARE(f.View->CharacterRect(5).y(), f.RowHeight());
+    QCOMPARE(f.View->Text(), QStringLiteral("a\rb\r\nc"));
 }
 
 namespace {

@@ -215,7 +215,8 @@ void tst_TextViewMouse::theContextMenuEnablesWhatCanRun_data() {
                                  << QStringList(
                                         {"edit-cut", "edit-copy", "edit-delete", "select-all"});
     QTest::newRow("everything selected")
-        << "abc" << 3 << false << "" << QStringList({"edit-cut", "edit-copy", "edit-delete"});
+        << "abc" << 3 << false << ""
+        << QStringList({"edit-cut", "edit-copy", "edit-delete", "select-all"});
     QTest::newRow("text on the clipboard")
         << "" << 0 << false << "x" << QStringList({"edit-paste"});
     QTest::newRow("after an edit")

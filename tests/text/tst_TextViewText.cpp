@@ -1,4 +1,5 @@
 #include "ViewFixture.h"
+#include "text/BufferSearch.h"
 
 #include <QSignalSpy>
 
@@ -14,6 +15,7 @@ private Q_SLOTS:
     void aReplacementIsOneUndoStep();
     void aCommandOfSeveralChangesIsOneUndoStep();
     void aSelectionIsKeptInsideTheText();
+    void anEditOfTheWholeBufferIsOneUndoStep();
 };
 
 void tst_TextViewText::theTextIsKeptAsGiven_data() {
@@ -83,6 +85,28 @@ void tst_TextViewText::aSelectionIsKeptInsideTheText() {
     f.View->SetSelection(-5, 99);
     QCOMPARE(f.View->Anchor(), 0);
     QCOMPARE(f.View->Caret(), 3);
+}
+
+void tst_TextViewText::anEditOfTheWholeBufferIsOneUndoStep() {
+    QVERIFY(f.Show(NumberedLines(500)));
+    f.View->verticalScrollBar()->setValue(100);
+    f.Paint();
+    QSignalSpy changes(f.View.get(), &TextView::Change);
+    f.View->EditBuffer(
+        [](TextBuffer& buffer) { return ReplaceAllInBuffer(buffer, u"line", u"row", 0); });
+    f.Paint();
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(f.View->Text(),
+             NumberedLines(500).replace(QStringLiteral("line"), QStringLiteral("row")));
+    QVERIFY(f.View->Layouts().MatchesText(f.View->Buffer()));
+    f.View->Undo();
+    f.Paint();
+    QCOMPARE(f.View->Text(), NumberedLines(500));
+    QVERIFY(f.View->Layouts().MatchesText(f.View->Buffer()));
+    // An edit that changes nothing is no step.
+    f.View->EditBuffer([](TextBuffer&) { return std::optional<TextChange>(); });
+    QCOMPARE(changes.size(), 2);
+    QVERIFY(!f.View->CanUndo());
 }
 
 QTEST_MAIN(tst_TextViewText)
