@@ -1,10 +1,10 @@
 #include "BuildInfo.h"
+#include "app/CommandLine.h"
 #include "app/frmMainForm.h"
 #include "platform/QtPlatform.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
-#include <QStringList>
 
 #include <csignal>
 #include <cstdio>
@@ -19,11 +19,6 @@ bool HasGraphicalSession() {
         return value && *value;
     };
     return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
-}
-
-// The arguments after the program's name, joined with single blanks: one path, no options.
-QString CommandLineOf(const QStringList& arguments) {
-    return arguments.mid(1).join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -47,7 +42,8 @@ int main(int argc, char* argv[]) {
     SettingsStore store;
     QtPlatform platform;
     frmMainForm window(store, platform);
-    window.CommandLine = CommandLineOf(QApplication::arguments());
+    // QApplication has taken its own options out of argv by now, as arguments() has.
+    window.CommandLine = CommandLineOf(argc, argv);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      &frmMainForm::CommitSessionData);
     window.Form_Load();

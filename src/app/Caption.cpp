@@ -1,5 +1,7 @@
 #include "app/Caption.h"
 
+#include "platform/NativePath.h"
+
 namespace {
 constexpr qsizetype NameLength = 7;
 constexpr qsizetype SeparatorAndNameLength = 10;
@@ -10,7 +12,7 @@ QString UntitledCaption(const QString& current) {
 }
 
 QString DocumentCaption(const QString& title, const QString& current) {
-    return title + QStringLiteral(" - ") + current.right(NameLength);
+    return DisplayablePath(title) + QStringLiteral(" - ") + current.right(NameLength);
 }
 
 QString TitleFromCaption(const QString& current) {

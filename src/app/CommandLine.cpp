@@ -1,6 +1,19 @@
 #include "app/CommandLine.h"
 
+#include "platform/NativePath.h"
+
+#include <QByteArray>
 #include <QDir>
+
+QString CommandLineOf(int argc, const char* const* argv) {
+    QByteArray line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            line += ' ';
+        line += argv[i];
+    }
+    return PathFromNative(line);
+}
 
 CommandLineFile FileOfCommandLine(const QString& commandLine, const QString& currentFolder) {
     QString path = commandLine;

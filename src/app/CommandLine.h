@@ -2,6 +2,11 @@
 
 #include <QString>
 
+// The text after the program's name: the arguments from the first on, joined with single
+// blanks. Taken from their bytes, so that a name that is not valid UTF-8 keeps them
+// (NativePath). Qt's arguments() would lose them.
+QString CommandLineOf(int argc, const char* const* argv);
+
 // What a command line names: the file's full path, its title and the folder to remember.
 // An empty path means the command line names nothing to open.
 struct CommandLineFile {

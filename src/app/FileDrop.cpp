@@ -3,10 +3,11 @@
 #include "app/BusyCursor.h"
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "platform/FileSystemObject.h"
+#include "platform/NativePath.h"
 
 #include <QApplication>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 
@@ -19,14 +20,25 @@ bool CommandUnderWay() {
 
 } // namespace
 
+QString LocalPathOf(const QUrl& url) {
+    if (!url.isLocalFile())
+        return QString();
+    // toLocalFile() would turn bytes that are not UTF-8 into U+FFFD and name another file;
+    // the encoded path still holds them.
+    const QString path =
+        PathFromNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+    const QString host = url.host();
+    if (host.isEmpty() || host == QLatin1String("localhost"))
+        return path;
+    return QStringLiteral("//") + host + path;
+}
+
 QString DroppedFile(const QMimeData& data) {
     if (!data.hasUrls())
         return QString();
     for (const QUrl& url : data.urls()) {
-        if (!url.isLocalFile())
-            continue;
-        const QString path = url.toLocalFile();
-        if (!QFileInfo(path).isDir())
+        const QString path = LocalPathOf(url);
+        if (!path.isEmpty() && !FileSystemObject::FolderExists(path))
             return path;
     }
     return QString();

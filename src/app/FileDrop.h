@@ -5,7 +5,12 @@
 
 class QDropEvent;
 class QMimeData;
+class QUrl;
 class frmMainForm;
+
+// The local path a file address names, with the bytes of its percent-encoded path kept
+// (NativePath); "localhost" is this machine. Empty for an address that is not a local file.
+QString LocalPathOf(const QUrl& url);
 
 // The file that a drop from a file manager brings: the first local file among its addresses
 // (a folder does not count); empty when it brings none, as with text or a web address.

@@ -5,13 +5,12 @@
 #include "platform/ColorValue.h"
 #include "platform/EditorFont.h"
 #include "platform/Failure.h"
+#include "platform/FileSystemObject.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
 #include "settings/Conversions.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
-
-#include <QDir>
 
 #include <new>
 
@@ -92,7 +91,7 @@ void frmMainForm::RestoreWindowPlacement() {
 void frmMainForm::OpenCommandLineFile() {
     if (CommandLine.isEmpty())
         return;
-    const CommandLineFile file = FileOfCommandLine(CommandLine, QDir::currentPath());
+    const CommandLineFile file = FileOfCommandLine(CommandLine, FileSystemObject::CurrentFolder());
     if (file.Path.isEmpty())
         return;
     ClickedHistoryIndex = -1;

@@ -2,15 +2,14 @@
 
 #include "platform/BundledIcon.h"
 #include "platform/FileSystemObject.h"
+#include "platform/NativePath.h"
 #include "platform/Twips.h"
 
-#include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHash>
 #include <QIcon>
 #include <QList>
-#include <QMimeDatabase>
 #include <QPainter>
 
 #include <cmath>
@@ -25,20 +24,22 @@ QIcon OwnFileIcon() {
 
 // The desktop's icon for a file's type. Where the icon theme knows the type, QFileIconProvider
 // gives its icon; where it does not, Qt would fall back to a small style bitmap, so ours is
-// drawn instead.
+// drawn instead. QFileIconProvider would look up a name that is not valid UTF-8 as another
+// file, so such a file gets the theme's icon for the type found from its own bytes.
 class DesktopIconProvider : public QFileIconProvider {
 public:
     using QFileIconProvider::icon;
     QIcon icon(const QFileInfo& info) const override {
-        if (info.isDir() || ThemeKnowsType(info))
+        const QString path = info.filePath();
+        if (FileSystemObject::FolderExists(path))
+            return HoldsStrayBytes(path) ? QIcon::fromTheme(QStringLiteral("folder"))
+                                         : QFileIconProvider::icon(info);
+        const QMimeType type = FileSystemObject::MimeTypeOf(path);
+        if (!QIcon::hasThemeIcon(type.iconName()) && !QIcon::hasThemeIcon(type.genericIconName()))
+            return OwnFileIcon();
+        if (!HoldsStrayBytes(path))
             return QFileIconProvider::icon(info);
-        return OwnFileIcon();
-    }
-
-private:
-    static bool ThemeKnowsType(const QFileInfo& info) {
-        const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
-        return QIcon::hasThemeIcon(type.iconName()) || QIcon::hasThemeIcon(type.genericIconName());
+        return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
     }
 };
 
@@ -94,10 +95,14 @@ ImageList* ListOf(quintptr handle) {
     return nullptr;
 }
 
-template <size_t N> void CopyText(char (&field)[N], const QString& text) {
-    const QByteArray narrow = text.toLocal8Bit().left(qsizetype(N - 1));
+template <size_t N> void CopyBytes(char (&field)[N], const QByteArray& bytes) {
+    const QByteArray narrow = bytes.left(qsizetype(N - 1));
     std::memset(field, 0, N);
     std::memcpy(field, narrow.constData(), size_t(narrow.size()));
+}
+
+template <size_t N> void CopyText(char (&field)[N], const QString& text) {
+    CopyBytes(field, text.toLocal8Bit());
 }
 
 } // namespace
@@ -109,16 +114,16 @@ quintptr SHGetFileInfoA(const QByteArray& pszPath, quint32 dwFileAttributes, SHF
     Q_UNUSED(dwFileAttributes);
     if (cbFileInfo < sizeof(SHFILEINFOA))
         return 0;
-    const QFileInfo info(QFile::decodeName(pszPath));
-    if (pszPath.isEmpty() || !info.exists())
+    const QString path = PathFromNative(pszPath);
+    if (!FileSystemObject::FileExists(path) && !FileSystemObject::FolderExists(path))
         return 0;
     if (uFlags & SHGFI_DISPLAYNAME)
-        CopyText(psfi.szDisplayName, info.fileName());
+        CopyBytes(psfi.szDisplayName, NativePath(FileSystemObject::NameOf(path)));
     if (uFlags & SHGFI_TYPENAME)
-        CopyText(psfi.szTypeName, FileSystemObject::TypeOf(info));
+        CopyText(psfi.szTypeName, FileSystemObject::TypeOf(path));
     if (!(uFlags & SHGFI_SYSICONINDEX))
         return 1;
-    const QIcon icon = Provider(replacementProvider).icon(info);
+    const QIcon icon = Provider(replacementProvider).icon(QFileInfo(path));
     if (icon.isNull())
         return 0;
     ImageList& list = (uFlags & SHGFI_SMALLICON) ? SmallIcons() : LargeIcons();

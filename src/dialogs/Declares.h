@@ -22,7 +22,8 @@ constexpr quint32 SHGFI_SYSICONINDEX = 0x4000;
 constexpr quint32 ILD_NORMAL = 0x0000;
 constexpr quint32 ILD_TRANSPARENT = 0x0001;
 
-// What SHGetFileInfoA fills in; the texts are zero-terminated, in the locale's encoding.
+// What SHGetFileInfoA fills in; the texts are zero-terminated: the display name holds the
+// bytes of the file's name, the type name is in the locale's encoding.
 struct SHFILEINFOA {
     quint32 hIcon = 0; // never filled: icons are only handed out through the image lists
     qint32 iIcon = 0;
@@ -32,12 +33,12 @@ struct SHFILEINFOA {
 };
 static_assert(sizeof(SHFILEINFOA) == 352);
 
-// Looks up the file at pszPath (in the locale's encoding). With SHGFI_SYSICONINDEX it returns
-// the handle of the image list of large icons (small ones with SHGFI_SMALLICON) and puts the
-// file's icon index into iIcon; otherwise it returns 1. SHGFI_DISPLAYNAME and SHGFI_TYPENAME
-// fill the two texts. Returns 0, leaving iIcon alone, when the file does not exist, the record
-// is smaller than cbFileInfo says it must be, or no icon can be found. dwFileAttributes and
-// SHGFI_EXETYPE are accepted and have no effect.
+// Looks up the file at pszPath, the bytes of its path as the system names it. With
+// SHGFI_SYSICONINDEX it returns the handle of the image list of large icons (small ones with
+// SHGFI_SMALLICON) and puts the file's icon index into iIcon; otherwise it returns 1.
+// SHGFI_DISPLAYNAME and SHGFI_TYPENAME fill the two texts. Returns 0, leaving iIcon alone, when the
+// file does not exist, the record is smaller than cbFileInfo says it must be, or no icon can be
+// found. dwFileAttributes and SHGFI_EXETYPE are accepted and have no effect.
 quintptr SHGetFileInfoA(const QByteArray& pszPath, quint32 dwFileAttributes, SHFILEINFOA& psfi,
                         quint32 cbFileInfo, quint32 uFlags);
 

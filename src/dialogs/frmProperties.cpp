@@ -12,10 +12,9 @@
 #include "platform/ColorValue.h"
 #include "platform/Failure.h"
 #include "platform/FileSystemObject.h"
+#include "platform/NativePath.h"
 
 #include <QCheckBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -123,18 +122,17 @@ void frmProperties::ShowFileFacts(const QString& path) {
     } catch (const Failure&) {
         // The file was deleted or moved out of reach since it was opened: say which file is
         // meant and leave its facts empty.
-        const QFileInfo gone(path);
-        lblFileName->setText(gone.fileName());
-        txtLocation->setText(gone.absolutePath());
+        lblFileName->setText(DisplayablePath(FileSystemObject::NameOf(path)));
+        txtLocation->setText(DisplayablePath(FileSystemObject::ParentFolderOf(path)));
         return;
     }
     ShowFileIcon(path);
-    lblFileName->setText(file.Name);
+    lblFileName->setText(DisplayablePath(file.Name));
     lblType->setText(file.Type);
-    txtLocation->setText(file.ParentFolder);
+    txtLocation->setText(DisplayablePath(file.ParentFolder));
     txtLocation->setCursorPosition(0);
     lblSize->setText(SizeText(file.Size));
-    lblDOSName->setText(file.ShortName);
+    lblDOSName->setText(DisplayablePath(file.ShortName));
     lblCreated->setText(DateTimeText(file.DateCreated));
     lblAccessed->setText(DateTimeText(file.DateLastAccessed));
     lblModified->setText(DateTimeText(file.DateLastModified));
@@ -143,7 +141,7 @@ void frmProperties::ShowFileFacts(const QString& path) {
 void frmProperties::ShowFileIcon(const QString& FileName) {
     using namespace Declares;
     SHFILEINFOA info;
-    const quintptr imageList = SHGetFileInfoA(QFile::encodeName(FileName), 0, info, sizeof(info),
+    const quintptr imageList = SHGetFileInfoA(NativePath(FileName), 0, info, sizeof(info),
                                               SHGFI_SYSICONINDEX | SHGFI_EXETYPE | SHGFI_TYPENAME |
                                                   SHGFI_DISPLAYNAME | SHGFI_SHELLICONSIZE);
     picIcon->ClearPicture();

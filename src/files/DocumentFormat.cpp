@@ -1,5 +1,7 @@
 #include "files/DocumentFormat.h"
 
+#include "files/Utf16WithoutMark.h"
+
 #include <QList>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -159,6 +161,18 @@ QString BreakText(LineBreak kind) {
     return QString(QChar::ParagraphSeparator);
 }
 
+bool IsLineBreak(QChar c) {
+    return c == QLatin1Char('\n') || c == QChar::ParagraphSeparator;
+}
+
+bool IsUtf16(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
+}
+
+bool IsSingleByte(TextEncoding encoding) {
+    return encoding == TextEncoding::Windows1252 || encoding == TextEncoding::Latin1;
+}
+
 // Finds the line breaks of a text, '\n' or U+2029, with Qt's fast search.
 class LineBreakFinder {
 public:
@@ -182,6 +196,289 @@ private:
     qsizetype separator;
 };
 
+// How a text is written: the format, and whether a final line break is added.
+struct Writing {
+    DocumentFormat Format;
+    bool FinalBreak = true;
+};
+
+enum class Written { Whole, Unholdable, Stopped };
+
+// Writes text as the writing says, handing the bytes to sink in pieces of about a megabyte;
+// sink returns false to stop. In UTF-16 a lone surrogate half is written as it is, as Qt
+// reads it back; elsewhere it becomes U+FFFD where it stands.
+Written Write(QStringView text, const Writing& writing,
+              const std::function<bool(QByteArrayView)>& sink) {
+    const DocumentFormat& format = writing.Format;
+    QStringEncoder encoder = EncoderFor(format.Encoding);
+    const std::optional<QByteArray> lineBreak =
+        EncodeExactly(BreakText(format.Break), format.Encoding);
+    if (!encoder.isValid() || !lineBreak)
+        return Written::Unholdable;
+    // UTF-8 holds everything: its only errors are the halves it replaces.
+    const bool countsErrors = format.Encoding != TextEncoding::Utf8;
+    const bool replacesHalves = !IsUtf16(format.Encoding);
+    // One buffer, used again for every piece: a large text is never copied whole once more,
+    // and the buffer stays in the processor's cache. A short text needs no more than its every
+    // character doubled, as a break may be CR LF.
+    constexpr qsizetype PieceBytes = 1 << 20;
+    constexpr qsizetype SliceChars = 1 << 16;
+    const qsizetype bufferBytes =
+        qMin(PieceBytes + encoder.requiredSpace(SliceChars) + lineBreak->size(),
+             encoder.requiredSpace(2 * text.size() + lineBreak->size()));
+    QByteArray buffer(bufferBytes + ByteOrderMarkOf(format.Encoding).size(), Qt::Uninitialized);
+    char* const begin = buffer.data();
+    char* out = begin;
+    if (format.ByteOrderMark) {
+        const QByteArray mark = ByteOrderMarkOf(format.Encoding);
+        out = std::copy(mark.begin(), mark.end(), out);
+    }
+    // The encoder replaces a lone half inside what it is given, but keeps one at the end for
+    // the next call, where it would join a half beyond a break or be lost. So each call ends
+    // with a whole character, the encoder holds nothing between calls, and a break can be
+    // copied in as bytes.
+    const auto endsInLoneHalf = [](QStringView slice) {
+        const qsizetype size = slice.size();
+        return size > 0 && slice[size - 1].isSurrogate() &&
+               !(slice[size - 1].isLowSurrogate() && size > 1 && slice[size - 2].isHighSurrogate());
+    };
+    const auto encode = [&](QStringView slice) {
+        if (replacesHalves && endsInLoneHalf(slice)) {
+            const QChar replacement = QChar::ReplacementCharacter;
+            out = encoder.appendToBuffer(out, slice.chopped(1));
+            out = encoder.appendToBuffer(out, QStringView(&replacement, 1));
+        } else {
+            out = encoder.appendToBuffer(out, slice);
+        }
+    };
+    std::optional<Written> stop;
+    const auto handOn = [&](bool last) {
+        if (out - begin < PieceBytes && !last)
+            return true;
+        if (countsErrors && encoder.hasError())
+            stop = Written::Unholdable;
+        else if (out != begin && !sink(QByteArrayView(begin, out - begin)))
+            stop = Written::Stopped;
+        out = begin;
+        return !stop;
+    };
+    const auto append = [&](QStringView line, bool withBreak) {
+        while (line.size() > SliceChars) {
+            // A pair is never cut in two.
+            qsizetype size = SliceChars;
+            if (line[size - 1].isHighSurrogate() && line[size].isLowSurrogate())
+                --size;
+            encode(line.first(size));
+            line = line.sliced(size);
+            if (!handOn(false))
+                return false;
+        }
+        encode(line);
+        if (withBreak)
+            out = std::copy(lineBreak->begin(), lineBreak->end(), out);
+        return handOn(false);
+    };
+    LineBreakFinder breaks(text);
+    qsizetype from = 0;
+    for (qsizetype at = breaks.Next(0); at >= 0; at = breaks.Next(from)) {
+        if (!append(text.sliced(from, at - from), true))
+            return *stop;
+        from = at + 1;
+    }
+    if (!append(text.sliced(from), writing.FinalBreak) || !handOn(true))
+        return *stop;
+    return Written::Whole;
+}
+
+// The first bytes of the text as written, as many as decide whether a file is UTF-16.
+QByteArray HeadOf(QStringView text, const Writing& writing) {
+    qsizetype size = qMin(text.size(), Utf16SampleBytes);
+    if (size < text.size() && text[size - 1].isHighSurrogate() && text[size].isLowSurrogate())
+        ++size;
+    QByteArray head;
+    Write(text.first(size), {writing.Format, writing.FinalBreak && size == text.size()},
+          [&head](QByteArrayView piece) {
+              head.append(piece);
+              return true;
+          });
+    return head.first(qMin(head.size(), Utf16SampleBytes));
+}
+
+// Follows bytes, in pieces, as DecodeDocument's UTF-8 reading would: the rules of Unicode's
+// table of well-formed sequences, and no U+FDD0 or U+FDD1. Qt has no public check that runs
+// over pieces without decoding them.
+class Utf8Check {
+public:
+    // False once the bytes so far cannot be the start of such UTF-8.
+    bool Take(QByteArrayView bytes) {
+        for (const char ch : bytes) {
+            const quint8 b = quint8(ch);
+            if (needed > 0) {
+                if (b < lower || b > upper)
+                    return valid = false;
+                lower = 0x80;
+                upper = 0xBF;
+                codePoint = codePoint << 6 | (b & 0x3F);
+                if (--needed == 0 && (codePoint == 0xFDD0 || codePoint == 0xFDD1))
+                    return valid = false;
+            } else if (b >= 0x80) {
+                beyondAscii = true;
+                if (b >= 0xC2 && b <= 0xDF) {
+                    needed = 1;
+                    codePoint = b & 0x1F;
+                } else if (b >= 0xE0 && b <= 0xEF) {
+                    needed = 2;
+                    codePoint = b & 0x0F;
+                    lower = b == 0xE0 ? 0xA0 : 0x80;
+                    upper = b == 0xED ? 0x9F : 0xBF;
+                } else if (b >= 0xF0 && b <= 0xF4) {
+                    needed = 3;
+                    codePoint = b & 0x07;
+                    lower = b == 0xF0 ? 0x90 : 0x80;
+                    upper = b == 0xF4 ? 0x8F : 0xBF;
+                } else {
+                    return valid = false;
+                }
+            }
+        }
+        return true;
+    }
+    // Whether all the bytes read as such UTF-8, holding more than ASCII.
+    bool Utf8BeyondAscii() const { return valid && needed == 0 && beyondAscii; }
+
+private:
+    bool valid = true;
+    bool beyondAscii = false;
+    int needed = 0;
+    char32_t codePoint = 0;
+    quint8 lower = 0x80;
+    quint8 upper = 0xBF;
+};
+
+bool IsAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Whether the text written in UTF-8 holds a byte beyond ASCII.
+bool WritesBeyondAscii(QStringView text, const Writing& writing) {
+    if (writing.Format.Break == LineBreak::ParagraphSeparator &&
+        (writing.FinalBreak || text.contains(QLatin1Char('\n')) ||
+         text.contains(QChar::ParagraphSeparator)))
+        return true;
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= 0x80 && c != QChar::ParagraphSeparator;
+    });
+}
+
+// Whether a Latin-1 text holds a character that Windows-1252, which the loader tries first,
+// would read back as another.
+bool Windows1252ReadsOtherwise(QStringView text) {
+    QStringDecoder windows1252 = DecoderFor(TextEncoding::Windows1252);
+    if (!windows1252.isValid())
+        return false;
+    QByteArray controls;
+    for (int b = 0x80; b < 0xA0; ++b)
+        controls.append(char(b));
+    const QString read = windows1252(controls);
+    if (read.size() != controls.size())
+        return true;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80 && c.unicode() < 0xA0 && read[c.unicode() - 0x80] != c)
+            return true;
+    return false;
+}
+
+// The length in bytes of the text written one byte per character, as the single-byte encodings
+// write it, and UTF-8 text that is ASCII once written.
+qsizetype SingleByteSize(QStringView text, const Writing& writing) {
+    const qsizetype breaks = text.count(QLatin1Char('\n')) + text.count(QChar::ParagraphSeparator) +
+                             (writing.FinalBreak ? 1 : 0);
+    return text.size() + breaks * (BreakText(writing.Format.Break).size() - 1) +
+           (writing.FinalBreak ? 1 : 0);
+}
+
+// Whether a text written in a single-byte encoding loads back as itself. The checks follow
+// DecodeDocument's order of candidates; a UTF-16 reading of an even number of bytes is assumed
+// to decode cleanly.
+bool LoadsBackAsSingleByte(QStringView text, const Writing& writing) {
+    const auto even = [&] { return SingleByteSize(text, writing) % 2 == 0; };
+    // Both single-byte encodings write U+00FF and U+00FE as the bytes FF and FE.
+    const QChar y(0x00FF), thorn(0x00FE);
+    if (text.size() >= 2 &&
+        ((text[0] == y && text[1] == thorn) || (text[0] == thorn && text[1] == y)) && even())
+        return false;
+    if (Utf16ByNulPattern(HeadOf(text, writing)) && even())
+        return false;
+    if (writing.Format.Encoding == TextEncoding::Latin1 && Windows1252ReadsOtherwise(text))
+        return false;
+    if (IsAscii(text))
+        return true;
+    Utf8Check check;
+    Write(text, writing, [&check](QByteArrayView piece) { return check.Take(piece); });
+    return !check.Utf8BeyondAscii();
+}
+
+// Whether a text written in UTF-8 or UTF-16 without a byte-order mark loads back as itself in
+// that encoding, as DecodeDocument reads it.
+bool LoadsBackWithoutMark(QStringView text, const Writing& writing) {
+    const TextEncoding encoding = writing.Format.Encoding;
+    const QByteArray head = HeadOf(text, writing);
+    // Bytes that start as a mark does are read as one: a leading U+FEFF, in UTF-16 also U+FFFE,
+    // or the three bytes of the UTF-8 mark.
+    if (head.startsWith(Utf8Bom) || head.startsWith(Utf16LEBom) || head.startsWith(Utf16BEBom))
+        return false;
+    const std::optional<TextEncoding> utf16 = Utf16ByNulPattern(head);
+    // UTF-8 beyond ASCII is never read as UTF-16, nor is an odd number of bytes.
+    if (encoding == TextEncoding::Utf8)
+        return !utf16 || WritesBeyondAscii(text, writing) || SingleByteSize(text, writing) % 2 != 0;
+    if (utf16 != encoding)
+        return false;
+    Utf8Check check;
+    Write(text, writing, [&check](QByteArrayView piece) { return check.Take(piece); });
+    return !check.Utf8BeyondAscii();
+}
+
+bool LoadsBack(QStringView text, const Writing& writing) {
+    if (IsSingleByte(writing.Format.Encoding))
+        return LoadsBackAsSingleByte(text, writing);
+    return writing.Format.ByteOrderMark || LoadsBackWithoutMark(text, writing);
+}
+
+// How text is written in the format so that it loads back as the same text in the same
+// encoding: without the final line break where that break would spoil it, else, in UTF-8 and
+// UTF-16, with a byte-order mark; nothing when a single-byte file would load as other text.
+std::optional<Writing> PlanWriting(QStringView text, const DocumentFormat& format) {
+    Writing writing{format, text.isEmpty() || !IsLineBreak(text.back())};
+    if (LoadsBack(text, writing))
+        return writing;
+    if (writing.FinalBreak) {
+        writing.FinalBreak = false;
+        if (LoadsBack(text, writing))
+            return writing;
+        writing.FinalBreak = true;
+    }
+    if (IsSingleByte(format.Encoding))
+        return std::nullopt;
+    writing.Format.ByteOrderMark = true;
+    return writing;
+}
+
+// Bytes are read as UTF-16 without a mark when they start with no mark of any kind, fit
+// Utf16ByNulPattern and are not UTF-8 beyond ASCII, which real UTF-8 text is and UTF-16 text
+// almost never is; the caller still decodes them whole.
+std::optional<TextEncoding> Utf16WithoutMark(QByteArrayView bytes) {
+    if (bytes.startsWith(Utf8Bom))
+        return std::nullopt;
+    const std::optional<TextEncoding> utf16 = Utf16ByNulPattern(bytes);
+    if (!utf16)
+        return std::nullopt;
+    Utf8Check check;
+    check.Take(bytes);
+    if (check.Utf8BeyondAscii())
+        return std::nullopt;
+    return utf16;
+}
+
 } // namespace
 
 DecodedDocument DecodeDocument(const QByteArray& bytes) {
@@ -190,6 +487,8 @@ DecodedDocument DecodeDocument(const QByteArray& bytes) {
         candidates.append({TextEncoding::Utf16LE, true});
     else if (bytes.startsWith(Utf16BEBom))
         candidates.append({TextEncoding::Utf16BE, true});
+    else if (const std::optional<TextEncoding> utf16 = Utf16WithoutMark(bytes))
+        candidates.append({*utf16, false});
     candidates.append({TextEncoding::Utf8, bytes.startsWith(Utf8Bom)});
     candidates.append({TextEncoding::Windows1252, false});
 
@@ -210,54 +509,18 @@ DecodedDocument DecodeDocument(const QByteArray& bytes) {
 std::optional<DocumentFormat>
 EncodeDocumentPieces(const QString& text, const DocumentFormat& format,
                      const std::function<void(QByteArrayView)>& sink) {
-    QStringEncoder encoder = EncoderFor(format.Encoding);
-    const std::optional<QByteArray> lineBreak =
-        EncodeExactly(BreakText(format.Break), format.Encoding);
-    if (!encoder.isValid() || !lineBreak)
+    if (!EncodeExactly(BreakText(format.Break), format.Encoding))
         return std::nullopt;
-    // One buffer, used again for every piece: a large text is never copied whole once more,
-    // and the buffer stays in the processor's cache.
-    constexpr qsizetype PieceBytes = 1 << 20;
-    constexpr qsizetype SliceChars = 1 << 16;
-    QByteArray buffer(PieceBytes + encoder.requiredSpace(SliceChars) + lineBreak->size(),
-                      Qt::Uninitialized);
-    char* const begin = buffer.data();
-    char* out = begin;
-    if (format.ByteOrderMark) {
-        const QByteArray mark = ByteOrderMarkOf(format.Encoding);
-        out = std::copy(mark.begin(), mark.end(), out);
-    }
-    const auto handOnWhenFull = [&] {
-        if (out - begin >= PieceBytes) {
-            sink(QByteArrayView(begin, out - begin));
-            out = begin;
-        }
-    };
-    const auto append = [&](QStringView line, bool withBreak) {
-        for (; line.size() > SliceChars; line = line.sliced(SliceChars)) {
-            out = encoder.appendToBuffer(out, line.first(SliceChars));
-            handOnWhenFull();
-        }
-        out = encoder.appendToBuffer(out, line);
-        if (withBreak)
-            out = std::copy(lineBreak->begin(), lineBreak->end(), out);
-        handOnWhenFull();
-    };
-    const QStringView all(text);
-    LineBreakFinder breaks(all);
-    qsizetype from = 0;
-    for (qsizetype at = breaks.Next(0); at >= 0; at = breaks.Next(from)) {
-        append(all.sliced(from, at - from), true);
-        from = at + 1;
-    }
-    // The final line break, unless the text ends with one.
-    append(all.sliced(from), from < text.size() || text.isEmpty());
-    // UTF-8 writes U+FFFD for a lone surrogate, the one thing it cannot hold in any form.
-    if (encoder.hasError() && format.Encoding != TextEncoding::Utf8)
+    const std::optional<Writing> writing = PlanWriting(text, format);
+    if (!writing)
         return std::nullopt;
-    if (out != begin)
-        sink(QByteArrayView(begin, out - begin));
-    return format;
+    const Written written = Write(text, *writing, [&sink](QByteArrayView piece) {
+        sink(piece);
+        return true;
+    });
+    if (written != Written::Whole)
+        return std::nullopt;
+    return writing->Format;
 }
 
 EncodedDocument EncodeDocument(const QString& text, const DocumentFormat& format) {

@@ -36,26 +36,35 @@ struct DecodedDocument {
     DocumentFormat Format;
 };
 
-// Decodes a document file's bytes. Never fails: bytes that are not valid UTF-8 or UTF-16
-// (behind its byte-order mark), or that hold characters the text area would take as line
-// breaks (U+FDD0, U+FDD1), load as Windows-1252, or as Latin-1 where Windows-1252 would not
+// Decodes a document file's bytes. Never fails. Bytes are read as UTF-16 behind its byte-order
+// mark; as UTF-16 without one where no mark of any kind starts them, they fit
+// Utf16ByNulPattern (files/Utf16WithoutMark.h) and are not UTF-8 beyond ASCII; else as UTF-8.
+// Bytes that none of these decode exactly, or that hold characters the text area would take as
+// line breaks (U+FDD0, U+FDD1), load as Windows-1252, or as Latin-1 where Windows-1252 would not
 // give every byte back. The line-break convention is the document's first line break; CR LF
 // when it has none.
 DecodedDocument DecodeDocument(const QByteArray& bytes);
 
 struct EncodedDocument {
     QByteArray Bytes;
-    DocumentFormat Format; // the format written: UTF-8 when the text outgrew its encoding
+    DocumentFormat Format; // the format written: see EncodeDocumentPieces
 };
 
-// Encodes text in the format: each line break ('\n', or U+2029 as the text area holds them)
-// becomes the format's, and a final line break is added unless the text already ends with one.
-// Text that the format's encoding cannot hold is written as UTF-8 without a byte-order mark.
+// Encodes text in the format so that DecodeDocument reads the bytes back as the same text in the
+// same encoding: each line break ('\n', or U+2029 as the text area holds them) becomes the
+// format's, and a final line break is added unless the text already ends with one. Where keeping
+// the text needs it, the final break is left off; failing that, UTF-8 and UTF-16 gain a
+// byte-order mark, and text in a single-byte encoding, like text that encoding cannot hold, is
+// written as UTF-8 (Utf8Like). A lone surrogate half is written as U+FFFD where it stands, except
+// in UTF-16, which holds it as it is. The text holds no CR, U+FDD0 or U+FDD1, which the text area
+// takes as line breaks.
 EncodedDocument EncodeDocument(const QString& text, const DocumentFormat& format);
 
-// Encodes as EncodeDocument does, in the given format only, handing the bytes to sink in pieces
-// of about a megabyte, so that a large text is not held once more as bytes. Nothing when the
-// encoding cannot hold a character (UTF-8 always can); sink may have had pieces by then.
+// Encodes as EncodeDocument does, in the given encoding only, handing the bytes to sink in pieces
+// of about a megabyte, so that a large text is not held once more as bytes. Returns the format
+// written, which may carry a byte-order mark the given one lacks. Nothing when the encoding
+// cannot hold a character or would not give the text back (UTF-8 always can); sink may have had
+// pieces by then.
 std::optional<DocumentFormat> EncodeDocumentPieces(const QString& text,
                                                    const DocumentFormat& format,
                                                    const std::function<void(QByteArrayView)>& sink);

@@ -1,5 +1,7 @@
 #include "files/DocumentPaths.h"
 
+#include "platform/NativePath.h"
+
 namespace {
 constexpr qsizetype LongestWholePath = 30;
 constexpr qsizetype ShownEnd = 15;
@@ -18,7 +20,8 @@ QString FolderOf(const QString& path) {
 
 QString RecentFileCaption(int slot, const QString& path) {
     const QString number = QLatin1Char('&') + QString::number(slot + 1) + QLatin1Char(' ');
-    if (path.size() <= LongestWholePath)
-        return number + path;
-    return number + path.left(ShownEnd) + QStringLiteral("... ") + path.right(ShownEnd);
+    const QString shown = DisplayablePath(path);
+    if (shown.size() <= LongestWholePath)
+        return number + shown;
+    return number + shown.left(ShownEnd) + QStringLiteral("... ") + shown.right(ShownEnd);
 }

@@ -13,5 +13,6 @@ QString FileTitleOf(const QString& path);
 QString FolderOf(const QString& path);
 
 // The caption of recent-files item slot (0 to 3): "&" and the item's number, a blank and the
-// path, whose middle gives way to "... " when it is longer than 30 characters.
+// path, whose middle gives way to "... " when it is longer than 30 characters. A byte that is
+// not UTF-8 shows as U+FFFD.
 QString RecentFileCaption(int slot, const QString& path);

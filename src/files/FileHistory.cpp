@@ -1,6 +1,7 @@
 #include "app/frmMainForm.h"
 #include "files/DocumentPaths.h"
 #include "files/HistorySlots.h"
+#include "files/StoredPath.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
 #include "settings/SettingsKeys.h"
@@ -16,7 +17,8 @@ constexpr int ScannedKeys = HistorySlots + 1;
 
 void frmMainForm::RefreshFileHistoryMenu() {
     for (int i = 0; i < HistorySlots; ++i) {
-        const QString path = ReadSetting(Settings::MRUFiles, Settings::MRUKey(i));
+        const QString path =
+            PathFromStoredForm(ReadSetting(Settings::MRUFiles, Settings::MRUKey(i)));
         if (path.isEmpty()) {
             if (i == 0) {
                 sep5->setVisible(false);
@@ -57,10 +59,11 @@ void frmMainForm::AddToFileHistory(const QString& path) {
         NextHistorySlot = 0;
     // Exact and case-sensitive: paths that differ in case are different files here.
     for (int i = 0; i < HistorySlots; ++i)
-        if (ReadSetting(Settings::MRUFiles, Settings::MRUKey(i)) == path)
+        if (PathFromStoredForm(ReadSetting(Settings::MRUFiles, Settings::MRUKey(i))) == path)
             return;
-    WriteSetting(Settings::MRUFiles, Settings::MRUKey(NextHistorySlot), path);
-    SeenFileHistory[NextHistorySlot] = path;
+    const QString stored = StoredFormOf(path);
+    WriteSetting(Settings::MRUFiles, Settings::MRUKey(NextHistorySlot), stored);
+    SeenFileHistory[NextHistorySlot] = stored;
     ++NextHistorySlot;
     RefreshFileHistoryMenu();
 }
@@ -78,12 +81,13 @@ void frmMainForm::RemoveFromFileHistory(qint16 index) {
 }
 
 void frmMainForm::RememberFolder(const QString& folder) {
-    WriteSetting(Settings::FolderName, Settings::Folder, folder);
-    cdlMain.InitDir = ReadSetting(Settings::FolderName, Settings::Folder, folder);
+    WriteSetting(Settings::FolderName, Settings::Folder, StoredFormOf(folder));
+    cdlMain.InitDir = PathFromStoredForm(
+        ReadSetting(Settings::FolderName, Settings::Folder, StoredFormOf(folder)));
 }
 
 void frmMainForm::SetInitialFolder() {
-    const QString folder = ReadSetting(Settings::FolderName, Settings::Folder);
+    const QString folder = PathFromStoredForm(ReadSetting(Settings::FolderName, Settings::Folder));
     cdlMain.InitDir = folder.isEmpty() ? platform().ProgramFolder() : folder;
 }
 

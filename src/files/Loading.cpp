@@ -4,6 +4,7 @@
 #include "app/frmMainForm.h"
 #include "files/DocumentPaths.h"
 #include "files/DocumentStorage.h"
+#include "files/StoredPath.h"
 #include "platform/Failure.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
@@ -63,7 +64,8 @@ void frmMainForm::OpenChosenFile(const QString& path, const QString& title) {
 }
 
 void frmMainForm::mnuFiles_Click(int index) {
-    const QString path = ReadSetting(Settings::MRUFiles, Settings::MRUKey(index));
+    const QString path =
+        PathFromStoredForm(ReadSetting(Settings::MRUFiles, Settings::MRUKey(index)));
     ClickedHistoryIndex = qint16(index);
     LoadDocument(path, FileTitleOf(path));
     ClickedHistoryIndex = NoHistoryIndex;

@@ -1,8 +1,11 @@
 #include "platform/CommonDialog.h"
 
+#include "platform/NativePath.h"
 #include "platform/Platform.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 void CommonDialog::ShowOpen() {
     platform->ShowOpen(*this);
@@ -18,6 +21,18 @@ bool CommonDialog::ShowColor() {
 
 bool CommonDialog::ShowFont() {
     return platform->ShowFont(*this);
+}
+
+QString CommonDialog::QtInitialFolder(const QString& initDir) {
+    const QString shown = DisplayablePath(initDir);
+    const qsizetype firstStray =
+        std::mismatch(initDir.cbegin(), initDir.cend(), shown.cbegin()).first - initDir.cbegin();
+    if (firstStray == initDir.size())
+        return initDir;
+    const qsizetype slash = initDir.lastIndexOf(QLatin1Char('/'), firstStray);
+    if (slash < 0)
+        return QString();
+    return slash == 0 ? QStringLiteral("/") : initDir.left(slash);
 }
 
 QList<CommonDialog::NameFilter> CommonDialog::ParseFilter(const QString& filter) {

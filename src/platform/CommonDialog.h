@@ -44,6 +44,10 @@ public:
     static QList<NameFilter> ParseFilter(const QString& filter);
     // The filters as a Qt file dialog takes them. "*.*" means every file, as users expect.
     static QStringList QtNameFilters(const QString& filter);
+    // The folder a Qt file dialog opens in for InitDir. Qt names folders by UTF-8 text, so a
+    // folder whose path holds bytes that are not UTF-8 gives way to the nearest folder above it
+    // that Qt can name, rather than one its name shows as.
+    static QString QtInitialFolder(const QString& initDir);
 
 private:
     Platform* platform;

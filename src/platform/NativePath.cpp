@@ -5,8 +5,11 @@ namespace {
 constexpr char16_t FirstKeptByte = 0xDC80;
 constexpr char16_t LastKeptByte = 0xDCFF;
 
-bool IsKeptByte(QChar c) {
-    return c.unicode() >= FirstKeptByte && c.unicode() <= LastKeptByte;
+// A kept byte is a lone surrogate: the low half of a pair (an emoji such as U+1F4A9 ends in
+// U+DCA9) is part of a character.
+bool IsKeptByteAt(QStringView path, qsizetype i) {
+    const char16_t c = path[i].unicode();
+    return c >= FirstKeptByte && c <= LastKeptByte && !(i > 0 && path[i - 1].isHighSurrogate());
 }
 
 // The length of the valid UTF-8 sequence at bytes[i], or 0 when the byte there starts none.
@@ -68,7 +71,7 @@ QByteArray NativePath(const QString& path) {
     bytes.reserve(path.size() * 3);
     qsizetype runStart = 0;
     for (qsizetype i = 0; i <= path.size(); ++i) {
-        if (i < path.size() && !IsKeptByte(path[i]))
+        if (i < path.size() && !IsKeptByteAt(path, i))
             continue;
         bytes.append(QStringView(path).sliced(runStart, i - runStart).toUtf8());
         if (i < path.size())
@@ -79,16 +82,16 @@ QByteArray NativePath(const QString& path) {
 }
 
 bool HoldsStrayBytes(const QString& path) {
-    for (const QChar c : path)
-        if (IsKeptByte(c))
+    for (qsizetype i = 0; i < path.size(); ++i)
+        if (IsKeptByteAt(path, i))
             return true;
     return false;
 }
 
 QString DisplayablePath(const QString& path) {
     QString shown = path;
-    for (QChar& c : shown)
-        if (IsKeptByte(c))
-            c = QChar::ReplacementCharacter;
+    for (qsizetype i = 0; i < path.size(); ++i)
+        if (IsKeptByteAt(path, i))
+            shown[i] = QChar::ReplacementCharacter;
     return shown;
 }

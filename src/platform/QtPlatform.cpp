@@ -63,8 +63,9 @@ void QtPlatform::ShowOpen(CommonDialog& dialog) {
     QString selected = filters.value(0);
     // The dialog only returns existing files; FileMustExist needs nothing more.
     const QString chosen = QFileDialog::getOpenFileName(
-        Owner(), TitleOr(dialog, QStringLiteral("Open")), dialog.InitDir,
-        filters.join(QLatin1String(";;")), &selected, OptionsOf(dialog));
+        Owner(), TitleOr(dialog, QStringLiteral("Open")),
+        CommonDialog::QtInitialFolder(dialog.InitDir), filters.join(QLatin1String(";;")), &selected,
+        OptionsOf(dialog));
     TakeChosenFile(dialog, chosen);
 }
 
@@ -72,8 +73,9 @@ void QtPlatform::ShowSave(CommonDialog& dialog) {
     const QStringList filters = CommonDialog::QtNameFilters(dialog.Filter);
     QString selected = filters.value(0);
     const QString chosen = QFileDialog::getSaveFileName(
-        Owner(), TitleOr(dialog, QStringLiteral("Save")), dialog.InitDir,
-        filters.join(QLatin1String(";;")), &selected, OptionsOf(dialog));
+        Owner(), TitleOr(dialog, QStringLiteral("Save")),
+        CommonDialog::QtInitialFolder(dialog.InitDir), filters.join(QLatin1String(";;")), &selected,
+        OptionsOf(dialog));
     TakeChosenFile(dialog, chosen);
 }
 

@@ -3,6 +3,7 @@
 #include "app/ClientTextArea.h"
 #include "app/FileDrop.h"
 #include "platform/MessageStyle.h"
+#include "platform/NativePath.h"
 #include "settings/SettingsKeys.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 namespace {
 constexpr Qt::DropActions FileManagerActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
@@ -190,6 +193,48 @@ private Q_SLOTS:
                      Qt::IgnoreAction);
         }
         QVERIFY(w->txtClientArea->Text().isEmpty());
+        QVERIFY(w->FullPathToFile.isEmpty());
+    }
+
+    void aFileAddressGivesThePathsOwnBytes_data() {
+        QTest::addColumn<QByteArray>("uriList");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("a byte that is not utf-8")
+            << QByteArray("file:///tmp/caf%E9.txt\r\n") << QByteArray("/tmp/caf\xe9.txt");
+        QTest::newRow("such a byte in a folder")
+            << QByteArray("file:///tmp/d%FF/a%20b.txt\r\n") << QByteArray("/tmp/d\xff/a b.txt");
+        QTest::newRow("encoded utf-8")
+            << QByteArray("file:///tmp/caf%C3%A9.txt\r\n") << QByteArray("/tmp/caf\xc3\xa9.txt");
+        QTest::newRow("unencoded utf-8")
+            << QByteArray("file:///tmp/caf\xc3\xa9.txt\r\n") << QByteArray("/tmp/caf\xc3\xa9.txt");
+        QTest::newRow("encoded replacement character")
+            << QByteArray("file:///tmp/caf%EF%BF%BD.txt\r\n")
+            << QByteArray("/tmp/caf\xef\xbf\xbd.txt");
+        QTest::newRow("this machine by name")
+            << QByteArray("file://localhost/tmp/a.txt\r\n") << QByteArray("/tmp/a.txt");
+        QTest::newRow("a comment line first")
+            << QByteArray("# from a file manager\r\nfile:///tmp/%E9\r\n")
+            << QByteArray("/tmp/\xe9");
+    }
+    void aFileAddressGivesThePathsOwnBytes() {
+        QFETCH(QByteArray, uriList);
+        QFETCH(QByteArray, path);
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), uriList);
+        QCOMPARE(NativePath(DroppedFile(data)), path);
+    }
+
+    void aDroppedFolderWhoseNameIsNotUtf8IsNotTakenForTheFileItShowsAs() {
+        const QString stray = harness->PathOf(PathFromNative("caf\xe9"));
+        const QString shown = harness->PathOf(QStringLiteral("caf\uFFFD"));
+        // A folder of that name would not be opened; its U+FFFD twin is a file.
+        QVERIFY(::mkdir(NativePath(stray).constData(), 0755) == 0);
+        QVERIFY(WriteBytes(shown, "the other file"));
+        const QByteArray address = "file://" + NativePath(stray).toPercentEncoding("/") + "\r\n";
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), address);
+        QCOMPARE(DroppedFile(data), QString());
+        QCOMPARE(Drop(Target("menu bar"), data), Qt::IgnoreAction);
         QVERIFY(w->FullPathToFile.isEmpty());
     }
 

@@ -3,6 +3,7 @@
 #include "app/Caption.h"
 #include "app/ClientTextArea.h"
 #include "platform/ColorValue.h"
+#include "platform/NativePath.h"
 
 #include <QAction>
 #include <QApplication>
@@ -115,6 +116,11 @@ private Q_SLOTS:
         QCOMPARE(TitleFromCaption("notes.txt - Tyloran"), QStringLiteral("notes.txt"));
         QCOMPARE(UntitledCaption("notes.txt - Tyloran"), QStringLiteral("Untitled - Tyloran"));
         QCOMPARE(TitleFromCaption("Tyloran"), QString());
+    }
+
+    void aTitleThatIsNotUtf8ShowsTheReplacementCharacter() {
+        QCOMPARE(DocumentCaption(PathFromNative("caf\xe9.txt"), "Untitled - Tyloran"),
+                 QStringLiteral("caf\uFFFD.txt - Tyloran"));
     }
 
     void typingMarksModifiedAndEnablesFindButNotFindNext() {

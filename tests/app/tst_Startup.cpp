@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/WindowPlacement.h"
 #include "platform/ColorValue.h"
+#include "platform/NativePath.h"
 #include "settings/SettingsKeys.h"
 
 #include <QAction>
@@ -16,6 +17,8 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+
+#include <vector>
 
 using Measure = frmMainForm::WindowMeasure;
 
@@ -356,6 +359,62 @@ private Q_SLOTS:
         QCOMPARE(file.Path, path);
         QCOMPARE(file.Title, title);
         QCOMPARE(file.Folder, folder);
+    }
+
+    void theCommandLineIsTheArgumentsBytesJoinedWithBlanks_data() {
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::addColumn<QByteArray>("commandLine");
+        QTest::newRow("no argument") << QList<QByteArray>{"tyloran"} << QByteArray();
+        QTest::newRow("one path") << QList<QByteArray>{"tyloran", "/docs/a b.txt"}
+                                  << QByteArray("/docs/a b.txt");
+        QTest::newRow("a path split at its blank")
+            << QList<QByteArray>{"tyloran", "/docs/a", "b.txt"} << QByteArray("/docs/a b.txt");
+        QTest::newRow("utf-8") << QList<QByteArray>{"tyloran", "caf\xc3\xa9.txt"}
+                               << QByteArray("caf\xc3\xa9.txt");
+        QTest::newRow("a byte that is not utf-8")
+            << QList<QByteArray>{"tyloran", "caf\xe9.txt"} << QByteArray("caf\xe9.txt");
+        QTest::newRow("quoted, split, not utf-8")
+            << QList<QByteArray>{"tyloran", "\"/d\xff/a", "b\xe9.txt\""}
+            << QByteArray("\"/d\xff/a b\xe9.txt\"");
+    }
+    void theCommandLineIsTheArgumentsBytesJoinedWithBlanks() {
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(QByteArray, commandLine);
+        std::vector<const char*> argv;
+        for (const QByteArray& argument : arguments)
+            argv.push_back(argument.constData());
+        argv.push_back(nullptr);
+        QCOMPARE(NativePath(CommandLineOf(int(arguments.size()), argv.data())), commandLine);
+    }
+
+    void aCommandLinePathKeepsItsBytes_data() {
+        QTest::addColumn<QByteArray>("commandLine");
+        QTest::addColumn<QByteArray>("currentFolder");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<QByteArray>("folder");
+        QTest::newRow("full path")
+            << QByteArray("/docs/caf\xe9.txt") << QByteArray("/home/ann")
+            << QByteArray("/docs/caf\xe9.txt") << QByteArray("caf\xe9.txt") << QByteArray("/docs");
+        QTest::newRow("quoted") << QByteArray("\"/d\xe9/a b.txt\"") << QByteArray("/home/ann")
+                                << QByteArray("/d\xe9/a b.txt") << QByteArray("a b.txt")
+                                << QByteArray("/d\xe9");
+        QTest::newRow("relative in such a folder")
+            << QByteArray("./caf\xe9.txt") << QByteArray("/home/\xff")
+            << QByteArray("/home/\xff/caf\xe9.txt") << QByteArray("caf\xe9.txt")
+            << QByteArray("/home/\xff");
+    }
+    void aCommandLinePathKeepsItsBytes() {
+        QFETCH(QByteArray, commandLine);
+        QFETCH(QByteArray, currentFolder);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, title);
+        QFETCH(QByteArray, folder);
+        const CommandLineFile file =
+            FileOfCommandLine(PathFromNative(commandLine), PathFromNative(currentFolder));
+        QCOMPARE(NativePath(file.Path), path);
+        QCOMPARE(NativePath(file.Title), title);
+        QCOMPARE(NativePath(file.Folder), folder);
     }
 
     void aFreshStorePointsTheFileDialogAtTheProgramsFolder() {

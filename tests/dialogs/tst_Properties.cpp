@@ -3,6 +3,7 @@
 #include "dialogs/Declares.h"
 #include "dialogs/PictureBox.h"
 #include "dialogs/frmProperties.h"
+#include "platform/NativePath.h"
 #include "platform/Twips.h"
 
 #include <QAbstractFileIconProvider>
@@ -19,6 +20,9 @@
 #include <QTest>
 
 #include <cmath>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -163,6 +167,36 @@ private Q_SLOTS:
         QCOMPARE(d->lblCreated->text(), created.isValid() ? ShortDateTime(created) : QString());
         QVERIFY(!d->chkReadOnly->isChecked());
         QVERIFY(!PictureIsEmpty(d->picIcon));
+    }
+
+    void aNameThatIsNotUtf8ShowsItsOwnFactsWithTheReplacementCharacter_data() {
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("present") << false;
+        QTest::newRow("gone since it was opened") << true;
+    }
+    void aNameThatIsNotUtf8ShowsItsOwnFactsWithTheReplacementCharacter() {
+        QFETCH(bool, gone);
+        // Beside it lies the file its name shows as, in the folder its folder shows as.
+        const QString folder = harness->PathOf(PathFromNative("d\xe9"));
+        const QString shownFolder = harness->PathOf(QStringLiteral("d\uFFFD"));
+        QVERIFY(::mkdir(NativePath(folder).constData(), 0755) == 0);
+        QVERIFY(::mkdir(NativePath(shownFolder).constData(), 0755) == 0);
+        const QString path = folder + QLatin1Char('/') + PathFromNative("caf\xe9.txt");
+        QVERIFY(WriteBytes(path, QByteArray(1152, 'a')));
+        QVERIFY(::chmod(NativePath(path).constData(), 0444) == 0);
+        QVERIFY(WriteBytes(shownFolder + QStringLiteral("/caf\uFFFD.txt"), "abc"));
+        if (gone)
+            QVERIFY(::unlink(NativePath(path).constData()) == 0);
+        Bind(path);
+
+        frmProperties* d = Open();
+        QCOMPARE(d->lblFileName->text(), QStringLiteral("caf\uFFFD.txt"));
+        QCOMPARE(d->txtLocation->text(), shownFolder);
+        QCOMPARE(d->lblSize->text(), gone ? QString() : QStringLiteral("1.12 KB (1152 Bytes)"));
+        QCOMPARE(d->lblType->text(), gone ? QString() : QStringLiteral("Plain text document"));
+        QCOMPARE(d->lblDOSName->text(), gone ? QString() : QStringLiteral("caf\uFFFD.txt"));
+        QCOMPARE(d->chkReadOnly->isChecked(), !gone);
+        QCOMPARE(PictureIsEmpty(d->picIcon), gone);
     }
 
     void theLocationCanBeSelectedButNotChanged() {

@@ -1,4 +1,5 @@
 #include "dialogs/Declares.h"
+#include "platform/NativePath.h"
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>
@@ -9,6 +10,9 @@
 #include <QTest>
 
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Declares;
 
@@ -103,6 +107,40 @@ private Q_SLOTS:
                                SHGFI_DISPLAYNAME | SHGFI_TYPENAME) != 0);
         QCOMPARE(QByteArray(info.szDisplayName), QFile::encodeName(name));
         QCOMPARE(QByteArray(info.szTypeName), QByteArray("Plain text document"));
+    }
+
+    void aNameThatIsNotUtf8IsLookedUpByItsBytes_data() {
+        QTest::addColumn<bool>("strayFileExists");
+        QTest::newRow("present") << true;
+        QTest::newRow("only the file its name shows as") << false;
+    }
+    void aNameThatIsNotUtf8IsLookedUpByItsBytes() {
+        QFETCH(bool, strayFileExists);
+        const QByteArray stray = QFile::encodeName(folder.path()) + "/page\xe9";
+        const QByteArray shown = QFile::encodeName(folder.path()) + "/page\xef\xbf\xbd";
+        QFile::remove(PathFromNative(shown));
+        QFile other(PathFromNative(shown));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("just words\n");
+        other.close();
+        if (strayFileExists) {
+            QFile file;
+            const int handle = ::open(stray.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            QVERIFY(file.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+            file.write("<html><body>hi</body></html>");
+        }
+        SHFILEINFOA info;
+        info.iIcon = 77;
+        const quintptr list = SHGetFileInfoA(stray, 0, info, sizeof(info), PropertiesFlags);
+        if (strayFileExists)
+            ::unlink(stray.constData());
+        QCOMPARE(list != 0, strayFileExists);
+        if (!strayFileExists) {
+            QCOMPARE(info.iIcon, 77);
+            return;
+        }
+        QCOMPARE(QByteArray(info.szDisplayName), QByteArray("page\xe9"));
+        QCOMPARE(QByteArray(info.szTypeName), QByteArray("HTML document"));
     }
 
     void aFailedLookupReturnsZeroAndLeavesTheIndexAlone_data() {

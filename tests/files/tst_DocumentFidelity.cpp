@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTest>
+#include <QTextCursor>
 
 // Loading a file and saving it without edits gives back its bytes. Two exceptions, because in
 // memory a line break is one character: a file without a final line break gains one, and a file
@@ -150,6 +151,15 @@ private Q_SLOTS:
         same("utf8-bom-twice.txt", QChar(0xFEFF) + QStringLiteral("x\n"));
         same("utf16le-bom.txt", u(u"Hi\n\u20ac \U0001F600\n"));
         same("utf16be-bom.txt", u(u"Hi\n\u65e5\u672c\n"));
+        same("utf16le-no-bom.txt", u(u"hello\nw\u00f6rld\n"));
+        same("utf16be-no-bom.txt", u(u"Hi\nthere \u00e7a va\n"));
+        // Odd in length, so not UTF-16; a final LF would make it so.
+        same("ff-fe-odd-lf.txt", u(u"\u00ff\u00fe\nAB"));
+        same("nuls-in-8-bit.txt", QString::fromLatin1("REC\x01\0\x02"
+                                                      "caf\xe9 \0\0ok\nend\n",
+                                                      20));
+        same("nuls-at-odd-offsets.txt",
+             QStringView(u"x\0y\0 r\u00e9sum\u00e9 \u201cok\u201d\n", 17).toString());
         same("latin1.txt", u(u"caf\u00e9 na\u00efve \u00a0\u00ff\n"));
         same("cp1252.txt", u(u"\u201cquoted\u201d \u20ac 5\n"));
         same("cp1252-undefined-bytes.txt", u(u"\u0081\u008d\u008f\u0090\u009d\n"));
@@ -194,6 +204,26 @@ private Q_SLOTS:
         QCOMPARE(once, saved.isEmpty() ? original : saved);
         // A second round changes nothing more: the file no longer grows.
         QCOMPARE(LoadAndSave(once), once);
+    }
+
+    void anEditedUtf16FileWithoutAMarkStaysSo_data() {
+        QTest::addColumn<int>("encoding");
+        QTest::newRow("little-endian") << int(QStringConverter::Utf16LE);
+        QTest::newRow("big-endian") << int(QStringConverter::Utf16BE);
+    }
+    void anEditedUtf16FileWithoutAMarkStaysSo() {
+        QFETCH(int, encoding);
+        QStringEncoder encoder{QStringConverter::Encoding(encoding)};
+        const QString path = harness->LoadFile(QStringLiteral("doc.txt"),
+                                               encoder(QStringLiteral("hello\r\nw\u00f6rld\r\n")));
+        QTextCursor cursor = w->txtClientArea->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        w->txtClientArea->setTextCursor(cursor);
+        QTest::keyClick(w->txtClientArea, Qt::Key_Exclam);
+        QVERIFY(w->IsModified);
+        w->mnuSave_Click();
+        QCOMPARE(ReadBytes(path),
+                 QByteArray(encoder(QStringLiteral("hello\r\nw\u00f6rld\r\n!\r\n"))));
     }
 
     void randomBytesComeBackWithTheirLineBreaksOneConvention() {

@@ -1,14 +1,112 @@
 #include "files/DocumentFormat.h"
 
+#include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTest>
 
 Q_DECLARE_METATYPE(TextEncoding)
 Q_DECLARE_METATYPE(LineBreak)
 
 namespace {
+// Every character as written: QString::fromUtf16 would take a leading U+FEFF as a mark.
 QString Chars(const char16_t* text) {
-    return QString::fromUtf16(text);
+    return QStringView(text).toString();
 }
+// Text with NULs in it.
+QString Chars(const char16_t* text, qsizetype size) {
+    return QStringView(text, size).toString();
+}
+QByteArray Utf16(QStringConverter::Encoding encoding, const QString& text) {
+    QStringEncoder encoder(encoding);
+    return encoder(text);
+}
+QString Describe(const QString& text, const DocumentFormat& format, const QByteArray& bytes) {
+    QStringList units;
+    for (const QChar c : text)
+        units.append(QString::number(c.unicode(), 16));
+    return QStringLiteral("text [%1] in encoding %2, mark %3, break %4 written as %5")
+        .arg(units.join(QLatin1Char(' ')))
+        .arg(int(format.Encoding))
+        .arg(format.ByteOrderMark)
+        .arg(int(format.Break))
+        .arg(QString::fromLatin1(bytes.toHex(' ')));
+}
+
+bool HeldByWindows1252(const QString& piece) {
+    if (piece.size() != 1)
+        return false;
+    const char16_t c = piece[0].unicode();
+    return c < 0x80 || (c >= 0xA0 && c <= 0xFF) || c == 0x81 || c == 0x9D || c == 0x20AC ||
+           c == 0x201C;
+}
+
+// A random text as the text area may hold it: no CR, U+FDD0 or U+FDD1, which it takes as line
+// breaks. Some texts keep to Windows-1252, some look like UTF-16 without a mark, some start with
+// what a byte-order mark is made of.
+QString RandomText(QRandomGenerator& random) {
+    static const QList<QString> any = [] {
+        QList<QString> pieces;
+        for (const char16_t* piece :
+             {u"a",      u"Z",      u" ",      u"\t",     u"\n",     u"\u2029",    u"\u0001",
+              u"\u001b", u"\u007f", u"\u0080", u"\u0081", u"\u0085", u"\u009d",    u"\u00a0",
+              u"\u00a9", u"\u00bb", u"\u00bf", u"\u00c3", u"\u00e9", u"\u00ef",    u"\u00fe",
+              u"\u00ff", u"\u0100", u"\u0a0d", u"\u201c", u"\u20ac", u"\u2028",    u"\u3000",
+              u"\u4e00", u"\u65e5", u"\ufeff", u"\ufffe", u"\ufffd", u"\U0001F600"})
+            pieces.append(QStringView(piece).toString());
+        // NUL and lone surrogate halves, which a literal cannot hold.
+        for (const char16_t unit : {0x0000, 0xD83D, 0xDE00, 0xD800, 0xDC00})
+            pieces.append(QString(QChar(unit)));
+        return pieces;
+    }();
+    static const QList<QStringView> starts = {
+        u"\u00ff\u00fe",       u"\u00fe\u00ff", u"\ufeff",      u"\ufffe",
+        u"\u00ef\u00bb\u00bf", u"\ubbef\u00bf", u"\uefbb\ubf00"};
+    const int kind = int(random.bounded(4));
+    QString text;
+    if (random.bounded(4) == 0)
+        text += starts[random.bounded(qsizetype(starts.size()))];
+    const int count = int(random.bounded(30));
+    for (int i = 0; i < count; ++i) {
+        QString piece = any[random.bounded(qsizetype(any.size()))];
+        if (kind == 1) // what Windows-1252 holds
+            while (!HeldByWindows1252(piece))
+                piece = any[random.bounded(qsizetype(any.size()))];
+        text += piece;
+        if (kind == 2) // mostly NULs between, as UTF-16 read as bytes
+            text += QChar(0);
+    }
+    return text;
+}
+
+// The text a file written from text loads as: each break one '\n', and a final one; lone
+// surrogate halves replaced, except in UTF-16.
+QString AsLoaded(QString text, bool keepsHalves) {
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    if (!keepsHalves)
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+            else if (text[i].isSurrogate())
+                text[i] = QChar::ReplacementCharacter;
+        }
+    if (!text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    return text;
+}
+
+bool IsSingleByte(TextEncoding encoding) {
+    return encoding == TextEncoding::Windows1252 || encoding == TextEncoding::Latin1;
+}
+
+// Whether two encodings write these bytes alike.
+bool SameEncoding(TextEncoding written, TextEncoding read, const QByteArray& bytes) {
+    if (written == read || (written == TextEncoding::Latin1 && read == TextEncoding::Windows1252))
+        return true;
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char b) { return b >= 0; });
+    return ascii && written != TextEncoding::Utf16LE && written != TextEncoding::Utf16BE &&
+           read != TextEncoding::Utf16LE && read != TextEncoding::Utf16BE;
+}
+
 } // namespace
 
 class tst_DocumentFormat : public QObject {
@@ -37,6 +135,28 @@ private Q_SLOTS:
                                       << E::Utf16LE << true << B::CrLf;
         QTest::newRow("UTF-16BE BOM") << QByteArray("\xfe\xff\0a\0\n", 6) << "a\n"
                                       << E::Utf16BE << true << B::Lf;
+        QTest::newRow("UTF-16LE without a mark")
+            << Utf16(QStringConverter::Utf16LE, Chars(u"hello\r\nw\u00f6rld\r\n"))
+            << Chars(u"hello\nw\u00f6rld\n") << E::Utf16LE << false << B::CrLf;
+        QTest::newRow("UTF-16BE without a mark")
+            << Utf16(QStringConverter::Utf16BE, Chars(u"\u00bfqu\u00e9?\n"))
+            << Chars(u"\u00bfqu\u00e9?\n") << E::Utf16BE << false << B::Lf;
+        QTest::newRow("a few NULs are 8-bit")
+            << QByteArray("ab\0cd\xe9"
+                          "f\0\r\n",
+                          10)
+            << Chars(u"ab\0cd\u00e9f\0\n", 9) << E::Windows1252 << false << B::CrLf;
+        QTest::newRow("NULs at odd offsets, but too few, are 8-bit")
+            << QByteArray("a\0b\0 caf\xe9 caf\xe9\n", 16)
+            << Chars(u"a\0b\0 caf\u00e9 caf\u00e9\n", 16) << E::Windows1252 << false << B::Lf;
+        QTest::newRow("8-bit breaks after UTF-16-like text are UTF-8")
+            << QByteArray("a\0b\0c\0\r\n", 8) << Chars(u"a\0b\0c\0\n", 7) << E::Utf8 << false
+            << B::CrLf;
+        QTest::newRow("UTF-8 beyond ASCII is never UTF-16")
+            << QByteArray("\xc3\xa9"
+                          "a\0b\0c\0\n\0",
+                          10)
+            << Chars(u"\u00e9a\0b\0c\0\n\0", 9) << E::Utf8 << false << B::Lf;
         QTest::newRow("cut UTF-16 is single-byte")
             << QByteArray("\xff\xfe"
                           "a",
@@ -116,8 +236,12 @@ private Q_SLOTS:
             << "a" << E::Utf16BE << true << B::CrLf << QByteArray("\xfe\xff\0a\0\r\0\n", 8);
         QTest::newRow("Windows-1252") << Chars(u"\u20ac\u00e9") << E::Windows1252 << false
                                       << B::CrLf << QByteArray("\x80\xe9\r\n");
-        QTest::newRow("Latin-1") << Chars(u"\u0080\u00e9") << E::Latin1 << false << B::Lf
-                                 << QByteArray("\x80\xe9\n");
+        QTest::newRow("Latin-1") << Chars(u"\u0081\u00e9") << E::Latin1 << false << B::Lf
+                                 << QByteArray("\x81\xe9\n");
+        QTest::newRow("UTF-16LE without a mark")
+            << "a" << E::Utf16LE << false << B::Lf << QByteArray("a\0\n\0", 4);
+        QTest::newRow("UTF-16BE without a mark")
+            << "ab" << E::Utf16BE << false << B::CrLf << QByteArray("\0a\0b\0\r\0\n", 8);
     }
     void encodingKeepsTheFormat() {
         QFETCH(QString, text);
@@ -131,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(encoded.Format, format);
     }
 
-    void textItsEncodingCannotHoldIsWrittenAsUtf8_data() {
+    void textThatWouldNotLoadBackIsWrittenAsUtf8_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<TextEncoding>("encoding");
         QTest::addColumn<LineBreak>("lineBreak");
@@ -144,8 +268,17 @@ private Q_SLOTS:
             << Chars(u"\u20ac") << E::Latin1 << B::Lf << QByteArray("\xe2\x82\xac\n");
         QTest::newRow("U+2029 breaks in Windows-1252")
             << "a" << E::Windows1252 << B::ParagraphSeparator << QByteArray("a\xe2\x80\xa9");
+        QTest::newRow("U+0080 in Latin-1 would read as a euro")
+            << Chars(u"\u0080") << E::Latin1 << B::Lf << QByteArray("\xc2\x80\n");
+        QTest::newRow("Windows-1252 that would read as UTF-8")
+            << Chars(u"\u00c3\u00a9") << E::Windows1252 << B::Lf
+            << QByteArray("\xc3\x83\xc2\xa9\n");
+        QTest::newRow("Windows-1252 that would read as UTF-16")
+            << Chars(u"\u00ff\u00feab") << E::Windows1252 << B::CrLf
+            << QByteArray("\xc3\xbf\xc3\xbe"
+                          "ab\r\n");
     }
-    void textItsEncodingCannotHoldIsWrittenAsUtf8() {
+    void textThatWouldNotLoadBackIsWrittenAsUtf8() {
         QFETCH(QString, text);
         QFETCH(TextEncoding, encoding);
         QFETCH(LineBreak, lineBreak);
@@ -157,12 +290,111 @@ private Q_SLOTS:
         QCOMPARE(DecodeDocument(encoded.Bytes).Text, text + QLatin1Char('\n'));
     }
 
-    void aLoneSurrogateIsWrittenAsAReplacementInUtf8() {
-        const QString text = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
-        const EncodedDocument encoded = EncodeDocument(text, DocumentFormat());
-        QCOMPARE(encoded.Bytes, QByteArray("a\xef\xbf\xbd"
-                                           "b\r\n"));
-        QCOMPARE(encoded.Format, DocumentFormat());
+    void aLoneSurrogateHalfIsWrittenAsAReplacementWhereItStands_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<QByteArray>("bytes");
+        using E = TextEncoding;
+        const QChar high(0xD83D), low(0xDE00);
+        QTest::newRow("inside a line")
+            << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") << E::Utf8
+            << QByteArray("a\xef\xbf\xbd"
+                          "b\n");
+        QTest::newRow("halves of a pair either side of a break")
+            << QStringLiteral("a") + high + QStringLiteral("\n") + low << E::Utf8
+            << QByteArray("a\xef\xbf\xbd\n\xef\xbf\xbd\n");
+        QTest::newRow("high half at the end")
+            << QStringLiteral("a") + high << E::Utf8 << QByteArray("a\xef\xbf\xbd\n");
+        QTest::newRow("low half at the start") << low + QStringLiteral("a") << E::Utf8
+                                               << QByteArray("\xef\xbf\xbd"
+                                                             "a\n");
+        QTest::newRow("pair kept")
+            << QStringLiteral("a") + high + low << E::Utf8 << QByteArray("a\xf0\x9f\x98\x80\n");
+        QTest::newRow("Windows-1252 falls back to UTF-8")
+            << QStringLiteral("a") + QChar(0xD800) << E::Windows1252
+            << QByteArray("a\xef\xbf\xbd\n");
+    }
+    void aLoneSurrogateHalfIsWrittenAsAReplacementWhereItStands() {
+        QFETCH(QString, text);
+        QFETCH(TextEncoding, encoding);
+        QFETCH(QByteArray, bytes);
+        const EncodedDocument encoded = EncodeDocument(text, {encoding, false, LineBreak::Lf});
+        QCOMPARE(encoded.Bytes, bytes);
+        QCOMPARE(encoded.Format, (DocumentFormat{TextEncoding::Utf8, false, LineBreak::Lf}));
+    }
+
+    // Qt reads a lone half from UTF-16 as it stands, so it is written back so.
+    void aLoneSurrogateHalfStaysInUtf16() {
+        const QString text = QStringLiteral("a") + QChar(0xD800);
+        const DocumentFormat format{TextEncoding::Utf16LE, true, LineBreak::Lf};
+        const EncodedDocument encoded = EncodeDocument(text, format);
+        QCOMPARE(encoded.Bytes, QByteArray("\xff\xfe"
+                                           "a\0\0\xd8\n\0",
+                                           8));
+        QCOMPARE(DecodeDocument(encoded.Bytes).Text, text + QLatin1Char('\n'));
+    }
+
+    void aPairIsNeverCutBetweenSlices_data() {
+        QTest::addColumn<int>("before");
+        for (const int before : {65535, 65536 * 3 - 1, (1 << 20) - 1, (1 << 20) - 2})
+            QTest::newRow(qPrintable(QString::number(before))) << before;
+    }
+    void aPairIsNeverCutBetweenSlices() {
+        QFETCH(int, before);
+        const QString text = QString(before, QLatin1Char('x')) + QStringLiteral("\U0001F600y");
+        const DocumentFormat format{TextEncoding::Utf8, false, LineBreak::Lf};
+        QByteArray joined;
+        QVERIFY(EncodeDocumentPieces(text, format,
+                                     [&](QByteArrayView piece) { joined.append(piece); }));
+        QCOMPARE(joined, QByteArray(before, 'x') + QByteArray("\xf0\x9f\x98\x80y\n"));
+    }
+
+    void aFormatThatWouldReadBackOtherwiseGainsAMark_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<LineBreak>("lineBreak");
+        QTest::addColumn<QByteArray>("bytes");
+        using E = TextEncoding;
+        using B = LineBreak;
+        QTest::newRow("UTF-8 starting with U+FEFF")
+            << Chars(u"\ufeffx") << E::Utf8 << B::Lf << QByteArray("\xef\xbb\xbf\xef\xbb\xbfx\n");
+        QTest::newRow("UTF-16LE starting with U+FEFF")
+            << Chars(u"\ufeffx") << E::Utf16LE << B::Lf << QByteArray("\xff\xfe\xff\xfex\0\n\0", 8);
+        QTest::newRow("UTF-16BE starting with U+FFFE")
+            << Chars(u"\ufffex") << E::Utf16BE << B::Lf << QByteArray("\xfe\xff\xff\xfe\0x\0\n", 8);
+        QTest::newRow("UTF-16LE starting with the bytes of the UTF-8 mark")
+            << Chars(u"\ubbef\u00bf\u00e9") << E::Utf16LE << B::Lf
+            << QByteArray("\xff\xfe\xef\xbb\xbf\0\xe9\0\n\0", 10);
+        QTest::newRow("UTF-16 with too few NULs to be known")
+            << Chars(u"\u65e5\u672c\u8a9e") << E::Utf16LE << B::CrLf
+            << QByteArray("\xff\xfe\xe5\x65\x2c\x67\x9e\x8a\r\0\n\0", 12);
+        QTest::newRow("ASCII UTF-8 that looks like UTF-16")
+            << Chars(u"a\0b\0\n\0c\n", 8) << E::Utf8 << B::Cr
+            << QByteArray("\xef\xbb\xbf"
+                          "a\0b\0\r\0c\r",
+                          11);
+    }
+    void aFormatThatWouldReadBackOtherwiseGainsAMark() {
+        QFETCH(QString, text);
+        QFETCH(TextEncoding, encoding);
+        QFETCH(LineBreak, lineBreak);
+        QFETCH(QByteArray, bytes);
+        const EncodedDocument encoded = EncodeDocument(text, {encoding, false, lineBreak});
+        QCOMPARE(encoded.Bytes, bytes);
+        QCOMPARE(encoded.Format, (DocumentFormat{encoding, true, lineBreak}));
+        const DecodedDocument decoded = DecodeDocument(encoded.Bytes);
+        QCOMPARE(decoded.Text, text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n'));
+        QCOMPARE(decoded.Format, encoded.Format);
+    }
+
+    void aFinalBreakThatWouldMakeTheFileUtf16IsLeftOff() {
+        const QString text = Chars(u"\u00ff\u00fe\nAB");
+        const DocumentFormat format{TextEncoding::Windows1252, false, LineBreak::Lf};
+        const EncodedDocument encoded = EncodeDocument(text, format);
+        QCOMPARE(encoded.Bytes, QByteArray("\xff\xfe\nAB"));
+        QCOMPARE(encoded.Format, format);
+        QCOMPARE(DecodeDocument(encoded.Bytes).Text, text);
+        QCOMPARE(DecodeDocument(encoded.Bytes).Format, format);
     }
 
     void aLongTextComesInPiecesThatJoinToTheWhole() {
@@ -182,6 +414,61 @@ private Q_SLOTS:
         QVERIFY(pieces > 1);
         QCOMPARE(DecodeDocument(joined).Text, text + QLatin1Char('\n'));
         QCOMPARE(DecodeDocument(joined).Format, format);
+    }
+
+    void randomTextLoadsBackAsWrittenInEveryFormat() {
+        using E = TextEncoding;
+        using B = LineBreak;
+        QRandomGenerator random(20261222);
+        int omitted = 0;
+        int fellBack = 0;
+        int utf16WithoutMark = 0;
+        for (int round = 0; round < 400; ++round) {
+            const QString text = RandomText(random);
+            for (const E encoding : {E::Utf8, E::Utf16LE, E::Utf16BE, E::Windows1252, E::Latin1})
+                for (const bool mark : {false, true})
+                    for (const B lineBreak : {B::CrLf, B::Lf, B::Cr, B::ParagraphSeparator}) {
+                        if (mark && IsSingleByte(encoding))
+                            continue;
+                        const DocumentFormat format{encoding, mark, lineBreak};
+                        const EncodedDocument encoded = EncodeDocument(text, format);
+                        const DocumentFormat& written = encoded.Format;
+                        const DecodedDocument decoded = DecodeDocument(encoded.Bytes);
+                        const QString context = QStringLiteral("round %1: ").arg(round) +
+                                                Describe(text, format, encoded.Bytes);
+                        const QString expected = AsLoaded(text, written.Encoding == E::Utf16LE ||
+                                                                    written.Encoding == E::Utf16BE);
+                        const bool withoutBreak = decoded.Text + QLatin1Char('\n') == expected;
+                        omitted += withoutBreak;
+                        fellBack += written.Encoding != encoding;
+                        utf16WithoutMark += written.Encoding != E::Utf8 &&
+                                            !IsSingleByte(written.Encoding) &&
+                                            !written.ByteOrderMark;
+                        QVERIFY2(decoded.Text == expected || withoutBreak, qPrintable(context));
+                        QVERIFY2(written.Encoding == encoding ||
+                                     (IsSingleByte(encoding) && written.Encoding == E::Utf8),
+                                 qPrintable(context));
+                        QVERIFY2(
+                            SameEncoding(written.Encoding, decoded.Format.Encoding, encoded.Bytes),
+                            qPrintable(context));
+                        QVERIFY2(written.Break == lineBreak && (written.ByteOrderMark || !mark),
+                                 qPrintable(context));
+                        QVERIFY2(decoded.Format.ByteOrderMark == written.ByteOrderMark,
+                                 qPrintable(context));
+                        QVERIFY2(withoutBreak || decoded.Format.Break == written.Break,
+                                 qPrintable(context));
+                        // Saved again unedited, the file stays as it is; but a file left
+                        // with no line break at all has lost its convention, and may gain a
+                        // CR LF.
+                        QVERIFY2((withoutBreak && !decoded.Text.contains(QLatin1Char('\n'))) ||
+                                     EncodeDocument(decoded.Text, decoded.Format).Bytes ==
+                                         encoded.Bytes,
+                                 qPrintable(context));
+                    }
+        }
+        qInfo("%d final breaks left off, %d texts written as UTF-8, %d as UTF-16 without a mark",
+              omitted, fellBack, utf16WithoutMark);
+        QVERIFY(utf16WithoutMark > 0);
     }
 
     void everyByteSurvivesTheSingleByteEncoding() {

@@ -1,7 +1,9 @@
 #include "MainWindowHarness.h"
 #include "files/DocumentPaths.h"
 #include "files/HistorySlots.h"
+#include "files/StoredPath.h"
 #include "platform/MessageStyle.h"
+#include "platform/NativePath.h"
 #include "settings/SettingsKeys.h"
 
 #include <QAction>
@@ -37,6 +39,11 @@ class tst_FileHistory : public QObject {
     QString Folder() const {
         return harness->Store->ReadSetting(Settings::Application, Settings::FolderName,
                                            Settings::Folder);
+    }
+    // Starts again as the next run would, on what the settings file holds.
+    void Restart() {
+        harness->ReopenStore();
+        w = &harness->Create();
     }
     QStringList Slots() const {
         QStringList slots;
@@ -102,6 +109,11 @@ private Q_SLOTS:
             << 1 << thirty + QLatin1Char('x') << "&2 /home/user/note... /abcdefghi.txtx";
         QTest::newRow("backslash is a character") << 2 << "/x/a\\b.txt"
                                                   << "&3 /x/a\\b.txt";
+        QTest::newRow("a byte that is not utf-8")
+            << 0 << PathFromNative("/x/caf\xe9.txt") << QStringLiteral("&1 /x/caf\uFFFD.txt");
+        QTest::newRow("31 characters, one a byte that is not utf-8")
+            << 1 << PathFromNative("/home/user/notes/abcdefghi.txt\xff")
+            << QStringLiteral("&2 /home/user/note... /abcdefghi.txt\uFFFD");
     }
     void aCaptionShowsThePathWholeUpTo30Characters() {
         QFETCH(int, slot);
@@ -114,6 +126,43 @@ private Q_SLOTS:
         QCOMPARE(w->mnuFiles[slot]->text(), caption);
         QVERIFY(w->mnuFiles[slot]->isVisible());
         QVERIFY(w->sep5->isVisible());
+    }
+
+    void aPathThatIsNotUtf8ComesBackFromTheSettingsFile() {
+        const QString path = PathFromNative("/docs/caf\xe9.txt");
+        const QString folder = PathFromNative("/docs/d\xe9");
+        w->AddToFileHistory(path);
+        w->RememberFolder(folder);
+        QCOMPARE(NativePath(w->cdlMain.InitDir), NativePath(folder));
+        Restart();
+
+        QCOMPARE(NativePath(PathFromStoredForm(Slot(0))), QByteArray("/docs/caf\xe9.txt"));
+        QCOMPARE(Shown(), QStringList({QStringLiteral("&1 /docs/caf\uFFFD.txt")}));
+        QCOMPARE(NativePath(w->cdlMain.InitDir), QByteArray("/docs/d\xe9"));
+        // Still the same path, and the file it shows as is another one.
+        w->AddToFileHistory(path);
+        QCOMPARE(w->NextHistorySlot, qint16(1));
+        w->AddToFileHistory(QStringLiteral("/docs/caf\uFFFD.txt"));
+        QCOMPARE(Slot(1), QStringLiteral("/docs/caf\uFFFD.txt"));
+        QCOMPARE(Shown(), QStringList({QStringLiteral("&1 /docs/caf\uFFFD.txt"),
+                                       QStringLiteral("&2 /docs/caf\uFFFD.txt")}));
+    }
+
+    void aSettingsFileOfOrdinaryPathsReadsAsBefore() {
+        harness->Destroy();
+        const QString file = harness->SettingsFile();
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QVERIFY(WriteBytes(file, "[FolderName]\nFolder=/home/ann/caf\xc3\xa9\n"
+                                 "[MRUFiles]\nMRU0=/home/ann/a b.txt\n"
+                                 "MRU1=/home/ann/caf\xc3\xa9/n\xc3\xb6tes.txt\n"));
+        Restart();
+        QCOMPARE(Shown(), QStringList({QStringLiteral("&1 /home/ann/a b.txt"),
+                                       QStringLiteral("&2 /home/ann/caf\u00e9/n\u00f6tes.txt")}));
+        QCOMPARE(w->cdlMain.InitDir, QStringLiteral("/home/ann/caf\u00e9"));
+        w->AddToFileHistory(QStringLiteral("/home/ann/caf\u00e9/n\u00f6tes.txt"));
+        QCOMPARE(w->NextHistorySlot, qint16(2));
+        w->AddToFileHistory(QStringLiteral("/home/ann/b.txt"));
+        QVERIFY(ReadBytes(harness->SettingsFile()).contains("\nMRU2=/home/ann/b.txt\n"));
     }
 
     void theFifthNewPathOverwritesSlotZero() {

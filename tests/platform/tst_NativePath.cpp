@@ -26,6 +26,11 @@ private Q_SLOTS:
         QTest::newRow("beyond U+10FFFF")
             << QByteArray("/\xf4\x90\x80\x80") << QStringLiteral("/\uFFFD\uFFFD\uFFFD\uFFFD");
         QTest::newRow("astral") << QByteArray("/\xf0\x9f\x98\x80") << QStringLiteral("/\U0001F600");
+        // Its second half, U+DCA9, is not a kept byte.
+        QTest::newRow("astral ending in a surrogate a byte is kept as")
+            << QByteArray("/\xf0\x9f\x92\xa9.txt") << QStringLiteral("/\U0001F4A9.txt");
+        QTest::newRow("such a character beside a byte that is not utf-8")
+            << QByteArray("/\xf0\x90\x82\x80\x80\xe9") << QStringLiteral("/\U00010080\uFFFD\uFFFD");
     }
 
     void namesComeBackByteForByte() {
@@ -43,6 +48,19 @@ private Q_SLOTS:
         const QString replacement = QStringLiteral("caf\uFFFD.txt");
         QVERIFY(stray != replacement);
         QVERIFY(NativePath(stray) != NativePath(replacement));
+    }
+
+    void everyCharacterComesBackAndIsNoStrayByte() {
+        for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            const QByteArray bytes = "/" + QString::fromUcs4(&c, 1).toUtf8() + "\xe9";
+            const QString path = PathFromNative(bytes);
+            if (NativePath(path) != bytes ||
+                DisplayablePath(path).count(QChar::ReplacementCharacter) != (c == 0xFFFD ? 2 : 1))
+                QFAIL(qPrintable(
+                    QStringLiteral("lost U+%1").arg(quint32(c), 4, 16, QLatin1Char('0'))));
+        }
     }
 
     void randomBytesComeBack() {

@@ -2,6 +2,7 @@
 #include "platform/CommonDialog.h"
 #include "platform/Failure.h"
 #include "platform/KeyCodes.h"
+#include "platform/NativePath.h"
 #include "platform/Twips.h"
 
 #include <QTest>
@@ -75,6 +76,26 @@ private Q_SLOTS:
         QCOMPARE(CommonDialog::QtNameFilters(filter),
                  QStringList({"Text Files (*.txt)", "HTML Files (*.htm)", "HTML Files (*.html)",
                               "All files (*)"}));
+    }
+
+    void aQtFileDialogOpensInTheNearestFolderItCanName_data() {
+        QTest::addColumn<QByteArray>("initDir");
+        QTest::addColumn<QByteArray>("opened");
+        QTest::newRow("utf-8") << QByteArray("/home/ann/caf\xc3\xa9")
+                               << QByteArray("/home/ann/caf\xc3\xa9");
+        QTest::newRow("last folder not utf-8")
+            << QByteArray("/home/ann/caf\xe9") << QByteArray("/home/ann");
+        QTest::newRow("a folder above not utf-8")
+            << QByteArray("/home/\xff/notes/2026") << QByteArray("/home");
+        QTest::newRow("first folder not utf-8") << QByteArray("/\xff/notes") << QByteArray("/");
+        QTest::newRow("astral") << QByteArray("/home/\xf0\x9f\x92\xa9")
+                                << QByteArray("/home/\xf0\x9f\x92\xa9");
+        QTest::newRow("none") << QByteArray() << QByteArray();
+    }
+    void aQtFileDialogOpensInTheNearestFolderItCanName() {
+        QFETCH(QByteArray, initDir);
+        QFETCH(QByteArray, opened);
+        QCOMPARE(NativePath(CommonDialog::QtInitialFolder(PathFromNative(initDir))), opened);
     }
 
     void operatingSystemErrorsMapToNumbers_data() {

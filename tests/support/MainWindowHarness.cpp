@@ -8,6 +8,7 @@ MainWindowHarness::MainWindowHarness()
 
 MainWindowHarness::~MainWindowHarness() {
     Window.reset();
+    RemoveTreeContent(Folder.path());
 }
 
 frmMainForm& MainWindowHarness::Create(bool runLoad) {
@@ -21,6 +22,14 @@ void MainWindowHarness::Destroy() {
     Window.reset();
 }
 
+void MainWindowHarness::ReopenStore() {
+    Destroy();
+    const QString file = SettingsFile();
+    const QString reread = file + QStringLiteral(".reread%1").arg(++reopenings);
+    QFile::copy(file, reread);
+    Store = std::make_unique<SettingsStore>(reread);
+}
+
 QString MainWindowHarness::SettingsFile() const {
     return Store->FilePath();
 }
@@ -31,9 +40,7 @@ QString MainWindowHarness::PathOf(const QString& name) const {
 
 QString MainWindowHarness::WriteFile(const QString& name, const QByteArray& bytes) const {
     const QString path = PathOf(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
+    WriteBytes(path, bytes);
     return path;
 }
 
@@ -41,9 +48,4 @@ QString MainWindowHarness::LoadFile(const QString& name, const QByteArray& bytes
     const QString path = WriteFile(name, bytes);
     Window->LoadDocument(path, name);
     return path;
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

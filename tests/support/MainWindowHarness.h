@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakePlatform.h"
+#include "NativeFiles.h"
 #include "app/frmMainForm.h"
 #include "settings/SettingsStore.h"
 
@@ -20,6 +21,11 @@ public:
     // Closes and destroys the window, keeping the store (for a restart).
     void Destroy();
 
+    // Closes the window and replaces the store with one that reads the settings file afresh,
+    // as the next run would. QSettings keeps the values a process wrote and gives them back
+    // without reading its file again, so the file is read under another name.
+    void ReopenStore();
+
     QString SettingsFile() const;
     // A path inside the temporary folder.
     QString PathOf(const QString& name) const;
@@ -32,7 +38,7 @@ public:
     FakePlatform Platform;
     std::unique_ptr<SettingsStore> Store;
     std::unique_ptr<frmMainForm> Window;
-};
 
-// Reads a whole file's bytes; empty when it cannot be read.
-QByteArray ReadBytes(const QString& path);
+private:
+    int reopenings = 0;
+};
