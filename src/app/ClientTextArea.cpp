@@ -4,6 +4,7 @@
 #include "platform/KeyCodes.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
@@ -11,6 +12,8 @@
 #include <QTextLayout>
 
 namespace {
+// Tab stops are this many blanks apart, as users of Linux editors expect.
+constexpr int BlanksPerTab = 8;
 // Lines at least this long keep their shaped text between paints.
 constexpr int LongLine = 10000;
 // Qt's wrapping at word boundaries searches ahead for a boundary on every line it fills: a line
@@ -37,6 +40,7 @@ ClientTextArea::ClientTextArea(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ApplyColors();
+    SetTabStops();
     // The application itself hears of a new desktop palette; a widget with colours of its
     // own may not.
     qApp->installEventFilter(this);
@@ -128,6 +132,16 @@ bool ClientTextArea::event(QEvent* event) {
         return true;
     }
     return QPlainTextEdit::event(event);
+}
+
+void ClientTextArea::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        SetTabStops();
+    QPlainTextEdit::changeEvent(event);
+}
+
+void ClientTextArea::SetTabStops() {
+    setTabStopDistance(BlanksPerTab * QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')));
 }
 
 void ClientTextArea::keyPressEvent(QKeyEvent* event) {

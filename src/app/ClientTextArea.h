@@ -8,7 +8,8 @@
 
 // The main window's text area. It keeps its colours as colour values, so a reference to a
 // desktop colour follows the palette; it keeps the face name it was given even when that face
-// is missing; and it leaves the window's shortcut keys to the window's menu commands.
+// is missing; its tab stops stand 8 blanks apart in its font, whatever the font; and it leaves
+// the window's shortcut keys to the window's menu commands.
 class ClientTextArea : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -40,6 +41,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -50,6 +52,7 @@ private:
     void KeepLongLinesShaped();
     void ChooseWrapFor(QStringView text, bool replacesAll);
     void ApplyColors();
+    void SetTabStops();
 
     qint32 backColor;
     qint32 foreColor;
