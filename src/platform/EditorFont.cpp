@@ -1,6 +1,7 @@
 #include "platform/EditorFont.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QStringList>
 
 QFont EditorFont(const QString& face, float points) {
@@ -15,4 +16,10 @@ QFont EditorFont(const QString& face, float points) {
     if (points > 0)
         font.setPointSizeF(points);
     return font;
+}
+
+QFont ShownFont(const QFont& font) {
+    QFont shown(font);
+    shown.setFamilies({QFontInfo(font).family()});
+    return shown;
 }
