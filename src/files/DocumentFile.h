@@ -11,8 +11,9 @@
 // The file's length in bytes.
 qint64 DocumentFileLength(const QString& path);
 
-// The file's bytes, whole. A file too large to hold in memory, or longer than the text area
-// can address, fails with 7 before anything is read.
+// The file's bytes, whole. A file too large to read and decode in the memory available
+// (files/LoadCost.h), or longer than the text area can address, fails with 7 before anything
+// is read.
 QByteArray ReadDocumentFile(const QString& path);
 
 // Replaces a file's bytes, or creates it, from bytes written in pieces. The old file stays whole
@@ -33,6 +34,3 @@ private:
 
     QSaveFile file;
 };
-
-// Whether a file of this many bytes can be loaded with this much memory free.
-bool FitsInMemory(qint64 fileBytes, qint64 availableBytes);
