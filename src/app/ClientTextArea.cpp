@@ -1,5 +1,6 @@
 #include "app/ClientTextArea.h"
 
+#include "editing/TextSelection.h"
 #include "platform/ColorValue.h"
 #include "platform/KeyCodes.h"
 
@@ -10,6 +11,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+
+#include <new>
 
 namespace {
 // Tab stops are this many blanks apart, as users of Linux editors expect.
@@ -31,6 +34,14 @@ bool HoldsLongestWordWrappedLine(QStringView text) {
     return text.size() - from > LongestWordWrappedLine;
 }
 } // namespace
+
+template <typename Step> void ClientTextArea::Guarded(Step step) {
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+        Q_EMIT OutOfMemory();
+    }
+}
 
 ClientTextArea::ClientTextArea(QWidget* parent)
     : QPlainTextEdit(parent), backColor(SystemColorValue(SystemColor::WindowBackground)),
@@ -64,9 +75,18 @@ void ClientTextArea::SetText(const QString& text) {
 }
 
 void ClientTextArea::insertFromMimeData(const QMimeData* source) {
-    if (source->hasText())
-        ChooseWrapFor(source->text(), false);
-    QPlainTextEdit::insertFromMimeData(source);
+    Guarded([&] {
+        if (source->hasText()) {
+            const QString text = source->text();
+            // The text area does not survive running out of memory midway through an insertion.
+            if (!HasRoomFor(text)) {
+                Q_EMIT OutOfMemory();
+                return;
+            }
+            ChooseWrapFor(text, false);
+        }
+        QPlainTextEdit::insertFromMimeData(source);
+    });
 }
 
 void ClientTextArea::ChooseWrapFor(QStringView text, bool replacesAll) {
@@ -151,12 +171,23 @@ void ClientTextArea::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    Guarded([&] { QPlainTextEdit::keyPressEvent(event); });
+}
+
+void ClientTextArea::inputMethodEvent(QInputMethodEvent* event) {
+    Guarded([&] { QPlainTextEdit::inputMethodEvent(event); });
+}
+
+void ClientTextArea::resizeEvent(QResizeEvent* event) {
+    // A new width lays out every line again.
+    Guarded([&] { QPlainTextEdit::resizeEvent(event); });
 }
 
 void ClientTextArea::paintEvent(QPaintEvent* event) {
-    KeepLongLinesShaped();
-    QPlainTextEdit::paintEvent(event);
+    Guarded([&] {
+        KeepLongLinesShaped();
+        QPlainTextEdit::paintEvent(event);
+    });
 }
 
 void ClientTextArea::KeepLongLinesShaped() {

@@ -38,16 +38,22 @@ public:
 Q_SIGNALS:
     // Every key press that reaches the text area: a key code and the shift state (KeyCodes.h).
     void KeyDown(int keyCode, int shift);
+    // Typing, a paste, a drop or a layout ran out of memory; the text area goes on working.
+    // Emitted during a paint too, so a receiver that asks the user should be queued.
+    void OutOfMemory();
 
 protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    template <typename Step> void Guarded(Step step);
     bool IsReserved(const QKeyEvent* event) const;
     void KeepLongLinesShaped();
     void ChooseWrapFor(QStringView text, bool replacesAll);

@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <new>
+
 QAction* frmMainForm::AddItem(QMenu* menu, const char* name, const QString& caption,
                               const QKeySequence& shortcut) {
     QAction* item = menu->addAction(caption);
@@ -114,8 +116,16 @@ void frmMainForm::CreateMenus() {
 }
 
 void frmMainForm::ConnectMenuCommands() {
+    // An edit of a large text can run out of memory in any command; nothing may reach the
+    // event loop.
     const auto on = [this](QAction* item, void (frmMainForm::*handler)()) {
-        connect(item, &QAction::triggered, this, handler);
+        connect(item, &QAction::triggered, this, [this, handler] {
+            try {
+                (this->*handler)();
+            } catch (const std::bad_alloc&) {
+                ShowOutOfMemory();
+            }
+        });
     };
     connect(mnuFile, &QMenu::aboutToShow, this, &frmMainForm::mnuFile_Click);
     connect(mnuEdit, &QMenu::aboutToShow, this, &frmMainForm::mnuEdit_Click);

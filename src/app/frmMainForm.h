@@ -119,6 +119,9 @@ public:
 
     // Change tracking and the search menus (app/).
     void txtClientArea_Change();
+    // The text area or a command ran out of memory: says so, once for a burst of failures.
+    void txtClientArea_OutOfMemory();
+    void ShowOutOfMemory();
     void DisableSearchMenus();
     void EnableSearchMenus();
     // Replaced by tests to make change tracking meet an allocation failure.
@@ -236,6 +239,7 @@ private:
     void Form_Unload(bool& cancel);
     void WriteWindowPlacement();
     bool closingConfirmed = false;
+    bool reportingOutOfMemory = false;
 
     // Open's steps once a file is chosen (files/Loading.cpp).
     void OpenChosenFile(const QString& path, const QString& title);

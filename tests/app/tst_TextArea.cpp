@@ -1,7 +1,12 @@
+#include "AddressSpaceLimit.h"
 #include "MainWindowHarness.h"
 #include "app/ClientTextArea.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
 #include <QFontMetricsF>
+#include <QMimeData>
 #include <QTest>
 #include <QTextCursor>
 
@@ -19,7 +24,26 @@ class tst_TextArea : public QObject {
         return area->cursorRect(cursor).left();
     }
 
+    // A text dragged over the text area and dropped, as from another application.
+    void Drop(const QMimeData& data) {
+        const QPoint at(5, 5);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area->viewport(), &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area->viewport(), &drop);
+    }
+
 private Q_SLOTS:
+    void aDroppedTextIsInserted() {
+        area->SetText(QStringLiteral("kept"));
+        QMimeData data;
+        data.setText(QStringLiteral("dropped "));
+        Drop(data);
+        QCOMPARE(area->Text(), QStringLiteral("dropped kept"));
+    }
+
     void init() {
         harness = std::make_unique<MainWindowHarness>();
         w = &harness->Create();
@@ -53,6 +77,36 @@ private Q_SLOTS:
         QVERIFY(qAbs(CaretLeftAt(1) - CaretLeftAt(11)) <= 1);
         QVERIFY(qAbs((CaretLeftAt(1) - CaretLeftAt(0)) - 8 * blank) <= 1);
         QVERIFY(qAbs(CaretLeftAt(15) - CaretLeftAt(33)) <= 1);
+    }
+
+    // An edit too large for the memory left says so and leaves an editor that goes on working.
+    void anEditThatRunsOutOfMemoryIsReportedAndTheEditorGoesOn_data() {
+        QTest::addColumn<bool>("byMenu");
+        QTest::newRow("Paste from the Edit menu") << true;
+        QTest::newRow("a drop on the text area") << false;
+    }
+    void anEditThatRunsOutOfMemoryIsReportedAndTheEditorGoesOn() {
+        QFETCH(bool, byMenu);
+        area->SetText(QStringLiteral("kept"));
+        const QString huge(4000000, QLatin1Char('\n'));
+        harness->Platform.Clipboard = huge;
+        QMimeData data;
+        data.setText(huge);
+        harness->Platform.ExpectMessage(QStringLiteral("Out Of Memory"), 1);
+        {
+            const AddressSpaceLimit limit(qint64(64) << 20);
+            QVERIFY(limit.IsSet());
+            if (byMenu)
+                w->mnuPaste->trigger();
+            else
+                Drop(data);
+        }
+        QTRY_COMPARE(harness->Platform.Messages.size(), 1);
+        QCOMPARE(harness->Platform.LastMessage().Style, 48);
+        QVERIFY(harness->Platform.ScriptDone());
+        area->SetText(QStringLiteral("after"));
+        QTest::keyClicks(area, "more ");
+        QCOMPARE(area->Text(), QStringLiteral("more after"));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "AddressSpaceLimit.h"
 #include "MainWindowHarness.h"
 #include "app/ClientTextArea.h"
 #include "platform/MessageStyle.h"
@@ -25,31 +26,6 @@ const QString TooLargeText =
                    "to increase available memory, or open a smaller file.");
 const QString NotFoundText =
     QStringLiteral("File not found. Probably it has been moved from its original location");
-
-// Limits the process's address space to what it uses now and this much more, for as long as it
-// lives.
-class AddressSpaceLimit {
-public:
-    explicit AddressSpaceLimit(qint64 toSpare) {
-        getrlimit(RLIMIT_AS, &kept);
-        QFile statm(QStringLiteral("/proc/self/statm"));
-        if (!statm.open(QIODevice::ReadOnly))
-            return;
-        const qint64 inUse =
-            statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
-        struct rlimit tight = kept;
-        tight.rlim_cur = rlim_t(inUse + toSpare);
-        set = setrlimit(RLIMIT_AS, &tight) == 0;
-    }
-    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &kept); }
-    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
-    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
-    bool IsSet() const { return set; }
-
-private:
-    struct rlimit kept {};
-    bool set = false;
-};
 
 void MakeSparse(const QString& path, qint64 size) {
     QFile file(path);
