@@ -1,14 +1,20 @@
 #include "app/ClientTextArea.h"
 
+#include "editing/TextSelection.h"
 #include "platform/KeyCodes.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <new>
+
 namespace {
+// Tab stops are this many blanks apart, as users of Linux editors expect.
+constexpr int BlanksPerTab = 8;
 // Lines at least this long keep their shaped text between paints.
 constexpr int LongLine = 10000;
 // Qt's wrapping at word boundaries searches ahead for a boundary on every line it fills: a line
@@ -27,11 +33,20 @@ bool HoldsLongestWordWrappedLine(QStringView text) {
 }
 } // namespace
 
+template <typename Step> void ClientTextArea::Guarded(Step step) {
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+        Q_EMIT OutOfMemory();
+    }
+}
+
 ClientTextArea::ClientTextArea(QWidget* parent) : QPlainTextEdit(parent), colors(*this) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetTabStops();
 }
 
 QString ClientTextArea::Text() const {
@@ -46,9 +61,18 @@ void ClientTextArea::SetText(const QString& text) {
 }
 
 void ClientTextArea::insertFromMimeData(const QMimeData* source) {
-    if (source->hasText())
-        ChooseWrapFor(source->text(), false);
-    QPlainTextEdit::insertFromMimeData(source);
+    Guarded([&] {
+        if (source->hasText()) {
+            const QString text = source->text();
+            // The text area does not survive running out of memory midway through an insertion.
+            if (!HasRoomFor(text)) {
+                Q_EMIT OutOfMemory();
+                return;
+            }
+            ChooseWrapFor(text, false);
+        }
+        QPlainTextEdit::insertFromMimeData(source);
+    });
 }
 
 void ClientTextArea::ChooseWrapFor(QStringView text, bool replacesAll) {
@@ -106,6 +130,16 @@ bool ClientTextArea::event(QEvent* event) {
     return QPlainTextEdit::event(event);
 }
 
+void ClientTextArea::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        SetTabStops();
+    QPlainTextEdit::changeEvent(event);
+}
+
+void ClientTextArea::SetTabStops() {
+    setTabStopDistance(BlanksPerTab * QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')));
+}
+
 void ClientTextArea::keyPressEvent(QKeyEvent* event) {
     Q_EMIT KeyDown(VirtualKeyCode(event->key()), ShiftState(event->modifiers()));
     if (IsReserved(event)) {
@@ -113,12 +147,23 @@ void ClientTextArea::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    Guarded([&] { QPlainTextEdit::keyPressEvent(event); });
+}
+
+void ClientTextArea::inputMethodEvent(QInputMethodEvent* event) {
+    Guarded([&] { QPlainTextEdit::inputMethodEvent(event); });
+}
+
+void ClientTextArea::resizeEvent(QResizeEvent* event) {
+    // A new width lays out every line again.
+    Guarded([&] { QPlainTextEdit::resizeEvent(event); });
 }
 
 void ClientTextArea::paintEvent(QPaintEvent* event) {
-    KeepLongLinesShaped();
-    QPlainTextEdit::paintEvent(event);
+    Guarded([&] {
+        KeepLongLinesShaped();
+        QPlainTextEdit::paintEvent(event);
+    });
 }
 
 void ClientTextArea::KeepLongLinesShaped() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 class QPlainTextEdit;
@@ -10,8 +11,12 @@ class QPlainTextEdit;
 qsizetype SelStart(const QPlainTextEdit& area);
 QString SelText(const QPlainTextEdit& area);
 
+// Whether the memory left lets a text area take this text (files/LoadCost.h).
+bool HasRoomFor(QStringView text);
+
 // Replaces the selection, or nothing at the caret, with the text as one undo step; the caret
-// then stands after the inserted text with nothing selected.
+// then stands after the inserted text with nothing selected. A text there is no room for throws
+// std::bad_alloc and changes nothing.
 void ReplaceSelection(QPlainTextEdit& area, const QString& text);
 
 // Selects length characters from start, the caret at the end; both are kept inside the text.
