@@ -16,15 +16,28 @@ void frmMainForm::txtClientArea_Change() {
             EnableSearchMenus();
     } catch (const std::bad_alloc&) {
         IsModified = true;
-        services.ShowMessage(
-            QStringLiteral("Not enough memory available to complete this operation.") +
-                QStringLiteral("Quit one or more applications to increase available memory,") +
-                QStringLiteral("and then try again."),
-            QStringLiteral("Out Of Memory"), MessageStyle::Exclamation);
+        ShowOutOfMemory();
         // Hand the text to the clipboard so that it can be pasted elsewhere.
         services.ClearClipboard();
         services.SetClipboardText(txtClientArea->Text());
     }
+}
+
+void frmMainForm::ShowOutOfMemory() {
+    services.ShowMessage(
+        QStringLiteral("Not enough memory available to complete this operation.") +
+            QStringLiteral("Quit one or more applications to increase available memory,") +
+            QStringLiteral("and then try again."),
+        QStringLiteral("Out Of Memory"), MessageStyle::Exclamation);
+}
+
+void frmMainForm::txtClientArea_OutOfMemory() {
+    // A paint that fails fails again at once; one message is enough.
+    if (reportingOutOfMemory)
+        return;
+    reportingOutOfMemory = true;
+    ShowOutOfMemory();
+    reportingOutOfMemory = false;
 }
 
 void frmMainForm::DisableSearchMenus() {

@@ -1,15 +1,22 @@
 #include "app/ClientTextArea.h"
 
+#include "files/LoadCost.h"
+#include "platform/AvailableMemory.h"
 #include "platform/KeyCodes.h"
 
 #include <QAbstractUndoItem>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <new>
+
 namespace {
+// Tab stops are this many blanks apart, as users of Linux editors expect.
+constexpr int BlanksPerTab = 8;
 // Lines at least this long keep their shaped text between paints.
 constexpr int LongLine = 10000;
 // Qt's wrapping at word boundaries searches ahead for a boundary on every line it fills: a line
@@ -34,7 +41,19 @@ public:
     void undo() override {}
     void redo() override {}
 };
+
+bool HasRoomFor(QStringView text) {
+    return FitsInMemory(TextAreaCost(ShapeOf(text)), AvailableMemory());
+}
 } // namespace
+
+template <typename Step> void ClientTextArea::Guarded(Step step) {
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+        Q_EMIT OutOfMemory();
+    }
+}
 
 ClientTextArea::ClientTextArea(QWidget* parent) : QPlainTextEdit(parent), colors(*this) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -42,6 +61,7 @@ ClientTextArea::ClientTextArea(QWidget* parent) : QPlainTextEdit(parent), colors
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(this, &QPlainTextEdit::textChanged, this, &ClientTextArea::Change);
+    SetTabStops();
 }
 
 QString ClientTextArea::Text() const {
@@ -56,9 +76,18 @@ void ClientTextArea::SetText(QString text) {
 }
 
 void ClientTextArea::insertFromMimeData(const QMimeData* source) {
-    if (source->hasText())
-        ChooseWrapFor(source->text(), false);
-    QPlainTextEdit::insertFromMimeData(source);
+    Guarded([&] {
+        if (source->hasText()) {
+            const QString text = source->text();
+            // The text area does not survive running out of memory midway through an insertion.
+            if (!HasRoomFor(text)) {
+                Q_EMIT OutOfMemory();
+                return;
+            }
+            ChooseWrapFor(text, false);
+        }
+        QPlainTextEdit::insertFromMimeData(source);
+    });
 }
 
 void ClientTextArea::ChooseWrapFor(QStringView text, bool replacesAll) {
@@ -112,6 +141,9 @@ void ClientTextArea::SetSelection(qsizetype newAnchor, qsizetype newCaret) {
 }
 
 void ClientTextArea::ReplaceSelection(QStringView text) {
+    // The text area does not survive running out of memory midway through an insertion.
+    if (!HasRoomFor(text))
+        throw std::bad_alloc();
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.insertText(text.toString());
@@ -171,6 +203,16 @@ bool ClientTextArea::event(QEvent* event) {
     return QPlainTextEdit::event(event);
 }
 
+void ClientTextArea::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        SetTabStops();
+    QPlainTextEdit::changeEvent(event);
+}
+
+void ClientTextArea::SetTabStops() {
+    setTabStopDistance(BlanksPerTab * QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')));
+}
+
 void ClientTextArea::keyPressEvent(QKeyEvent* event) {
     Q_EMIT KeyDown(VirtualKeyCode(event->key()), ShiftState(event->modifiers()));
     if (IsReserved(event)) {
@@ -178,12 +220,23 @@ void ClientTextArea::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    Guarded([&] { QPlainTextEdit::keyPressEvent(event); });
+}
+
+void ClientTextArea::inputMethodEvent(QInputMethodEvent* event) {
+    Guarded([&] { QPlainTextEdit::inputMethodEvent(event); });
+}
+
+void ClientTextArea::resizeEvent(QResizeEvent* event) {
+    // A new width lays out every line again.
+    Guarded([&] { QPlainTextEdit::resizeEvent(event); });
 }
 
 void ClientTextArea::paintEvent(QPaintEvent* event) {
-    KeepLongLinesShaped();
-    QPlainTextEdit::paintEvent(event);
+    Guarded([&] {
+        KeepLongLinesShaped();
+        QPlainTextEdit::paintEvent(event);
+    });
 }
 
 void ClientTextArea::KeepLongLinesShaped() {

@@ -9,7 +9,8 @@
 
 // The main window's text area. It keeps its colours as colour values, so a reference to a
 // desktop colour follows the palette; it keeps the face name it was given even when that face
-// is missing; and it leaves the window's shortcut keys to the window's menu commands.
+// is missing; its tab stops stand 8 blanks apart in its font, whatever the font; and it leaves
+// the window's shortcut keys to the window's menu commands.
 class ClientTextArea : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -58,17 +59,25 @@ Q_SIGNALS:
     void Change();
     // Every key press that reaches the text area: a key code and the shift state (KeyCodes.h).
     void KeyDown(int keyCode, int shift);
+    // Typing, a paste, a drop or a layout ran out of memory; the text area goes on working.
+    // Emitted during a paint too, so a receiver that asks the user should be queued.
+    void OutOfMemory();
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    template <typename Step> void Guarded(Step step);
     bool IsReserved(const QKeyEvent* event) const;
     void KeepLongLinesShaped();
     void ChooseWrapFor(QStringView text, bool replacesAll);
+    void SetTabStops();
 
     WidgetColors colors;
     QList<QKeySequence> reserved;

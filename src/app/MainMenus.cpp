@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <new>
+
 QAction* frmMainForm::AddItem(QMenu* menu, const QString& name, const QString& caption,
                               const QKeySequence& shortcut) {
     QAction* item = menu->addAction(caption);
@@ -132,7 +134,15 @@ void frmMainForm::CreateMenus() {
             continue;
         case Item:
             this->*row.item = AddItem(current, name, caption, QKeySequence(row.shortcut));
-            connect(this->*row.item, &QAction::triggered, this, row.click);
+            // An edit of a large text can run out of memory in any command; nothing may reach
+            // the event loop.
+            connect(this->*row.item, &QAction::triggered, this, [this, click = row.click] {
+                try {
+                    (this->*click)();
+                } catch (const std::bad_alloc&) {
+                    ShowOutOfMemory();
+                }
+            });
             break;
         case Separator:
             this->*row.item = current->addSeparator();

@@ -34,6 +34,9 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
     connect(txtClientArea, &ClientTextArea::KeyDown, this, &frmMainForm::txtClientArea_KeyDown);
     connect(session, &SearchSession::MatchFound, this, &frmMainForm::SelectMatch);
     connect(session, &SearchSession::FindNextEnabledChanged, mnuFindNext, &QAction::setEnabled);
+    // Queued: the failure may come from inside a paint, where no box may be shown.
+    connect(txtClientArea, &ClientTextArea::OutOfMemory, this,
+            &frmMainForm::txtClientArea_OutOfMemory, Qt::QueuedConnection);
     new FileDrop(*this);
 }
 

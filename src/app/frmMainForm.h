@@ -122,6 +122,9 @@ public:
 
     // Change tracking and the search menus (app/).
     void txtClientArea_Change();
+    // The text area or a command ran out of memory: says so, once for a burst of failures.
+    void txtClientArea_OutOfMemory();
+    void ShowOutOfMemory();
     void DisableSearchMenus();
     void EnableSearchMenus();
     // Replaced by tests to make change tracking meet an allocation failure.
@@ -234,6 +237,7 @@ private:
     void Form_Unload(bool& cancel);
     void WriteWindowPlacement();
     bool closingConfirmed = false;
+    bool reportingOutOfMemory = false;
 
     // The recent files as this window last read or wrote them, so that what another editor
     // changed since shows (files/FileHistory.cpp).

@@ -4,7 +4,9 @@
 #include "app/frmMainForm.h"
 #include "files/DocumentPaths.h"
 #include "files/DocumentStorage.h"
+#include "files/LoadCost.h"
 #include "files/StoredPath.h"
+#include "platform/AvailableMemory.h"
 #include "platform/Failure.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
@@ -16,6 +18,14 @@ namespace {
 // Files longer than this ask before they load.
 constexpr qint64 LargeFileBytes = 150000;
 constexpr qint16 NoHistoryIndex = -1;
+
+void ShowTooLargeToOpen(Platform& platform) {
+    platform.ShowMessage(
+        QStringLiteral("Not enough memory available to open this file. ") +
+            QStringLiteral("Quit one or more applications to increase available memory, ") +
+            QStringLiteral("or open a smaller file."),
+        QStringLiteral("Out Of Memory"), MessageStyle::OkOnly | MessageStyle::Exclamation);
+}
 } // namespace
 
 void frmMainForm::mnuNew_Click() {
@@ -93,6 +103,8 @@ void frmMainForm::LoadDocument(const QString& path, const QString& title) {
         // The file's bytes are freed before the text is set, so the peak stays that of the
         // text area taking the text.
         LoadedDocument loaded = LoadDocumentFile(fileSystem(), path);
+        if (!FitsInMemory(TextAreaCost(ShapeOf(loaded.Document.Text)), AvailableMemory()))
+            throw MakeFailure(ErrorNumber::OutOfMemory);
         txtClientArea->SetText(loaded.Document.Text);
         loaded.Document.Text.clear();
         FileFormat = loaded.Document.Format;
@@ -103,6 +115,8 @@ void frmMainForm::LoadDocument(const QString& path, const QString& title) {
         IsModified = false;
         HasFileName = true;
     } catch (const Failure& failure) {
+        if (failure.Number == ErrorNumber::OutOfMemory)
+            ShowTooLargeToOpen(platform());
         if (failure.Number != ErrorNumber::FileNotFound)
             return;
         platform().ShowMessage(
@@ -111,6 +125,6 @@ void frmMainForm::LoadDocument(const QString& path, const QString& title) {
         if (ClickedHistoryIndex != NoHistoryIndex)
             RemoveFromFileHistory(ClickedHistoryIndex);
     } catch (const std::bad_alloc&) {
-        // Too large to hold: the document stays as it was.
+        ShowTooLargeToOpen(platform());
     }
 }

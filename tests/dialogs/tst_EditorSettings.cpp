@@ -3,16 +3,19 @@
 #include "app/ClientTextArea.h"
 #include "dialogs/frmEditorSettings.h"
 #include "platform/ColorValue.h"
+#include "platform/QtPlatform.h"
 #include "platform/Twips.h"
 #include "settings/Conversions.h"
 #include "settings/SettingsKeys.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -34,6 +37,30 @@ struct PresetRecorder : FakePlatform {
     bool ShowColor(CommonDialog& dialog) override {
         ColorShown = dialog.Color;
         return FakePlatform::ShowColor(dialog);
+    }
+};
+
+// Shows the real font dialog and confirms it with only the size changed, as a user would;
+// records the face it opened on.
+struct SizeOnlyInFontDialog : FakePlatform {
+    float NewSize = 14;
+    QString FaceOpenedOn;
+    bool ShowFont(CommonDialog& dialog) override {
+        QTimer::singleShot(0, [this] {
+            QWidget* shown = QApplication::activeModalWidget();
+            auto* fontDialog = qobject_cast<QFontDialog*>(shown);
+            if (!fontDialog) {
+                if (shown)
+                    shown->close();
+                return;
+            }
+            FaceOpenedOn = fontDialog->currentFont().family();
+            QFont sized = fontDialog->currentFont();
+            sized.setPointSizeF(NewSize);
+            fontDialog->setCurrentFont(sized);
+            fontDialog->accept();
+        });
+        return QtPlatform().ShowFont(dialog);
     }
 };
 
@@ -470,6 +497,30 @@ private Q_SLOTS:
         QCOMPARE(Stored(Settings::Font, Settings::Face), QStringLiteral("Fixedsys"));
         QCOMPARE(area()->FontName(), QStringLiteral("Fixedsys"));
         QVERIFY(QFontInfo(area()->font()).fixedPitch());
+    }
+
+    void theFontDialogOpensOnTheFaceTheTextAreaShows() {
+        SizeOnlyInFontDialog sizeOnly;
+        SettingsStore store(harness->PathOf("sizeonly.conf"));
+        auto other = std::make_unique<frmMainForm>(store, sizeOnly);
+        other->Form_Load();
+        const QFontInfo shown(other->txtClientArea->font());
+        QVERIFY(shown.fixedPitch());
+        other->mnuEditorSettings->trigger();
+        frmEditorSettings* d = other->editorSettingsDialog;
+        d->cmdShowFont->click();
+        QCOMPARE(sizeOnly.FaceOpenedOn, shown.family());
+        d->cmdApply->click();
+        QCOMPARE(store.ReadSetting(Settings::Application, Settings::Font, Settings::Face),
+                 shown.family());
+        QCOMPARE(store.ReadSetting(Settings::Application, Settings::Font, Settings::Size),
+                 QStringLiteral("14"));
+
+        other = std::make_unique<frmMainForm>(store, sizeOnly);
+        other->Form_Load(); // the next start reads the stored look
+        QVERIFY(QFontInfo(other->txtClientArea->font()).fixedPitch());
+        QCOMPARE(other->txtClientArea->FontSize(), 14.0f);
+        QVERIFY(sizeOnly.Messages.isEmpty());
     }
 
     void theLookChosenComesBackAtTheNextStart_data() {
