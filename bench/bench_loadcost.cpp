@@ -126,7 +126,7 @@ int RunAll() {
     for (const Shape& shape : shapes) {
         const QString path = folder.filePath(QStringLiteral("shape.txt"));
         WriteShape(path, shape);
-        const QString text = DecodeDocument(ReadDocumentFile(path)).Text;
+        const QString text = DecodeDocument(ReadDocumentFile(path).Bytes).Text;
         const TextShape measured = ShapeOf(text);
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);

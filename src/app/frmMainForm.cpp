@@ -24,7 +24,7 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
     setCentralWidget(txtClientArea);
     ApplyDesignedAppearance();
     TextIsEmpty = [this] { return txtClientArea->IsEmpty(); };
-    session = new SearchSession(*txtClientArea->document(), services, this);
+    session = new SearchSession(*txtClientArea, services, this);
 
     CreateMenus();
     ReserveShortcutKeys();

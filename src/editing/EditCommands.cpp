@@ -1,6 +1,7 @@
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
 #include "platform/Platform.h"
+#include "text/LineBreaks.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void frmMainForm::mnuCopy_Click() {
 }
 
 void frmMainForm::mnuPaste_Click() {
-    const QString text = services.GetClipboardText();
+    const QString text = WithLineFeeds(services.GetClipboardText());
     if (text.isEmpty())
         return;
     txtClientArea->ReplaceSelection(text);

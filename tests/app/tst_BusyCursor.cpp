@@ -1,3 +1,4 @@
+#include "FailingSearch.h"
 #include "MainWindowHarness.h"
 #include "app/ClientTextArea.h"
 #include "platform/MessageStyle.h"
@@ -125,7 +126,7 @@ private Q_SLOTS:
             command == "save" ? w->mnuSave_Click() : w->mnuSaveAs_Click();
         } else {
             w->txtClientArea->SetText("abc");
-            w->searchSession().SearchedText = [](qint16) -> QString { throw std::bad_alloc(); };
+            MakeSearchesFail(w->searchSession(), std::bad_alloc());
             ReplaceAll("abc", "x");
         }
         QCOMPARE(harness->Platform.Messages.size(), title.isEmpty() ? 0 : 1);

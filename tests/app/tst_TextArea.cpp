@@ -4,11 +4,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QFontMetricsF>
 #include <QMimeData>
 #include <QTest>
-#include <QTextCursor>
 
 // How the main window's text area lays out and edits text, seen through its own interface.
 class tst_TextArea : public QObject {
@@ -18,11 +18,7 @@ class tst_TextArea : public QObject {
     ClientTextArea* area = nullptr;
 
     // Where the caret stands, in pixels from the left, at a position of the text.
-    int CaretLeftAt(int position) {
-        QTextCursor cursor(area->document());
-        cursor.setPosition(position);
-        return area->cursorRect(cursor).left();
-    }
+    int CaretLeftAt(int position) { return area->CharacterRect(position).left(); }
 
     // A text dragged over the text area and dropped, as from another application.
     void Drop(const QMimeData& data) {
@@ -42,6 +38,32 @@ private Q_SLOTS:
         data.setText(QStringLiteral("dropped "));
         Drop(data);
         QCOMPARE(area->Text(), QStringLiteral("dropped kept"));
+    }
+
+    // Each CR LF, CR or U+2029 of a text from another program is one line break.
+    void aTextFromElsewhereHasOneLineBreakForEachOfItsOwn_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Shift+Insert") << "key";
+        QTest::newRow("a drop") << "drop";
+        QTest::newRow("the Edit menu") << "menu";
+    }
+    void aTextFromElsewhereHasOneLineBreakForEachOfItsOwn() {
+        QFETCH(QString, way);
+        const QString text = QStringLiteral("1\r\n2\r3\u20294\n");
+        area->SetText(QString());
+        if (way == "key") {
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keyClick(area, Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (way == "drop") {
+            QMimeData data;
+            data.setText(text);
+            Drop(data);
+        } else {
+            harness->Platform.Clipboard = text;
+            w->mnuPaste->trigger();
+        }
+        QCOMPARE(area->Text(), QStringLiteral("1\n2\n3\n4\n"));
+        QCOMPARE(area->Buffer().LineCount(), 5);
     }
 
     void init() {

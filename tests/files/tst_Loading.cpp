@@ -227,15 +227,23 @@ private Q_SLOTS:
         QCOMPARE(Slot(2), QString());
     }
 
-    void aLineTooLongToWrapAtWordsWrapsAnywhereUntilNew() {
+    void aLineWithoutBlanksIsShownWrappedToItsEnd() {
         harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
         const QByteArray line(200000, 'x');
         harness->LoadFile(QStringLiteral("blob.txt"), "short\n" + line);
-        QCOMPARE(w->txtClientArea->wordWrapMode(), QTextOption::WrapAnywhere);
-        QCOMPARE(w->txtClientArea->Text(), QStringLiteral("short\n") + QString::fromLatin1(line));
+        ClientTextArea* area = w->txtClientArea;
+        QCOMPARE(area->Text(), QStringLiteral("short\n") + QString::fromLatin1(line));
         QVERIFY(!w->IsModified);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        area->SetSelection(area->Buffer().Length(), area->Buffer().Length());
+        area->viewport()->repaint();
+        // The end of the line is laid out and shown, wrapped into rows of the window.
+        const QRect last = area->CharacterRect(area->Buffer().Length() - 1);
+        QVERIFY(last.isValid());
+        QVERIFY(area->viewport()->rect().contains(last));
         w->mnuNew->trigger();
-        QCOMPARE(w->txtClientArea->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QVERIFY(area->IsEmpty());
     }
 
     void somethingOtherThanAFileIsNeverRead_data() {

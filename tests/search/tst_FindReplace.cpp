@@ -1,4 +1,5 @@
 #include "DialogChecks.h"
+#include "FailingSearch.h"
 #include "MainWindowHarness.h"
 #include "TextAreaHelpers.h"
 #include "app/ClientTextArea.h"
@@ -209,7 +210,7 @@ private Q_SLOTS:
         SetText("abc abc");
         Session().Find("abc", 0, 0);
         QCOMPARE(Session().Cnt(), qsizetype(4));
-        Session().SearchedText = [](qint16) -> QString { throw std::bad_alloc(); };
+        MakeSearchesFail(Session(), std::bad_alloc());
         ReplaceAll("abc", "x", false, "Error Searching");
         CheckOnlyMessage(ReplaceError, "Error Searching", ExclamationOk);
         QCOMPARE(Session().Cnt(), qsizetype(1));

@@ -1,4 +1,5 @@
 #include "DialogChecks.h"
+#include "FailingSearch.h"
 #include "MainWindowHarness.h"
 #include "TextAreaHelpers.h"
 #include "app/ClientTextArea.h"
@@ -306,7 +307,7 @@ private Q_SLOTS:
     void aFailureShowsTheErrorAndRestartsAtOne() {
         SetText("abc abc");
         Find("abc");
-        Session().SearchedText = [](qint16) -> QString { throw std::bad_alloc(); };
+        MakeSearchesFail(Session(), std::bad_alloc());
         Platform().ExpectMessage("Error Searching", 1);
         FindNext();
         CheckMessage(0, SearchError, "Error Searching", ExclamationOk);
@@ -318,7 +319,7 @@ private Q_SLOTS:
     void searchFollowsEditsBetweenSearches() {
         SetText("one two three");
         Find("three");
-        QTest::keyClick(w->txtClientArea, Qt::Key_Home);
+        PlaceCaret(w->txtClientArea, 0);
         QTest::keyClicks(w->txtClientArea, "three ");
         PlaceCaret(w->txtClientArea, 0);
         Find("three");
