@@ -105,8 +105,8 @@ void frmMainForm::LoadDocument(const QString& path, const QString& title) {
         LoadedDocument loaded = LoadDocumentFile(fileSystem(), path);
         if (!FitsInMemory(TextAreaCost(ShapeOf(loaded.Document.Text)), AvailableMemory()))
             throw MakeFailure(ErrorNumber::OutOfMemory);
-        txtClientArea->SetText(loaded.Document.Text);
-        loaded.Document.Text.clear();
+        // Handed over rather than shared, so that the text area need not copy it.
+        txtClientArea->SetText(std::move(loaded.Document.Text));
         FileFormat = loaded.Document.Format;
         FullPathToFile = path;
         BoundFileIdentity = loaded.Identity;

@@ -5,8 +5,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFontMetricsF>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 
@@ -103,26 +105,44 @@ private Q_SLOTS:
 
     // An edit too large for the memory left says so and leaves an editor that goes on working.
     void anEditThatRunsOutOfMemoryIsReportedAndTheEditorGoesOn_data() {
-        QTest::addColumn<bool>("byMenu");
-        QTest::newRow("Paste from the Edit menu") << true;
-        QTest::newRow("a drop on the text area") << false;
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Paste from the Edit menu") << "menu";
+        QTest::newRow("a drop on the text area") << "drop";
+        QTest::newRow("Shift+Insert") << "key";
+        QTest::newRow("Paste from the text area's own menu") << "context";
     }
     void anEditThatRunsOutOfMemoryIsReportedAndTheEditorGoesOn() {
-        QFETCH(bool, byMenu);
+        QFETCH(QString, way);
         area->SetText(QStringLiteral("kept"));
-        const QString huge(4000000, QLatin1Char('\n'));
+        const QString huge(20000000, QLatin1Char('\n'));
         harness->Platform.Clipboard = huge;
+        QGuiApplication::clipboard()->setText(huge);
         QMimeData data;
         data.setText(huge);
+        QAction* contextPaste = nullptr;
+        if (way == "context") {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                    area->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(area->viewport(), &event);
+            auto* menu = area->findChild<QMenu*>(QStringLiteral("TextViewContextMenu"));
+            QVERIFY(menu);
+            contextPaste = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
+            QVERIFY(contextPaste);
+        }
         harness->Platform.ExpectMessage(QStringLiteral("Out Of Memory"), 1);
         {
             const AddressSpaceLimit limit(qint64(64) << 20);
             QVERIFY(limit.IsSet());
-            if (byMenu)
+            if (way == "menu")
                 w->mnuPaste->trigger();
-            else
+            else if (way == "drop")
                 Drop(data);
+            else if (way == "key")
+                QTest::keyClick(area, Qt::Key_Insert, Qt::ShiftModifier);
+            else
+                contextPaste->trigger();
         }
+        QCOMPARE(area->Text(), QStringLiteral("kept"));
         QTRY_COMPARE(harness->Platform.Messages.size(), 1);
         QCOMPARE(harness->Platform.LastMessage().Style, 48);
         QVERIFY(harness->Platform.ScriptDone());
