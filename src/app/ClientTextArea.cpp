@@ -2,6 +2,7 @@
 
 #include "files/LoadCost.h"
 #include "platform/AvailableMemory.h"
+#include "platform/KeyCodes.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -47,6 +48,8 @@ void ClientTextArea::keyPressEvent(QKeyEvent* event) {
     Guarded([&] {
         if (event->matches(QKeySequence::Paste) &&
             !TakesInsertion(QGuiApplication::clipboard()->text())) {
+            // The window hears of every key, this one too.
+            Q_EMIT KeyDown(VirtualKeyCode(event->key()), ShiftState(event->modifiers()));
             event->accept();
             return;
         }
