@@ -33,7 +33,47 @@ class tst_TextArea : public QObject {
         QApplication::sendEvent(area->viewport(), &drop);
     }
 
+    // The text area's own menu, as a right click opens it.
+    QMenu* OpenContextMenu() {
+        const QPoint at(5, 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, area->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(area->viewport(), &event);
+        QMenu* menu = nullptr;
+        for (QMenu* shown : area->findChildren<QMenu*>(QStringLiteral("TextViewContextMenu")))
+            if (shown->isVisible())
+                menu = shown;
+        return menu;
+    }
+    void Choose(QMenu* menu, const char* item) {
+        QAction* action = menu->findChild<QAction*>(QLatin1String(item));
+        QVERIFY(action);
+        QVERIFY(action->isEnabled());
+        action->trigger();
+        menu->close();
+    }
+
 private Q_SLOTS:
+    void theTextAreasOwnMenuPastesCutsAndUndoes() {
+        area->SetText(QStringLiteral("one"));
+        area->SetSelection(3, 3);
+        QGuiApplication::clipboard()->setText(QStringLiteral(" two"));
+        QMenu* menu = OpenContextMenu();
+        QVERIFY(menu);
+        Choose(menu, "edit-paste");
+        QCOMPARE(area->Text(), QStringLiteral("one two"));
+        area->SetSelection(0, 4);
+        menu = OpenContextMenu();
+        QVERIFY(menu);
+        Choose(menu, "edit-cut");
+        QCOMPARE(area->Text(), QStringLiteral("two"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("one "));
+        QVERIFY(w->IsModified);
+        menu = OpenContextMenu();
+        QVERIFY(menu);
+        Choose(menu, "edit-undo");
+        QCOMPARE(area->Text(), QStringLiteral("one two"));
+    }
+
     void aDroppedTextIsInserted() {
         area->SetText(QStringLiteral("kept"));
         QMimeData data;
@@ -121,10 +161,7 @@ private Q_SLOTS:
         data.setText(huge);
         QAction* contextPaste = nullptr;
         if (way == "context") {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                                    area->mapToGlobal(QPoint(5, 5)));
-            QApplication::sendEvent(area->viewport(), &event);
-            auto* menu = area->findChild<QMenu*>(QStringLiteral("TextViewContextMenu"));
+            QMenu* menu = OpenContextMenu();
             QVERIFY(menu);
             contextPaste = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
             QVERIFY(contextPaste);
