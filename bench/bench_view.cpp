@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -53,12 +54,39 @@ struct ShownView {
         View.setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
         View.resize(800, 600);
     }
-    void Show() {
+    // Until its window is exposed a widget paints nothing, and a figure would leave it out.
+    bool Show() {
         View.show();
         View.setFocus();
-        View.viewport()->repaint();
+        return QTest::qWaitForWindowExposed(&View);
     }
 };
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        Paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Paints what the last event asked to be painted, as the event loop would, and no more.
+// Exits when nothing gets painted: the figure would not be what it says.
+void PaintPending(TextView& view) {
+    PaintCounter counter;
+    view.viewport()->installEventFilter(&counter);
+    QElapsedTimer waited;
+    waited.start();
+    while (counter.Paints == 0 && waited.elapsed() < 1000)
+        QApplication::processEvents();
+    view.viewport()->removeEventFilter(&counter);
+    if (counter.Paints == 0) {
+        std::fprintf(stderr, "nothing was painted\n");
+        std::exit(3);
+    }
+}
 
 // Median milliseconds of `count` key presses, each with the repaint it causes.
 double KeyMilliseconds(TextView& view, Qt::Key key, Qt::KeyboardModifiers modifiers, int count) {
@@ -67,7 +95,7 @@ double KeyMilliseconds(TextView& view, Qt::Key key, Qt::KeyboardModifiers modifi
     for (int i = 0; i < count; ++i) {
         timer.start();
         QTest::keyClick(&view, key, modifiers);
-        view.viewport()->repaint();
+        PaintPending(view);
         samples.append(Milliseconds(timer));
     }
     std::sort(samples.begin(), samples.end());
@@ -84,8 +112,8 @@ int RunCase(const QString& name, const QString& path) {
     }
     ShownView shown;
     if (name == QLatin1String("open")) {
-        shown.View.show();
-        QApplication::processEvents();
+        if (!shown.Show())
+            return 3;
         const qint64 before = StatusField("VmRSS:");
         ResetPeak();
         QElapsedTimer timer;
@@ -96,7 +124,7 @@ int RunCase(const QString& name, const QString& path) {
         const qint64 decoded = StatusField("VmRSS:");
         ResetPeak();
         shown.View.SetText(std::move(text));
-        shown.View.viewport()->repaint();
+        PaintPending(shown.View);
         const double ms = Milliseconds(timer);
         const qint64 viewPeak = StatusField("VmHWM:");
         std::printf("%.3f %lld %lld\n", ms,
@@ -105,7 +133,9 @@ int RunCase(const QString& name, const QString& path) {
         return 0;
     }
     shown.View.SetText(path.isEmpty() ? QString() : DecodedText(path));
-    shown.Show();
+    if (!shown.Show())
+        return 3;
+    PaintPending(shown.View);
     TextView& view = shown.View;
     const qsizetype length = view.Buffer().Length();
     if (name == QLatin1String("keys")) {
@@ -122,18 +152,18 @@ int RunCase(const QString& name, const QString& path) {
         QElapsedTimer timer;
         timer.start();
         QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
-        view.viewport()->repaint();
+        PaintPending(view);
         std::printf("%.4f\n", Milliseconds(timer));
     } else if (name == QLatin1String("deleteAll")) {
         QElapsedTimer timer;
         timer.start();
         QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(&view, Qt::Key_Delete);
-        view.viewport()->repaint();
+        PaintPending(view);
         const double erase = Milliseconds(timer);
         timer.start();
         QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
-        view.viewport()->repaint();
+        PaintPending(view);
         std::printf("%.3f %.3f\n", erase, Milliseconds(timer));
         if (view.Buffer().Length() != length)
             return 2;
@@ -147,11 +177,11 @@ int RunCase(const QString& name, const QString& path) {
         timer.start();
         view.EditBuffer(
             [](TextBuffer& buffer) { return ReplaceAllInBuffer(buffer, u"x\n", u"y\n", 0); });
-        view.viewport()->repaint();
+        PaintPending(view);
         const double replace = Milliseconds(timer);
         timer.start();
         view.Undo();
-        view.viewport()->repaint();
+        PaintPending(view);
         std::printf("%.3f %.3f %.3f\n", floor, replace, Milliseconds(timer));
         if (view.Buffer().Length() != length)
             return 2;

@@ -9,13 +9,21 @@ qsizetype CountLineBreaks(QStringView text) {
     const char16_t* end = at + text.size();
     qsizetype count = 0;
 #ifdef __SSE2__
-    // Eight characters at a time: counting is what loading and every edited piece pay for.
+    // Eight characters at a time, each lane counting its own breaks (a match is -1), summed
+    // before a lane could overflow: counting is what loading and every edited piece pay for.
     const __m128i breaks = _mm_set1_epi16(short(u'\n'));
-    for (; end - at >= 8; at += 8) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        count += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(chars, breaks))));
+    while (end - at >= 8) {
+        __m128i lanes = _mm_setzero_si128();
+        for (int round = 0; round < 32767 && end - at >= 8; ++round, at += 8) {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            lanes = _mm_sub_epi16(lanes, _mm_cmpeq_epi16(chars, breaks));
+        }
+        // Pairs of lanes to 32 bits, then the four sums.
+        const __m128i pairs = _mm_madd_epi16(lanes, _mm_set1_epi16(1));
+        alignas(16) qint32 sums[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(sums), pairs);
+        count += qsizetype(sums[0]) + sums[1] + sums[2] + sums[3];
     }
-    count /= 2; // each character is two bits of the mask
 #endif
     for (; at != end; ++at)
         count += *at == u'\n';
@@ -31,6 +39,8 @@ qsizetype IndexOfLineBreak(QStringView text, qsizetype nth) {
     for (; end - at >= 8; at += 8) {
         const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(chars, breaks)));
+        if (mask == 0)
+            continue; // most blocks hold no break
         const qsizetype found = __builtin_popcount(mask) / 2;
         if (found < nth) {
             nth -= found;

@@ -41,6 +41,7 @@ const LineLayouts::Piece& LineLayouts::Get(const TextBuffer& buffer, qsizetype l
                               : lineLength;
     piece.Start = lineStart + begin;
     piece.Length = end - begin;
+    piece.Segments = LineSegments::Count(lineLength);
 
     const QString text = buffer.Text(piece.Start, piece.Length);
     QTextOption option;
@@ -73,6 +74,19 @@ const LineLayouts::Piece& LineLayouts::Get(const TextBuffer& buffer, qsizetype l
     sampledCharacters += double(piece.Length) + 1;
     sampledExtraRows += piece.Rows - 1;
     return piece;
+}
+
+const LineLayouts::Piece* LineLayouts::Find(qsizetype line, qsizetype segment) const {
+    const auto it = pieces.find(Key(line, segment));
+    return it == pieces.end() ? nullptr : it->second.get();
+}
+
+qsizetype LineLayouts::SegmentCount(const TextBuffer& buffer, qsizetype line) const {
+    // Walking rows asks this of every line it passes; the index would scan for two breaks.
+    const auto held = pieces.lower_bound(Key(line, 0));
+    if (held != pieces.end() && held->first.first == line)
+        return held->second->Segments;
+    return LineSegments::Count(buffer.LineLength(line));
 }
 
 double LineLayouts::WrapRowsPerCharacter() const {
@@ -111,6 +125,7 @@ bool LineLayouts::MatchesText(const TextBuffer& buffer) const {
                                   : lineLength;
         const bool preedit = piece->Layout.preeditAreaPosition() >= 0;
         if (piece->Start != lineStart + begin || piece->Length != end - begin ||
+            piece->Segments != LineSegments::Count(lineLength) ||
             (!preedit && piece->Layout.text() != buffer.Text(piece->Start, piece->Length)))
             return false;
     }

@@ -25,6 +25,7 @@ public:
         qsizetype Start = 0; // absolute offset of the segment's first character
         qsizetype Length = 0;
         int Rows = 1;
+        qsizetype Segments = 1; // of its line
         QTextLayout Layout;
     };
 
@@ -34,6 +35,10 @@ public:
 
     // The laid-out segment; the reference stays valid until the next Edited, Trim or Clear.
     const Piece& Get(const TextBuffer& buffer, qsizetype line, qsizetype segment);
+    // The segment's layout when one is held, without laying anything out.
+    const Piece* Find(qsizetype line, qsizetype segment) const;
+    // The number of segments of the line; known without the buffer while one is held.
+    qsizetype SegmentCount(const TextBuffer& buffer, qsizetype line) const;
 
     // Lines first..first+removedLines were replaced by first..first+insertedLines, and the
     // text after them moved by `shift` characters.

@@ -112,6 +112,19 @@ void TextView::ApplyChange(const TextChange& change) {
     const qsizetype first = buffer.LineOf(change.Position);
     const qsizetype insertedLines = buffer.LineOf(change.Position + change.Inserted.size()) - first;
     const qsizetype removedLines = insertedLines + lineCount - buffer.LineCount();
+    // What was shown, so that only rows the change reaches are painted again: the rows of a
+    // line that keeps its rows, or those from the change down.
+    const qsizetype lineStart = buffer.LineStart(first);
+    const qsizetype oldLength =
+        buffer.LineLength(first) - change.Inserted.size() + change.Removed.size();
+    const LineLayouts::Piece* shown = layouts.Find(first, 0);
+    const int rowsBefore = shown && removedLines == 0 && insertedLines == 0 &&
+                                   shown->Length == oldLength && caret >= lineStart &&
+                                   caret <= lineStart + oldLength
+                               ? shown->Rows
+                               : -1;
+    const RowRef topBefore = top;
+    const bool inPlace = anchor == caret && change.Position >= FirstVisiblePosition();
     lineCount = buffer.LineCount();
     layouts.Edited(first, removedLines, insertedLines,
                    change.Inserted.size() - change.Removed.size());
@@ -137,7 +150,13 @@ void TextView::ApplyChange(const TextChange& change) {
     NotifyAccessible(change);
     KeepEndInView();
     SyncScrollBar();
-    viewport()->update();
+    if (!inPlace || top != topBefore || anchor != caret)
+        viewport()->update();
+    else if (rowsBefore > 0 && SegmentCount(first) == 1 &&
+             PieceOf(RowRef{first, 0, 0}).Rows == rowsBefore)
+        UpdateLine(first, rowsBefore);
+    else
+        UpdateFrom(change.Position);
     RestartBlink();
     Q_EMIT TextChanged(change);
     Q_EMIT SelectionChanged();
@@ -170,7 +189,7 @@ void TextView::SelectAll() {
 // Rows ------------------------------------------------------------------------------------
 
 qsizetype TextView::SegmentCount(qsizetype line) const {
-    return LineSegments::Count(buffer.LineLength(line));
+    return layouts.SegmentCount(buffer, line);
 }
 
 const LineLayouts::Piece& TextView::PieceOf(const RowRef& row) {
@@ -234,6 +253,25 @@ int TextView::RowsFromTop(const RowRef& row, int limit) {
             return -1;
     }
     return -1;
+}
+
+void TextView::UpdateLine(qsizetype line, int rows) {
+    int y = -top.Row;
+    if (top.Line != line) {
+        y = RowsFromTop(RowRef{line, 0, 0}, VisibleRows() + 1);
+        if (y < 0)
+            return; // out of view
+    }
+    viewport()->update(0, y * RowHeight(), viewport()->width(), rows * RowHeight());
+}
+
+void TextView::UpdateFrom(qsizetype position) {
+    // A shorter row may let the row before it take a word back.
+    const int rows = RowsFromTop(RowOf(position), VisibleRows() + 1);
+    if (rows < 0)
+        return; // below the view
+    const int y = qMax(0, rows - 1) * RowHeight();
+    viewport()->update(0, y, viewport()->width(), viewport()->height() - y);
 }
 
 int TextView::VisibleRows() const {
@@ -312,6 +350,7 @@ QRect TextView::CharacterRect(qsizetype position) {
 }
 
 void TextView::EnsureCaretVisible() {
+    const RowRef before = top;
     const RowRef row = RowOf(caret);
     if (row < top) {
         top = row;
@@ -321,7 +360,8 @@ void TextView::EnsureCaretVisible() {
         }
     }
     SyncScrollBar();
-    viewport()->update();
+    if (top != before)
+        viewport()->update();
 }
 
 // Scrolling -------------------------------------------------------------------------------

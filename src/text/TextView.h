@@ -140,6 +140,10 @@ private:
     // Rows from the top row down to `row`, or -1 when it is not within `limit` rows of it.
     int RowsFromTop(const RowRef& row, int limit);
     void Relayout();
+    // Repaints the rows of a line of one segment, when they are in view.
+    void UpdateLine(qsizetype line, int rows);
+    // Repaints the rows in view from the one before the position's down.
+    void UpdateFrom(qsizetype position);
     int RowHeight() const { return layouts.RowHeight(); }
     qreal TextLeft() const;
 

@@ -7,6 +7,7 @@ class tst_LineBreaks : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void breaksAreFoundAtEveryLengthAndOffset();
+    void aTextOfMillionsOfBreaksIsCountedWhole();
 };
 
 // Short texts at every start within a longer one: the eight-at-a-time loop, its tail, and
@@ -28,6 +29,13 @@ void tst_LineBreaks::breaksAreFoundAtEveryLengthAndOffset() {
                 QCOMPARE(IndexOfLineBreak(part, nth), breaks.at(nth - 1));
         }
     }
+}
+
+// More breaks than a 16-bit count holds, in every lane of the eight-at-a-time loop.
+void tst_LineBreaks::aTextOfMillionsOfBreaksIsCountedWhole() {
+    const QString text = QString(1 << 20, u'\n') + u'a' + QString(5, u'\n');
+    QCOMPARE(CountLineBreaks(text), (1 << 20) + 5);
+    QCOMPARE(IndexOfLineBreak(text, (1 << 20) + 1), (1 << 20) + 1);
 }
 
 QTEST_GUILESS_MAIN(tst_LineBreaks)
