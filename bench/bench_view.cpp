@@ -1,5 +1,7 @@
-// The text view on large documents: open to first paint against reading and decoding alone,
-// the cost of a keystroke anywhere, Page Down, Ctrl+End, Select All + Delete and its undo.
+// The text view on large documents: open to first paint (the file decoded block by block)
+// against reading and decoding alone, the cost of a keystroke anywhere, Page Down,
+// Ctrl+End, Select All + Delete and its undo, Replace All and its undo. Every figure that
+// names a paint waits for the paint the event loop makes.
 // Each case runs in a fresh child process, so that one case's freed memory cannot flatter the
 // next; the median of three runs is shown.
 //
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +44,38 @@ bool ResetPeak() {
 
 QString DecodedText(const QString& path) {
     return DecodeDocument(ReadDocumentFile(path).Bytes).Text;
+}
+
+// A file read a megabyte at a time.
+class FileBlocks : public ByteBlocks {
+public:
+    explicit FileBlocks(const QString& path) : file(path), block(1 << 20, Qt::Uninitialized) {
+        if (!file.open(QIODevice::ReadOnly))
+            std::exit(4);
+    }
+    void Rewind() override { file.seek(0); }
+    QByteArrayView Next() override {
+        const qint64 read = file.read(block.data(), block.size());
+        if (read < 0)
+            std::exit(4);
+        return QByteArrayView(block.constData(), read);
+    }
+
+private:
+    QFile file;
+    QByteArray block;
+};
+
+// The text decoded block by block into room for it made at once (a character at most for each
+// byte), so that the file's bytes and its text are never held together and the text stays one
+// string, which an edit of all of it then shares rather than copies.
+QString LoadedText(const QString& path) {
+    QString text;
+    text.reserve(QFileInfo(path).size());
+    FileBlocks file(path);
+    DecodeDocumentInBlocks(
+        file, [&text](const QString& piece) { text.append(piece); }, [&text] { text.resize(0); });
+    return text;
 }
 
 double Milliseconds(const QElapsedTimer& timer) {
@@ -118,7 +153,7 @@ int RunCase(const QString& name, const QString& path) {
         ResetPeak();
         QElapsedTimer timer;
         timer.start();
-        QString text = DecodedText(path);
+        QString text = LoadedText(path);
         const qint64 decodePeak = StatusField("VmHWM:");
         // From here on the peak is what the view adds to the decoded text.
         const qint64 decoded = StatusField("VmRSS:");
@@ -132,7 +167,7 @@ int RunCase(const QString& name, const QString& path) {
                     static_cast<long long>(viewPeak - decoded));
         return 0;
     }
-    shown.View.SetText(path.isEmpty() ? QString() : DecodedText(path));
+    shown.View.SetText(path.isEmpty() ? QString() : LoadedText(path));
     if (!shown.Show())
         return 3;
     PaintPending(shown.View);
@@ -167,6 +202,39 @@ int RunCase(const QString& name, const QString& path) {
         std::printf("%.3f %.3f\n", erase, Milliseconds(timer));
         if (view.Buffer().Length() != length)
             return 2;
+    } else if (name == QLatin1String("lasting")) {
+        // What resizing and searching leave behind: after two rounds, which fill caches once and
+        // move the C library's threshold for mapping large blocks (a backing store then comes
+        // from the heap), and after five more, which must add nothing.
+        const qint64 start = StatusField("VmRSS:");
+        const auto round = [&view, length] {
+            for (const QSize size :
+                 {QSize(400, 300), QSize(1200, 900), QSize(300, 800), QSize(800, 600)}) {
+                view.resize(size);
+                PaintPending(view);
+            }
+            // Positions are counted from 1; 0 is "not found".
+            const TextBuffer& buffer = view.Buffer();
+            for (qint16 mode : {qint16(0), qint16(1)})
+                if (FindInBuffer(buffer, u"not in the text", 1, mode) != 0)
+                    return false;
+            const qsizetype last = FindInBuffer(buffer, u"x\n", length - 100, 1) - 1;
+            if (last < 0)
+                return false;
+            view.SetSelection(last, last + 2);
+            PaintPending(view);
+            view.SetSelection(0, 0);
+            PaintPending(view);
+            return true;
+        };
+        if (!round() || !round())
+            return 2;
+        const qint64 warm = StatusField("VmRSS:");
+        for (int i = 0; i < 5; ++i)
+            if (!round())
+                return 2;
+        std::printf("%lld %lld\n", static_cast<long long>(warm - start),
+                    static_cast<long long>(StatusField("VmRSS:") - warm));
     } else if (name == QLatin1String("replaceAll")) {
         // A million hits, one per line, through the view against QString::replace alone.
         QString plain = view.Buffer().Text();
@@ -288,8 +356,9 @@ int RunAll() {
     const QList<double> pages = Measured(QStringLiteral("pages"), wide200);
     const QList<double> erase = Measured(QStringLiteral("deleteAll"), wide50);
     const QList<double> replaced = Measured(QStringLiteral("replaceAll"), short50);
+    const QList<double> lasting = Measured(QStringLiteral("lasting"), wide50);
     if (empty.size() < 3 || screenful.size() < 3 || large.size() < 3 || inLine.size() < 3 ||
-        pages.size() < 2 || erase.size() < 2 || replaced.size() < 3)
+        pages.size() < 2 || erase.size() < 2 || replaced.size() < 3 || lasting.isEmpty())
         return 1;
     std::printf("  keystrokes, key event to repaint done\n");
     Bench::Figure("empty document", empty[0], "ms");
@@ -301,6 +370,9 @@ int RunAll() {
     met &= Target("10 MB single line, middle", inLine[1], "ms", 2);
     met &= Target("200 MB middle / empty", large[1] / empty[0], "x", 1.5);
     met &= Target("200 MB middle / a screenful", large[1] / screenful[1], "x", 1.5);
+    std::printf("  memory, 50 MB open\n");
+    Bench::Figure("what two rounds of resizing and searching leave", lasting[0] / 1e6, "MB");
+    met &= Target("what five more rounds add", lasting.value(1) / 1e6, "MB", 0.1);
     std::printf("  moving and erasing\n");
     met &= Target("Page Down in 200 MB", pages[0], "ms", 5);
     met &= Target("Ctrl+End in 200 MB", pages[1], "ms", 20);
