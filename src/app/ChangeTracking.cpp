@@ -1,5 +1,6 @@
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "files/Document.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
 
@@ -10,11 +11,11 @@
 void frmMainForm::txtClientArea_Change() {
     // Runs at every keystroke: it asks the document, never copies the text.
     try {
-        IsModified = true;
+        document().SetModified(true);
         if (!TextIsEmpty())
             EnableSearchMenus();
     } catch (const std::bad_alloc&) {
-        IsModified = true;
+        document().SetModified(true);
         services.ShowMessage(
             QStringLiteral("Not enough memory available to complete this operation.") +
                 QStringLiteral("Quit one or more applications to increase available memory,") +

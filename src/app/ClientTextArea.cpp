@@ -54,6 +54,10 @@ QString ClientTextArea::Text() const {
     return text;
 }
 
+QString ClientTextArea::TextToSave() const {
+    return document()->toRawText();
+}
+
 void ClientTextArea::SetText(const QString& text) {
     ChooseWrapFor(text, true);
     setPlainText(text);

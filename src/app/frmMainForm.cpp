@@ -2,6 +2,7 @@
 
 #include "app/ClientTextArea.h"
 #include "app/FileDrop.h"
+#include "files/Document.h"
 #include "files/PosixFileSystem.h"
 #include "platform/ColorValue.h"
 #include "settings/SettingsKeys.h"
@@ -12,8 +13,12 @@
 #include <QMenuBar>
 
 frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformServices, QWidget* parent)
+    : frmMainForm(settingsStore, platformServices, RealFileSystem(), parent) {}
+
+frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformServices,
+                         FileSystem& files, QWidget* parent)
     : QMainWindow(parent), cdlMain(platformServices), store(settingsStore),
-      services(platformServices), files(&RealFileSystem()) {
+      services(platformServices) {
     Q_INIT_RESOURCE(tyloran);
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(QStringLiteral("Tyloran"));
@@ -22,6 +27,7 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
     txtClientArea = new ClientTextArea(this);
     txtClientArea->setObjectName(QStringLiteral("txtClientArea"));
     setCentralWidget(txtClientArea);
+    doc = std::make_unique<Document>(*txtClientArea, files);
     ApplyDesignedAppearance();
     TextIsEmpty = [this] { return txtClientArea->IsEmpty(); };
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "files/DocumentFormat.h"
-#include "files/FileSystem.h"
+#include "files/DocumentResults.h"
 #include "platform/CommonDialog.h"
 
 #include <QMainWindow>
@@ -9,10 +8,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ClientTextArea;
+class Document;
 class DocumentText;
+class FileSystem;
 class Platform;
 class QAction;
 class QMenu;
@@ -24,14 +26,17 @@ class frmFind;
 class frmFindReplace;
 class frmProperties;
 
-// The main window. It owns the one document: the text lives in txtClientArea, the document's
-// state in the fields below. The members of each subsystem are defined in that subsystem's
-// folder (files/, search/, editing/, dialogs/); this folder holds the window itself, its
-// menus, change tracking, menu enabling, startup and closing.
+// The main window. It owns the one document (files/Document.h), whose text txtClientArea holds.
+// The members of each subsystem are defined in that subsystem's folder (files/, search/,
+// editing/, dialogs/); this folder holds the window itself, its menus, change tracking, menu
+// enabling, startup and closing.
 class frmMainForm : public QMainWindow {
     Q_OBJECT
 public:
     frmMainForm(SettingsStore& store, Platform& platform, QWidget* parent = nullptr);
+    // Loads and saves through files, which must outlive the window.
+    frmMainForm(SettingsStore& store, Platform& platform, FileSystem& files,
+                QWidget* parent = nullptr);
     ~frmMainForm() override;
 
     // Startup; run once after construction, before the window is shown.
@@ -46,16 +51,8 @@ public:
     QString GlblStringTBSearched;
     bool FoundOnce = false;
 
-    // Document state.
-    QString FullPathToFile;
-    bool HasFileName = false;
-    bool IsModified = false;
+    Document& document() const { return *doc; }
     qint16 NextHistorySlot = 0;
-    qint16 ClickedHistoryIndex = -1; // -1: the load under way was not started from the menu
-    bool SaveRefused = false;
-    // The file as it was when the document was last loaded from it or saved to it; none for a
-    // new document. Save asks before it overwrites a file that has changed since.
-    std::optional<FileIdentity> BoundFileIdentity;
 
     ClientTextArea* txtClientArea = nullptr;
     CommonDialog cdlMain;
@@ -108,10 +105,6 @@ public:
     QAction* mnuAbout = nullptr;
 
     Platform& platform() const { return services; }
-    // The file system that loads and saves go through: the real one, unless a test hands
-    // another, which must outlive the window.
-    FileSystem& fileSystem() const { return *files; }
-    void SetFileSystem(FileSystem& fileSystem) { files = &fileSystem; }
     SettingsStore& settings() const { return store; }
 
     // The settings of application "Tyloran".
@@ -167,24 +160,17 @@ public:
     // Saving, loading and New (files/).
     void mnuSave_Click();
     void mnuSaveAs_Click();
-    // Offers to save unsaved changes. False when the user chose to save and the document is
-    // still modified afterwards: the command that asked then stops.
+    // Offers to save unsaved changes. False when the user chose to save and the save did not
+    // happen: the command that asked then stops.
     bool PromptSaveChanges();
     void mnuNew_Click();
     void mnuOpen_Click();
     // Opens a file dropped from a file manager as Open opens the file chosen in its dialog.
     void OpenDroppedFile(const QString& path);
     void mnuFiles_Click(int index);
-    void LoadDocument(const QString& path, const QString& title);
-    // The document's format on disk: that of the file it was loaded from, or the default
-    // (UTF-8, CR LF) for a new one; a save keeps it.
-    DocumentFormat FileFormat;
-    // Writes the text to path in FileFormat, which then becomes the format written; returns
-    // the identity of the file written.
-    FileIdentity WriteDocument(const QString& path);
-    // Whether Save may write to path: yes unless the file changed since it was loaded or saved
-    // and the user chose to keep it.
-    bool MayOverwrite(const QString& path, const QString& title);
+    // historyIndex: the recent-files item whose click started the load, if one did.
+    void LoadDocument(const QString& path, const QString& title,
+                      std::optional<qint16> historyIndex = std::nullopt);
 
     // Search (search/).
     void mnuFind_Click();
@@ -258,6 +244,11 @@ private:
 
     // Open's steps once a file is chosen (files/Loading.cpp).
     void OpenChosenFile(const QString& path, const QString& title);
+    int AnswerLargeFileQuestion();
+    // Save, with what came of it (files/Saving.cpp).
+    SaveResult Save();
+    // The ending Save and Save As share: the write, then the recent files and the caption.
+    SaveResult WriteChosenFile(const QString& path, const QString& title);
 
     // Window geometry (app/WindowGeometry.cpp).
     static QString KeyOf(WindowMeasure measure);
@@ -270,5 +261,5 @@ private:
 
     SettingsStore& store;
     Platform& services;
-    FileSystem* files;
+    std::unique_ptr<Document> doc;
 };

@@ -7,6 +7,7 @@
 #include "dialogs/LineControl.h"
 #include "dialogs/PictureBox.h"
 #include "dialogs/SizeText.h"
+#include "files/Document.h"
 #include "platform/ColorValue.h"
 #include "platform/Failure.h"
 #include "platform/FileSystemObject.h"
@@ -113,7 +114,7 @@ void frmProperties::CreateControls() {
 }
 
 void frmProperties::Form_Load() {
-    const QString path = mainForm.FullPathToFile;
+    const QString path = mainForm.document().FullPathToFile();
     if (path.isEmpty())
         return;
     ShowFileFacts(path);

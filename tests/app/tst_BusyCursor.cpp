@@ -73,7 +73,7 @@ private Q_SLOTS:
                 platform.ExpectMessage("Continue Opening", Answer::Yes);
             RecordBusyAtChanges();
             w->LoadDocument(path, "a.txt");
-            QCOMPARE(w->FullPathToFile, path);
+            QCOMPARE(w->document().FullPathToFile(), path);
         } else if (command == "save" || command == "saveas") {
             w->txtClientArea->SetText("abc");
             platform.ExpectFileDialog(harness->PathOf("b.txt"));

@@ -37,11 +37,11 @@ class tst_FileFaults : public QObject {
     // A window that loads and saves through the fake, with Path loaded into it.
     void LoadInWindow(const QByteArray& bytes) {
         harness = std::make_unique<MainWindowHarness>();
+        harness->Files = files.get();
         w = &harness->Create();
-        w->SetFileSystem(*files);
         files->PutFile(Path, bytes);
         w->LoadDocument(Path, QStringLiteral("doc.txt"));
-        QCOMPARE(w->FullPathToFile, Path);
+        QCOMPARE(w->document().FullPathToFile(), Path);
     }
 
 private Q_SLOTS:
@@ -178,12 +178,12 @@ private Q_SLOTS:
         harness->Platform.ExpectMessage(QStringLiteral("Error Saving File"), Answer::Ok);
         w->mnuSave->trigger();
         QCOMPARE(harness->Platform.LastMessage().Text, message);
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         QCOMPARE(files->Bytes(Path), QByteArray("old\n"));
         // The next save is not taken for another program's change.
         w->mnuSave->trigger();
         QCOMPARE(files->Bytes(Path), QByteArray("new text\n"));
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
     }
 
     void aLoadFailureLeavesTheDocument_data() {
@@ -207,8 +207,8 @@ private Q_SLOTS:
         }
         w->mnuFiles[1]->trigger();
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("edited"));
-        QCOMPARE(w->FullPathToFile, Path);
-        QVERIFY(w->IsModified);
+        QCOMPARE(w->document().FullPathToFile(), Path);
+        QVERIFY(w->document().IsModified());
         // A file found gone leaves the recent files; one that failed to read stays.
         QCOMPARE(harness->Store->ReadSetting(Settings::Application, Settings::MRUFiles,
                                              Settings::MRUKey(1)),
@@ -223,7 +223,7 @@ private Q_SLOTS:
         w->mnuSave->trigger();
         QCOMPARE(files->Bytes(Path), QByteArray("theirs\n"));
         QCOMPARE(files->Commits, 0);
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
     }
 };
 

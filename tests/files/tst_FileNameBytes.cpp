@@ -70,7 +70,7 @@ private Q_SLOTS:
         }
         QVERIFY(harness->Platform.Messages.isEmpty());
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("stray\n"));
-        QCOMPARE(NativePath(w->FullPathToFile), Native(StrayName));
+        QCOMPARE(NativePath(w->document().FullPathToFile()), Native(StrayName));
         QCOMPARE(w->windowTitle(), QStringLiteral("caf\uFFFD.txt - Tyloran"));
         if (openedBy != "load")
             QCOMPARE(NativePath(w->cdlMain.InitDir), NativePath(harness->Folder.path()));
@@ -78,7 +78,7 @@ private Q_SLOTS:
         w->txtClientArea->SetText(QStringLiteral("edited\nstray\n"));
         w->mnuSave_Click();
         QVERIFY(harness->Platform.Messages.isEmpty());
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
         QCOMPARE(ReadBytes(PathOf(StrayName)), QByteArray("edited\r\nstray\r\n"));
         QCOMPARE(ReadBytes(PathOf(ShownName)), QByteArray("beside it\r\n"));
         QCOMPARE(w->windowTitle(), QStringLiteral("caf\uFFFD.txt - Tyloran"));
@@ -89,7 +89,7 @@ private Q_SLOTS:
         w->mnuFiles[0]->trigger();
         QVERIFY(harness->Platform.Messages.isEmpty());
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("edited\nstray\n"));
-        QCOMPARE(NativePath(w->FullPathToFile), Native(StrayName));
+        QCOMPARE(NativePath(w->document().FullPathToFile()), Native(StrayName));
         QCOMPARE(w->windowTitle(), QStringLiteral("caf\uFFFD.txt - Tyloran"));
         QCOMPARE(w->NextHistorySlot, qint16(1));
         if (openedBy != "load")
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(QDir::setCurrent(kept));
         QVERIFY(harness->Platform.Messages.isEmpty());
         QCOMPARE(w.txtClientArea->Text(), QStringLiteral("inside\n"));
-        QCOMPARE(NativePath(w.FullPathToFile), inside);
+        QCOMPARE(NativePath(w.document().FullPathToFile()), inside);
         QCOMPARE(NativePath(w.cdlMain.InitDir), folder);
     }
 
@@ -138,7 +138,7 @@ private Q_SLOTS:
         w.Form_Load();
         QCOMPARE(w.windowTitle(), QStringLiteral("Untitled - Tyloran"));
         QVERIFY(w.txtClientArea->Text().isEmpty());
-        QVERIFY(!w.HasFileName);
+        QVERIFY(!w.document().HasFileName());
         QCOMPARE(Slot(0), QString());
     }
 
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(::unlink(Native(StrayName).constData()) == 0);
         harness->Platform.ExpectMessage(QStringLiteral("File Open Error"), Answer::Ok);
         w->mnuFiles[0]->trigger();
-        QVERIFY(!w->HasFileName);
+        QVERIFY(!w->document().HasFileName());
         QCOMPARE(Slot(0), QString());
         QVERIFY(!w->mnuFiles[0]->isVisible());
         QCOMPARE(ReadBytes(PathOf(ShownName)), QByteArray("beside it\r\n"));

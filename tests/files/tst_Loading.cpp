@@ -44,8 +44,8 @@ class tst_Loading : public QObject {
         friend bool operator==(const Document&, const Document&) = default;
     };
     Document Current() const {
-        return {w->txtClientArea->Text(), w->windowTitle(), w->FullPathToFile, w->HasFileName,
-                w->IsModified};
+        return {w->txtClientArea->Text(), w->windowTitle(), w->document().FullPathToFile(),
+                w->document().HasFileName(), w->document().IsModified()};
     }
 
 private Q_SLOTS:
@@ -62,9 +62,9 @@ private Q_SLOTS:
         const QString path = harness->LoadFile(QStringLiteral("notes.txt"), "abc\r\ndef");
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("abc\ndef"));
         QCOMPARE(w->windowTitle(), QStringLiteral("notes.txt - Tyloran"));
-        QCOMPARE(w->FullPathToFile, path);
-        QVERIFY(w->HasFileName);
-        QVERIFY(!w->IsModified);
+        QCOMPARE(w->document().FullPathToFile(), path);
+        QVERIFY(w->document().HasFileName());
+        QVERIFY(!w->document().IsModified());
         QCOMPARE(Slot(0), path);
         QVERIFY(w->mnuFind->isEnabled());
         QVERIFY(w->mnuFindReplace->isEnabled());
@@ -73,9 +73,9 @@ private Q_SLOTS:
     void anEmptyFileLoadsBoundAndUnmodified() {
         const QString path = harness->LoadFile(QStringLiteral("empty.txt"), QByteArray());
         QVERIFY(w->txtClientArea->Text().isEmpty());
-        QCOMPARE(w->FullPathToFile, path);
-        QVERIFY(w->HasFileName);
-        QVERIFY(!w->IsModified);
+        QCOMPARE(w->document().FullPathToFile(), path);
+        QVERIFY(w->document().HasFileName());
+        QVERIFY(!w->document().IsModified());
     }
 
     void newEmptiesTheDocument_data() {
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QVERIFY(!w->mnuFindNext->isEnabled());
         QVERIFY(!w->mnuFindReplace->isEnabled());
         // The next document is a new one: UTF-8 with CR LF.
-        QCOMPARE(w->FileFormat, DocumentFormat());
+        QCOMPARE(w->document().FileFormat(), DocumentFormat());
     }
 
     void anEarlierRefusalNoLongerStopsNew() {
@@ -107,12 +107,10 @@ private Q_SLOTS:
         Type(QStringLiteral("edited"));
         harness->Platform.ExpectMessage(QStringLiteral("Error Saving File"), Answer::Ok);
         w->mnuSave->trigger();
-        QVERIFY(w->SaveRefused);
         harness->Platform.ExpectMessage(QStringLiteral("Save File"), Answer::No);
         w->mnuNew->trigger();
-        QVERIFY(!w->SaveRefused);
         QVERIFY(w->txtClientArea->Text().isEmpty());
-        QVERIFY(!w->HasFileName);
+        QVERIFY(!w->document().HasFileName());
     }
 
     void cancellingOpenChangesNothing() {
@@ -206,7 +204,7 @@ private Q_SLOTS:
         w->AddToFileHistory(path);
         w->mnuFiles[0]->trigger();
         QCOMPARE(w->windowTitle(), QStringLiteral("a\\b.txt - Tyloran"));
-        QCOMPARE(w->FullPathToFile, path);
+        QCOMPARE(w->document().FullPathToFile(), path);
     }
 
     void loadingAStoredFileNeitherMovesNorRepeatsIt() {
@@ -227,7 +225,7 @@ private Q_SLOTS:
         harness->LoadFile(QStringLiteral("blob.txt"), "short\n" + line);
         QCOMPARE(w->txtClientArea->wordWrapMode(), QTextOption::WrapAnywhere);
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("short\n") + QString::fromLatin1(line));
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
         w->mnuNew->trigger();
         QCOMPARE(w->txtClientArea->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     }

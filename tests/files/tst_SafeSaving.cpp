@@ -129,11 +129,11 @@ private Q_SLOTS:
         if (answer == Answer::No) {
             QCOMPARE(ReadBytes(path), theirs);
             QCOMPARE(QFile::exists(path), how != QLatin1String("deleted"));
-            QVERIFY(w->IsModified);
+            QVERIFY(w->document().IsModified());
             return;
         }
         QCOMPARE(ReadBytes(path), QByteArray("mine\n"));
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
         // The file written is the one remembered now.
         Type(QStringLiteral("mine again"));
         w->mnuSave->trigger();
@@ -161,8 +161,8 @@ private Q_SLOTS:
             (command == QLatin1String("New") ? w->mnuNew : w->mnuOpen)->trigger();
         }
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("mine"));
-        QCOMPARE(w->FullPathToFile, path);
-        QVERIFY(w->IsModified);
+        QCOMPARE(w->document().FullPathToFile(), path);
+        QVERIFY(w->document().IsModified());
         QCOMPARE(ReadBytes(path), QByteArray("theirs, longer\n"));
         QVERIFY(harness->Platform.FileDialogs.isEmpty());
     }
@@ -174,7 +174,7 @@ private Q_SLOTS:
         w->LoadDocument(path, QStringLiteral("doc.txt"));
         Type(QStringLiteral("new, and longer than before"));
         w->mnuSave->trigger();
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
         QCOMPARE(ReadBytes(other), QByteArray("new, and longer than before\n"));
         QCOMPARE(FactsOf(path).st_ino, FactsOf(other).st_ino);
         QCOMPARE(FactsOf(path).st_nlink, nlink_t(2));
@@ -203,7 +203,7 @@ private Q_SLOTS:
                  QStringLiteral("An error occured. Number: 61, Description: Disk full."));
         QCOMPARE(ReadBytes(path), old);
         QCOMPARE(FactsOf(other).st_ino, FactsOf(path).st_ino);
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         QVERIFY(BackupsLeft().isEmpty());
         // The file put back is the one loaded: the next save asks nothing.
         w->mnuSave->trigger();
@@ -223,7 +223,7 @@ private Q_SLOTS:
         harness->Platform.ExpectMessage(QStringLiteral("Error Saving File"), Answer::Ok);
         w->mnuSave->trigger();
         QCOMPARE(ReadBytes(path), QByteArray("old\n"));
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
     }
 
     void aWriterLeftWithoutCommitLeavesTheOldFile_data() {
@@ -336,7 +336,7 @@ private Q_SLOTS:
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("old\n"));
         Type(QStringLiteral("new"));
         w->mnuSave->trigger();
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
         QVERIFY(QDir(harness->Folder.path())
                     .entryList({QStringLiteral(".tyloran-*")}, QDir::Files | QDir::Hidden)
                     .isEmpty());
@@ -372,10 +372,10 @@ private Q_SLOTS:
         file.write("old\n");
         file.close();
         w->LoadDocument(path, name);
-        QCOMPARE(w->FullPathToFile, path);
+        QCOMPARE(w->document().FullPathToFile(), path);
         Type(QStringLiteral("new"));
         w->mnuSave->trigger();
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
         QCOMPARE(ReadBytes(path), QByteArray("new\n"));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({name}));
     }

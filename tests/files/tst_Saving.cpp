@@ -72,9 +72,9 @@ private Q_SLOTS:
         harness->Platform.ExpectFileDialog(path);
         w->mnuSave->trigger();
         QCOMPARE(ReadBytes(path), bytes);
-        QVERIFY(w->HasFileName);
-        QCOMPARE(w->FullPathToFile, path);
-        QVERIFY(!w->IsModified);
+        QVERIFY(w->document().HasFileName());
+        QCOMPARE(w->document().FullPathToFile(), path);
+        QVERIFY(!w->document().IsModified());
         QCOMPARE(w->windowTitle(), QStringLiteral("new.txt - Tyloran"));
         QCOMPARE(harness->Store->ReadSetting(Settings::Application, Settings::MRUFiles,
                                              Settings::MRUKey(0)),
@@ -100,16 +100,16 @@ private Q_SLOTS:
         QCOMPARE(ReadBytes(path), QByteArray("new\n"));
         QCOMPARE(w->windowTitle(), QStringLiteral("notes.txt - Tyloran"));
         QVERIFY(harness->Platform.FileDialogs.isEmpty());
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
     }
 
     void cancellingSavesDialogChangesNothing() {
         Type(QStringLiteral("text"));
         harness->Platform.ExpectFileDialog(QString());
         w->mnuSave->trigger();
-        QVERIFY(!w->HasFileName);
-        QVERIFY(w->FullPathToFile.isEmpty());
-        QVERIFY(w->IsModified);
+        QVERIFY(!w->document().HasFileName());
+        QVERIFY(w->document().FullPathToFile().isEmpty());
+        QVERIFY(w->document().IsModified());
         QVERIFY(harness->Platform.Messages.isEmpty());
         QVERIFY(FolderEntries().isEmpty());
         harness->Platform.ExpectFileDialog(QString());
@@ -125,8 +125,7 @@ private Q_SLOTS:
         w->mnuSave->trigger();
         QCOMPARE(harness->Platform.LastMessage().Text, ReadOnlyText);
         QCOMPARE(harness->Platform.LastMessage().Style, 48);
-        QVERIFY(w->SaveRefused);
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         QCOMPARE(ReadBytes(path), QByteArray("old\n"));
     }
 
@@ -138,8 +137,8 @@ private Q_SLOTS:
         harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
         w->mnuSave->trigger();
         QCOMPARE(harness->Platform.LastMessage().Text, ReadOnlyText);
-        QVERIFY(w->HasFileName);
-        QCOMPARE(w->FullPathToFile, path);
+        QVERIFY(w->document().HasFileName());
+        QCOMPARE(w->document().FullPathToFile(), path);
         QCOMPARE(w->windowTitle(), QStringLiteral("Untitled - Tyloran"));
         QCOMPARE(ReadBytes(path), QByteArray("old\n"));
     }
@@ -156,10 +155,9 @@ private Q_SLOTS:
         QCOMPARE(harness->Platform.LastMessage().Text, ErrorText(75, "Path/File access error"));
         QCOMPARE(harness->Platform.LastMessage().Style, 48);
         QCOMPARE(ReadBytes(target), QByteArray("old\n"));
-        QCOMPARE(w->FullPathToFile, bound);
+        QCOMPARE(w->document().FullPathToFile(), bound);
         QCOMPARE(w->windowTitle(), QStringLiteral("a.txt - Tyloran"));
-        QVERIFY(w->IsModified);
-        QVERIFY(!w->SaveRefused);
+        QVERIFY(w->document().IsModified());
         QCOMPARE(w->cdlMain.InitDir, harness->PathOf(QStringLiteral("sub")));
     }
 
@@ -185,8 +183,8 @@ private Q_SLOTS:
         w->mnuSaveAs->trigger();
         QCOMPARE(harness->Platform.FileDialogs.last().DialogTitle, QStringLiteral("Save As"));
         QCOMPARE(w->cdlMain.DialogTitle, QStringLiteral("Kept"));
-        QVERIFY(w->IsModified);
-        QVERIFY(!w->HasFileName);
+        QVERIFY(w->document().IsModified());
+        QVERIFY(!w->document().HasFileName());
     }
 
     void everySaveFailureIsTold_data() {
@@ -214,7 +212,7 @@ private Q_SLOTS:
         harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
         w->mnuSave->trigger();
         QCOMPARE(harness->Platform.LastMessage().Text, message);
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         if (kind == QLatin1String("fifo"))
             QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
     }
@@ -233,7 +231,7 @@ private Q_SLOTS:
         setrlimit(RLIMIT_FSIZE, &kept);
         QCOMPARE(harness->Platform.LastMessage().Text, ErrorText(61, "Disk full"));
         QCOMPARE(ReadBytes(path), old);
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         // Nothing half-written is left beside it.
         QCOMPARE(FolderEntries(), QStringList({QStringLiteral("big.txt")}));
     }
@@ -294,7 +292,7 @@ private Q_SLOTS:
             bytes += line;
         harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
         const QString path = harness->LoadFile(QStringLiteral("big.txt"), bytes);
-        QCOMPARE(w->FileFormat.Encoding, TextEncoding::Windows1252);
+        QCOMPARE(w->document().FileFormat().Encoding, TextEncoding::Windows1252);
         QTextCursor end(w->txtClientArea->document());
         end.movePosition(QTextCursor::End);
         end.insertText(QString(QChar(0x65E5)));
@@ -302,13 +300,13 @@ private Q_SLOTS:
         const QByteArray expected =
             QString::fromLatin1(bytes).toUtf8() + QByteArray("\xe6\x97\xa5\r\n");
         QVERIFY(ReadBytes(path) == expected);
-        QCOMPARE(w->FileFormat.Encoding, TextEncoding::Utf8);
+        QCOMPARE(w->document().FileFormat().Encoding, TextEncoding::Utf8);
     }
 
     void aModifiedEmptyTextAsksNothing() {
         Type(QStringLiteral("x"));
         Type(QString());
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         QVERIFY(w->PromptSaveChanges());
         QVERIFY(harness->Platform.Messages.isEmpty());
     }
@@ -352,8 +350,8 @@ private Q_SLOTS:
             w->mnuFiles[0]->trigger();
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("unsaved"));
         QCOMPARE(w->windowTitle(), caption);
-        QCOMPARE(w->FullPathToFile, bound);
-        QVERIFY(w->IsModified);
+        QCOMPARE(w->document().FullPathToFile(), bound);
+        QVERIFY(w->document().IsModified());
         // Open stopped before its dialog.
         QCOMPARE(harness->Platform.FileDialogs.size(),
                  failure == QLatin1String("cancelled") ? 1 : 0);

@@ -129,11 +129,11 @@ private Q_SLOTS:
         QFETCH(bool, caseSensitive);
         QFETCH(QString, expected);
         SetText(text);
-        w->IsModified = false;
+        w->document().SetModified(false);
         ReplaceAll(term, replacement, caseSensitive, "Replaced All");
         CheckOnlyMessage(ReplacedAll, "Replaced All", InformationOk);
         QCOMPARE(Text(), expected);
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         QCOMPARE(w->GlblStringTBSearched, term);
         QVERIFY(!w->findReplaceDialog->isVisible());
         QTRY_VERIFY(w->findReplaceDialog.isNull());
@@ -163,12 +163,12 @@ private Q_SLOTS:
         QFETCH(QString, term);
         QFETCH(QString, replacement);
         SetText("abc abc");
-        w->IsModified = false;
+        w->document().SetModified(false);
         ReplaceAll(term, replacement, true, "No Replacement");
         CheckOnlyMessage(NoReplacement, "No Replacement", InformationOk);
         QCOMPARE(Text(), QStringLiteral("abc abc"));
         // An unchanged text is no change of the document and leaves nothing to undo.
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
         QVERIFY(!w->txtClientArea->document()->isUndoAvailable());
         QCOMPARE(w->GlblStringTBSearched, term);
         QTRY_VERIFY(w->findReplaceDialog.isNull());

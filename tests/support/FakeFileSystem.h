@@ -3,6 +3,7 @@
 #include "files/FileSystem.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cerrno>
 
@@ -14,6 +15,8 @@ public:
     // Puts a file at path, as another program would: a file of its own identity.
     void PutFile(const QString& path, const QByteArray& bytes);
     void RemoveFile(const QString& path);
+    // Makes the file at path read-only: Save refuses it, and a writer for it fails with EACCES.
+    void MakeReadOnly(const QString& path);
     bool Exists(const QString& path) const;
     // The bytes at path; empty when nothing is there.
     QByteArray Bytes(const QString& path) const;
@@ -29,6 +32,7 @@ public:
     qint64 FileLength(const QString& path) override;
     FileContent ReadFile(const QString& path) override;
     PathState StateOf(const QString& path) override;
+    bool IsReadOnly(const QString& path) override;
     std::unique_ptr<FileWriter> ReplaceFile(const QString& path) override;
 
 private:
@@ -41,5 +45,6 @@ private:
     void Store(const QString& path, const QByteArray& bytes);
 
     QHash<QString, File> files;
+    QSet<QString> readOnly;
     quint64 nextInode = 1;
 };

@@ -12,7 +12,8 @@ MainWindowHarness::~MainWindowHarness() {
 }
 
 frmMainForm& MainWindowHarness::Create(bool runLoad) {
-    Window = std::make_unique<frmMainForm>(*Store, Platform);
+    Window = Files ? std::make_unique<frmMainForm>(*Store, Platform, *Files)
+                   : std::make_unique<frmMainForm>(*Store, Platform);
     if (runLoad)
         Window->Form_Load();
     return *Window;
