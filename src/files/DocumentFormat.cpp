@@ -523,18 +523,6 @@ EncodeDocumentPieces(const QString& text, const DocumentFormat& format,
     return writing->Format;
 }
 
-EncodedDocument EncodeDocument(const QString& text, const DocumentFormat& format) {
-    EncodedDocument encoded;
-    const auto collect = [&encoded](QByteArrayView piece) { encoded.Bytes.append(piece); };
-    if (const std::optional<DocumentFormat> written = EncodeDocumentPieces(text, format, collect)) {
-        encoded.Format = *written;
-        return encoded;
-    }
-    encoded.Bytes.clear();
-    encoded.Format = *EncodeDocumentPieces(text, Utf8Like(format), collect);
-    return encoded;
-}
-
 DocumentFormat Utf8Like(const DocumentFormat& format) {
     return {TextEncoding::Utf8, false, format.Break};
 }
