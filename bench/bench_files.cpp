@@ -5,12 +5,12 @@
 //   bench_files            runs every case and prints the table; fails when a target is missed
 //   bench_files CASE FILE  runs one case and prints "milliseconds peak-bytes"
 
+#include "BenchSupport.h"
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
 #include "files/Document.h"
 #include "files/DocumentFile.h"
 #include "files/DocumentFormat.h"
-#include "platform/Platform.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -28,26 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Answers Yes to every question (the large-file one) and shows nothing.
-class QuietPlatform : public Platform {
-public:
-    int ShowMessage(const QString&, const QString&, int) override { return 6; }
-    void ShowOpen(CommonDialog& dialog) override { dialog.FileName.clear(); }
-    void ShowSave(CommonDialog& dialog) override { dialog.FileName.clear(); }
-    bool ShowColor(CommonDialog&) override { return false; }
-    bool ShowFont(CommonDialog&) override { return false; }
-    void ClearClipboard() override {}
-    void SetClipboardText(const QString&) override {}
-    QString GetClipboardText() override { return QString(); }
-    QString LowerCase(const QString& text) override { return text.toLower(); }
-    QString UpperCase(const QString& text) override { return text.toUpper(); }
-    QString CurrentDateText() override { return QString(); }
-    QString CurrentTimeText() override { return QString(); }
-    void SendKeystrokes(const QString&) override {}
-    void OpenAddress(const QString&) override {}
-    QString ProgramFolder() override { return QDir::tempPath(); }
-};
 
 qint64 StatusField(const char* name) {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -82,7 +62,7 @@ void Print(const Figures& f) {
 int RunCase(const QString& name, const QString& path) {
     QTemporaryDir settingsFolder;
     SettingsStore store(settingsFolder.filePath(QStringLiteral("Tyloran.conf")));
-    QuietPlatform platform;
+    Bench::SilentPlatform platform(6); // Yes to the large-file question
     Figures f;
     QElapsedTimer timer;
     if (name == QLatin1String("setPlainText")) {

@@ -53,5 +53,5 @@ int main(int argc, char* argv[]) {
     Bench::Figure("keystroke, 50 MB document", large, "us");
     Bench::Figure("ratio large / empty (target <= 2)", large / empty, "x");
     Bench::Verdict("keystroke cost within 2x", large / empty <= 2.0);
-    return 0;
+    return Bench::ExitStatus();
 }

@@ -3,6 +3,7 @@
 #include "files/Document.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
+#include "search/SearchSession.h"
 
 #include <QAction>
 
@@ -16,24 +17,39 @@ void frmMainForm::txtClientArea_Change() {
             EnableSearchMenus();
     } catch (const std::bad_alloc&) {
         document().SetModified(true);
-        services.ShowMessage(
-            QStringLiteral("Not enough memory available to complete this operation.") +
-                QStringLiteral("Quit one or more applications to increase available memory,") +
-                QStringLiteral("and then try again."),
-            QStringLiteral("Out Of Memory"), MessageStyle::Exclamation);
+        ShowOutOfMemory();
         // Hand the text to the clipboard so that it can be pasted elsewhere.
         services.ClearClipboard();
         services.SetClipboardText(txtClientArea->Text());
     }
 }
 
+void frmMainForm::ShowOutOfMemory() {
+    services.ShowMessage(
+        QStringLiteral("Not enough memory available to complete this operation.") +
+            QStringLiteral("Quit one or more applications to increase available memory,") +
+            QStringLiteral("and then try again."),
+        QStringLiteral("Out Of Memory"), MessageStyle::Exclamation);
+}
+
+void frmMainForm::txtClientArea_OutOfMemory() {
+    // A paint that fails fails again at once; one message is enough.
+    if (reportingOutOfMemory)
+        return;
+    reportingOutOfMemory = true;
+    ShowOutOfMemory();
+    reportingOutOfMemory = false;
+}
+
 void frmMainForm::DisableSearchMenus() {
     mnuFind->setEnabled(false);
-    mnuFindNext->setEnabled(false);
+    session->SetFindNextEnabled(false);
     mnuFindReplace->setEnabled(false);
 }
 
 void frmMainForm::EnableSearchMenus() {
     mnuFind->setEnabled(true);
     mnuFindReplace->setEnabled(true);
+    // Find Next keeps what the search last made of it.
+    mnuFindNext->setEnabled(session->FindNextEnabled());
 }

@@ -1,16 +1,20 @@
 #include "app/ClientTextArea.h"
 
-#include "platform/ColorValue.h"
+#include "editing/TextSelection.h"
 #include "platform/KeyCodes.h"
 
-#include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <new>
+
 namespace {
+// Tab stops are this many blanks apart, as users of Linux editors expect.
+constexpr int BlanksPerTab = 8;
 // Lines at least this long keep their shaped text between paints.
 constexpr int LongLine = 10000;
 // Qt's wrapping at word boundaries searches ahead for a boundary on every line it fills: a line
@@ -29,23 +33,20 @@ bool HoldsLongestWordWrappedLine(QStringView text) {
 }
 } // namespace
 
-ClientTextArea::ClientTextArea(QWidget* parent)
-    : QPlainTextEdit(parent), backColor(SystemColorValue(SystemColor::WindowBackground)),
-      foreColor(SystemColorValue(SystemColor::WindowText)) {
+template <typename Step> void ClientTextArea::Guarded(Step step) {
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+        Q_EMIT OutOfMemory();
+    }
+}
+
+ClientTextArea::ClientTextArea(QWidget* parent) : QPlainTextEdit(parent), colors(*this) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ApplyColors();
-    // The application itself hears of a new desktop palette; a widget with colours of its
-    // own may not.
-    qApp->installEventFilter(this);
-}
-
-bool ClientTextArea::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-        ApplyColors();
-    return QPlainTextEdit::eventFilter(watched, event);
+    SetTabStops();
 }
 
 QString ClientTextArea::Text() const {
@@ -64,9 +65,18 @@ void ClientTextArea::SetText(const QString& text) {
 }
 
 void ClientTextArea::insertFromMimeData(const QMimeData* source) {
-    if (source->hasText())
-        ChooseWrapFor(source->text(), false);
-    QPlainTextEdit::insertFromMimeData(source);
+    Guarded([&] {
+        if (source->hasText()) {
+            const QString text = source->text();
+            // The text area does not survive running out of memory midway through an insertion.
+            if (!HasRoomFor(text)) {
+                Q_EMIT OutOfMemory();
+                return;
+            }
+            ChooseWrapFor(text, false);
+        }
+        QPlainTextEdit::insertFromMimeData(source);
+    });
 }
 
 void ClientTextArea::ChooseWrapFor(QStringView text, bool replacesAll) {
@@ -83,16 +93,6 @@ void ClientTextArea::ChooseWrapFor(QStringView text, bool replacesAll) {
 
 bool ClientTextArea::IsEmpty() const {
     return document()->isEmpty();
-}
-
-void ClientTextArea::SetBackColor(qint32 value) {
-    backColor = value;
-    ApplyColors();
-}
-
-void ClientTextArea::SetForeColor(qint32 value) {
-    foreColor = value;
-    ApplyColors();
 }
 
 QString ClientTextArea::FontName() const {
@@ -134,6 +134,16 @@ bool ClientTextArea::event(QEvent* event) {
     return QPlainTextEdit::event(event);
 }
 
+void ClientTextArea::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        SetTabStops();
+    QPlainTextEdit::changeEvent(event);
+}
+
+void ClientTextArea::SetTabStops() {
+    setTabStopDistance(BlanksPerTab * QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')));
+}
+
 void ClientTextArea::keyPressEvent(QKeyEvent* event) {
     Q_EMIT KeyDown(VirtualKeyCode(event->key()), ShiftState(event->modifiers()));
     if (IsReserved(event)) {
@@ -141,12 +151,23 @@ void ClientTextArea::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    Guarded([&] { QPlainTextEdit::keyPressEvent(event); });
+}
+
+void ClientTextArea::inputMethodEvent(QInputMethodEvent* event) {
+    Guarded([&] { QPlainTextEdit::inputMethodEvent(event); });
+}
+
+void ClientTextArea::resizeEvent(QResizeEvent* event) {
+    // A new width lays out every line again.
+    Guarded([&] { QPlainTextEdit::resizeEvent(event); });
 }
 
 void ClientTextArea::paintEvent(QPaintEvent* event) {
-    KeepLongLinesShaped();
-    QPlainTextEdit::paintEvent(event);
+    Guarded([&] {
+        KeepLongLinesShaped();
+        QPlainTextEdit::paintEvent(event);
+    });
 }
 
 void ClientTextArea::KeepLongLinesShaped() {
@@ -157,13 +178,4 @@ void ClientTextArea::KeepLongLinesShaped() {
     for (int i = 0; i < shownLines && block.isValid(); ++i, block = block.next())
         if (block.length() >= LongLine && !block.layout()->cacheEnabled())
             block.layout()->setCacheEnabled(true);
-}
-
-void ClientTextArea::ApplyColors() {
-    // Desktop colours are looked up in the application's palette, so they follow it.
-    const QPalette desktop = QApplication::palette();
-    QPalette own = palette();
-    own.setColor(QPalette::Base, ColorFromValue(backColor, desktop));
-    own.setColor(QPalette::Text, ColorFromValue(foreColor, desktop));
-    setPalette(own);
 }

@@ -13,7 +13,7 @@
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 
-#include <exception>
+#include <new>
 
 namespace {
 
@@ -38,7 +38,7 @@ void frmMainForm::Form_Load() {
         StartupSequence();
         return;
     } catch (const Failure&) {
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
     }
     services.ShowMessage(StartupErrorText, QStringLiteral("Error Starting Application"),
                          MessageStyle::Critical);
@@ -51,7 +51,7 @@ void frmMainForm::Form_Load() {
     } catch (const Failure&) {
         // Settings are gone, so this can only be a fault of the moment; the window comes up
         // with whatever the steps reached, on its designed font and colours.
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
     }
 }
 
@@ -132,8 +132,5 @@ void frmMainForm::mnuDefaultAppWindowSettings_Click() {
     if (answer != Answer::Yes)
         return;
     setWindowState(Qt::WindowNoState);
-    SetOuterMeasure(WindowMeasure::Width, DesignedOuterWidth);
-    SetOuterMeasure(WindowMeasure::Height, DesignedOuterHeight);
-    SetOuterMeasure(WindowMeasure::Left, DesignedLeft);
-    SetOuterMeasure(WindowMeasure::Top, DesignedTop);
+    ApplyDesignedPlacement();
 }

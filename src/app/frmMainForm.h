@@ -13,12 +13,12 @@
 
 class ClientTextArea;
 class Document;
-class DocumentText;
 class FileSystem;
 class Platform;
 class QAction;
 class QMenu;
 class QSessionManager;
+class SearchSession;
 class SettingsStore;
 class frmAbout;
 class frmEditorSettings;
@@ -26,10 +26,10 @@ class frmFind;
 class frmFindReplace;
 class frmProperties;
 
-// The main window. It owns the one document (files/Document.h), whose text txtClientArea holds.
-// The members of each subsystem are defined in that subsystem's folder (files/, search/,
-// editing/, dialogs/); this folder holds the window itself, its menus, change tracking, menu
-// enabling, startup and closing.
+// The main window. It owns the one document (files/Document.h), whose text txtClientArea holds,
+// and the search session over that text. The members of each subsystem are defined in that
+// subsystem's folder (files/, search/, editing/, dialogs/); this folder holds the window itself,
+// its menus, change tracking, menu enabling, startup and closing.
 class frmMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -44,12 +44,6 @@ public:
 
     // The text after the program's name on the command line.
     QString CommandLine;
-
-    // Search state.
-    qsizetype Cnt = 1;
-    qint16 GlblSearchCaseSense = 0;
-    QString GlblStringTBSearched;
-    bool FoundOnce = false;
 
     Document& document() const { return *doc; }
     qint16 NextHistorySlot = 0;
@@ -106,6 +100,8 @@ public:
 
     Platform& platform() const { return services; }
     SettingsStore& settings() const { return store; }
+    // The search state and the searches over the text area's document.
+    SearchSession& searchSession() const { return *session; }
 
     // The settings of application "Tyloran".
     QString ReadSetting(const QString& section, const QString& key,
@@ -115,12 +111,13 @@ public:
     QString Caption() const;
     void SetCaption(const QString& caption);
 
-    // Public methods the dialogs call.
-    void Search(const QString& SearchTerm, qint16 CaseSense);
     int IsReadOnly(const QString& Fn);
 
     // Change tracking and the search menus (app/).
     void txtClientArea_Change();
+    // The text area or a command ran out of memory: says so, once for a burst of failures.
+    void txtClientArea_OutOfMemory();
+    void ShowOutOfMemory();
     void DisableSearchMenus();
     void EnableSearchMenus();
     // Replaced by tests to make change tracking meet an allocation failure.
@@ -177,15 +174,6 @@ public:
     void mnuFindNext_Click();
     void mnuFindReplace_Click();
     void txtClientArea_KeyDown(int KeyCode, int Shift);
-    // The text area's text as the find rule compares it in a mode (ComparisonForm), with line
-    // breaks as the document holds them (U+2029), so that positions are the document's. Kept
-    // between searches rather than copied out of the document each time. Replaced by tests to
-    // make a search meet an allocation failure.
-    std::function<QString(qint16 mode)> SearchedText = [this](qint16 mode) {
-        return DocumentSearchText(mode);
-    };
-    QString DocumentSearchText(qint16 mode);
-    DocumentText* documentText = nullptr; // created by the first search, a child of the window
 
     // Edit and Insert (editing/).
     void mnuUndo_Click();
@@ -218,11 +206,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The menu bar from its table of rows, each item connected to its handler.
     void CreateMenus();
-    void ConnectMenuCommands();
-    QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
-                     const QKeySequence& shortcut = QKeySequence());
-    QAction* AddSeparator(QMenu* menu, const char* name);
+    QAction* AddItem(QMenu* menu, const QString& name, const QString& caption,
+                     const QKeySequence& shortcut);
+    void AddRecentFileItems(QMenu* menu);
     void ReserveShortcutKeys();
     void ApplyDesignedAppearance();
 
@@ -235,6 +223,7 @@ private:
     void Form_Unload(bool& cancel);
     void WriteWindowPlacement();
     bool closingConfirmed = false;
+    bool reportingOutOfMemory = false;
 
     // The recent files as this window last read or wrote them, so that what another editor
     // changed since shows (files/FileHistory.cpp).
@@ -250,7 +239,12 @@ private:
     // The ending Save and Save As share: the write, then the recent files and the caption.
     SaveResult WriteChosenFile(const QString& path, const QString& title);
 
+    // Selects a match of the search and gives the text area the focus (search/).
+    void SelectMatch(qsizetype start, qsizetype length);
+
     // Window geometry (app/WindowGeometry.cpp).
+    // The designed outer size and place, as Default App Window Settings restores them.
+    void ApplyDesignedPlacement();
     static QString KeyOf(WindowMeasure measure);
     void ApplyIntendedFrame();
     void KeepOnScreen();
@@ -262,4 +256,5 @@ private:
     SettingsStore& store;
     Platform& services;
     std::unique_ptr<Document> doc;
+    SearchSession* session = nullptr; // a child of the window
 };

@@ -1,11 +1,15 @@
 #include "editing/TextSelection.h"
 
+#include "files/LoadCost.h"
+#include "platform/AvailableMemory.h"
+
 #include <QAbstractUndoItem>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 // Closes a command's undo step. The text area merges an insertion with the one before it when
@@ -27,7 +31,14 @@ QString SelText(const QPlainTextEdit& area) {
     return text;
 }
 
+bool HasRoomFor(QStringView text) {
+    return FitsInMemory(TextAreaCost(ShapeOf(text)), AvailableMemory());
+}
+
 void ReplaceSelection(QPlainTextEdit& area, const QString& text) {
+    // The text area does not survive running out of memory midway through an insertion.
+    if (!HasRoomFor(text))
+        throw std::bad_alloc();
     QTextCursor cursor = area.textCursor();
     cursor.beginEditBlock();
     cursor.insertText(text);

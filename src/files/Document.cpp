@@ -2,6 +2,8 @@
 
 #include "files/DocumentContent.h"
 #include "files/DocumentStorage.h"
+#include "files/LoadCost.h"
+#include "platform/AvailableMemory.h"
 
 #include <new>
 
@@ -47,10 +49,12 @@ LoadResult Document::Load(const QString& path, const QString& fileTitle,
                           const std::function<bool(qint64 length)>& goOn) {
     try {
         if (!goOn(files.FileLength(path)))
-            return {LoadResult::Declined, {}};
+            return {LoadResult::Declined, std::nullopt};
         // The file's bytes are freed before the text is set, so the peak stays that of the
         // holder taking the text.
         LoadedDocument loaded = LoadDocumentFile(files, path);
+        if (!FitsInMemory(TextAreaCost(ShapeOf(loaded.Document.Text)), AvailableMemory()))
+            throw MakeFailure(ErrorNumber::OutOfMemory);
         content.SetText(loaded.Document.Text);
         loaded.Document.Text.clear();
         format = loaded.Document.Format;

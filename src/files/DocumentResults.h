@@ -2,7 +2,9 @@
 
 #include "platform/Failure.h"
 
-// What a load or a save came to. Problem is set only when it failed.
+#include <optional>
+
+// What a load or a save came to, with the failure when it failed.
 struct LoadResult {
     enum Outcome {
         Loaded,
@@ -10,7 +12,7 @@ struct LoadResult {
         Failed,
     };
     Outcome What = Loaded;
-    Failure Problem;
+    std::optional<Failure> Problem;
 };
 
 struct SaveResult {
@@ -21,5 +23,5 @@ struct SaveResult {
         Failed,
     };
     Outcome What = Saved;
-    Failure Problem;
+    std::optional<Failure> Problem;
 };

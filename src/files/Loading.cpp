@@ -9,11 +9,17 @@
 #include "platform/Platform.h"
 #include "settings/SettingsKeys.h"
 
-#include <new>
-
 namespace {
 // Files longer than this ask before they load.
 constexpr qint64 LargeFileBytes = 150000;
+
+void ShowTooLargeToOpen(Platform& platform) {
+    platform.ShowMessage(
+        QStringLiteral("Not enough memory available to open this file. ") +
+            QStringLiteral("Quit one or more applications to increase available memory, ") +
+            QStringLiteral("or open a smaller file."),
+        QStringLiteral("Out Of Memory"), MessageStyle::OkOnly | MessageStyle::Exclamation);
+}
 } // namespace
 
 int frmMainForm::AnswerLargeFileQuestion() {
@@ -91,7 +97,11 @@ void frmMainForm::LoadDocument(const QString& path, const QString& title,
         SetCaption(DocumentCaption(title, Caption()));
     }
     busy.reset();
-    if (result.What != LoadResult::Failed || result.Problem.Number != ErrorNumber::FileNotFound)
+    if (result.What != LoadResult::Failed)
+        return;
+    if (result.Problem->Number == ErrorNumber::OutOfMemory)
+        ShowTooLargeToOpen(platform());
+    if (result.Problem->Number != ErrorNumber::FileNotFound)
         return;
     platform().ShowMessage(
         QStringLiteral("File not found. Probably it has been moved from its original location"),

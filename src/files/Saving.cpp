@@ -52,7 +52,7 @@ SaveResult frmMainForm::WriteChosenFile(const QString& path, const QString& titl
     // Every failure is told, the path/file access error too: a save that did not happen must
     // not look like one that did.
     if (result.What == SaveResult::Failed)
-        ShowSavingFailure(platform(), result.Problem);
+        ShowSavingFailure(platform(), *result.Problem);
     return result;
 }
 
@@ -65,7 +65,7 @@ SaveResult frmMainForm::Save() {
         if (!document().HasFileName()) {
             cdlMain.ShowSave();
             if (cdlMain.FileName.isEmpty())
-                return {SaveResult::Cancelled, {}};
+                return {SaveResult::Cancelled, std::nullopt};
             document().Bind(cdlMain.FileName, cdlMain.FileTitle);
             RememberFolder(FolderOf(cdlMain.FileName));
         }
@@ -75,11 +75,11 @@ SaveResult frmMainForm::Save() {
             platform().ShowMessage(QStringLiteral("The currently opened file is read-only. "
                                                   "Couldn't save. You may use Save As instead."),
                                    SavingTitle, MessageStyle::OkOnly | MessageStyle::Exclamation);
-            return {SaveResult::Refused, {}};
+            return {SaveResult::Refused, std::nullopt};
         }
         const Document::DiskChange change = document().ChangeOnDisk(path);
         if (change != Document::DiskChange::None && !MayOverwrite(platform(), change, title))
-            return {SaveResult::Cancelled, {}};
+            return {SaveResult::Cancelled, std::nullopt};
         return WriteChosenFile(path, title);
     } catch (const Failure& failure) {
         ShowSavingFailure(platform(), failure);

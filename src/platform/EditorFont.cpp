@@ -1,6 +1,7 @@
 #include "platform/EditorFont.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QStringList>
 
 bool IsAcceptedFontName(const QString& face) {
@@ -19,4 +20,10 @@ QFont EditorFont(const QString& face, float points) {
     if (points > 0)
         font.setPointSizeF(points);
     return font;
+}
+
+QFont ShownFont(const QFont& font) {
+    QFont shown(font);
+    shown.setFamilies({QFontInfo(font).family()});
+    return shown;
 }

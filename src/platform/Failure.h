@@ -1,13 +1,26 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFileDevice>
 #include <QString>
 
+#include <exception>
+
 // The one error value of the editor: a number the handlers test and a plain description.
 // Thrown by the layer that meets the problem, caught at the top of each handler.
-struct Failure {
-    int Number = 0;
+class Failure : public std::exception {
+public:
+    Failure(int number, const QString& description)
+        : Number(number), Description(description), utf8(description.toUtf8()) {}
+
+    // The description, for what reports a std::exception.
+    const char* what() const noexcept override { return utf8.constData(); }
+
+    int Number;
     QString Description;
+
+private:
+    QByteArray utf8;
 };
 
 namespace ErrorNumber {

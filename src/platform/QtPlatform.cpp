@@ -90,7 +90,7 @@ bool QtPlatform::ShowColor(CommonDialog& dialog) {
 }
 
 bool QtPlatform::ShowFont(CommonDialog& dialog) {
-    const QFont initial = EditorFont(dialog.FontName, dialog.FontSize);
+    const QFont initial = ShownFont(EditorFont(dialog.FontName, dialog.FontSize));
     bool confirmed = false;
     const QFont chosen =
         QFontDialog::getFont(&confirmed, initial, Owner(), TitleOr(dialog, QStringLiteral("Font")));

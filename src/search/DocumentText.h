@@ -16,7 +16,6 @@ class DocumentText : public QObject {
 public:
     explicit DocumentText(QTextDocument* document, QObject* parent = nullptr);
 
-    QTextDocument* Document() const { return document; }
     // The text as the document holds it now.
     const QString& Text();
     // Text() case-folded (FindRule's comparison form for mode 1), kept from the first call on.

@@ -1,6 +1,7 @@
 #include "MainWindowHarness.h"
 #include "app/ClientTextArea.h"
 #include "platform/MessageStyle.h"
+#include "search/SearchSession.h"
 #include "search/SearchTextBox.h"
 #include "search/frmFindReplace.h"
 
@@ -124,7 +125,7 @@ private Q_SLOTS:
             command == "save" ? w->mnuSave_Click() : w->mnuSaveAs_Click();
         } else {
             w->txtClientArea->SetText("abc");
-            w->SearchedText = [](qint16) -> QString { throw std::bad_alloc(); };
+            w->searchSession().SearchedText = [](qint16) -> QString { throw std::bad_alloc(); };
             ReplaceAll("abc", "x");
         }
         QCOMPARE(harness->Platform.Messages.size(), title.isEmpty() ? 0 : 1);

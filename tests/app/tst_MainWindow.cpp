@@ -1,4 +1,5 @@
 #include "MainWindowHarness.h"
+#include "TextAreaHelpers.h"
 #include "app/Caption.h"
 #include "app/ClientTextArea.h"
 #include "platform/ColorValue.h"
@@ -22,12 +23,6 @@ class tst_MainWindow : public QObject {
         return items.isEmpty() ? nullptr : items.first();
     }
     void Type(const QString& text) { QTest::keyClicks(w->txtClientArea, text); }
-    void ShowActive() {
-        w->show();
-        QApplication::setActiveWindow(w);
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        w->txtClientArea->setFocus();
-    }
 
 private Q_SLOTS:
     void init() {
@@ -42,7 +37,6 @@ private Q_SLOTS:
     void loadLeavesAnUntitledUnmodifiedDocument() {
         QCOMPARE(w->windowTitle(), QStringLiteral("Untitled - Tyloran"));
         QVERIFY(!w->document().IsModified());
-        QCOMPARE(w->Cnt, qsizetype(1));
         QVERIFY(!w->mnuFind->isEnabled());
     }
 
@@ -214,7 +208,7 @@ private Q_SLOTS:
     }
 
     void openingAMenuRunsItsRule() {
-        ShowActive();
+        QVERIFY(ShowActive(w));
         w->document().Bind("/tmp/x.txt", "x.txt");
         w->mnuProperties->setEnabled(false);
         QMetaObject::invokeMethod(w->mnuFile, "aboutToShow");
@@ -233,7 +227,7 @@ private Q_SLOTS:
     void windowShortcutsWinOverTheTextAreasOwnKeys() {
         QFETCH(int, key);
         QFETCH(QString, item);
-        ShowActive();
+        QVERIFY(ShowActive(w));
         Type("abc");
         QTest::keyClick(w->txtClientArea, Qt::Key_Home);
         // Without its command, only what the text area itself did with the key is left to see.
@@ -247,7 +241,7 @@ private Q_SLOTS:
     }
 
     void aDisabledItemsShortcutDoesNothing() {
-        ShowActive();
+        QVERIFY(ShowActive(w));
         Type("abc");
         QTest::keyClick(w->txtClientArea, Qt::Key_Home);
         w->mnuEdit_Click(); // nothing selected: Delete is disabled
@@ -288,7 +282,7 @@ private Q_SLOTS:
     }
 
     void theTextAreaFillsTheClientAreaAtEverySize() {
-        ShowActive();
+        QVERIFY(ShowActive(w));
         for (const QSize size : {QSize(800, 600), QSize(300, 120), QSize(1400, 900)}) {
             w->resize(size);
             QTRY_COMPARE(w->txtClientArea->geometry(), w->centralWidget()->geometry());

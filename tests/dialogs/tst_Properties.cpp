@@ -134,10 +134,8 @@ private Q_SLOTS:
             w->mnuProperties_Click();
         }
         frmProperties* d = w->propertiesDialog;
-        const double dpi = LogicalDpi(d);
-        const auto at = [dpi](double left, double top, double width, double height) {
-            return QRect(TwipsToPixels(left, dpi), TwipsToPixels(top, dpi),
-                         TwipsToPixels(width, dpi), TwipsToPixels(height, dpi));
+        const auto at = [d](double left, double top, double width, double height) {
+            return DesignedPixels(d, QRectF(left, top, width, height));
         };
         QCOMPARE(d->size(), at(0, 0, 4335, 5325).size());
         QCOMPARE(d->picIcon->geometry(), at(180, 120, 480, 480));

@@ -288,6 +288,27 @@ private Q_SLOTS:
         QTRY_COMPARE(Text(), QStringLiteral("TeXt"));
     }
 
+    // A copy changes nothing, so the undo history is as it was: the typing before it goes.
+    void typingStaysUndoableAfterACopy_data() {
+        QTest::addColumn<bool>("selectAll");
+        QTest::newRow("a selection") << false;
+        QTest::newRow("Select All") << true;
+    }
+    void typingStaysUndoableAfterACopy() {
+        QFETCH(bool, selectAll);
+        QVERIFY(ShowActive(w));
+        QTest::keyClicks(area, "abc");
+        if (selectAll)
+            QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
+        else
+            QTest::keyClick(area, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(platform().Clipboard, QStringLiteral("abc"));
+        QTest::keyClick(area, Qt::Key_End);
+        QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Text(), QString());
+    }
+
     void typingAfterACommandIsAStepOfItsOwn() {
         QVERIFY(ShowActive(w));
         QTest::keyClicks(area, "a");

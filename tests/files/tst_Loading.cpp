@@ -1,3 +1,4 @@
+#include "AddressSpaceLimit.h"
 #include "MainWindowHarness.h"
 #include "app/ClientTextArea.h"
 #include "platform/MessageStyle.h"
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <optional>
 
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -18,6 +21,9 @@ namespace {
 const QString LargeFileText = QStringLiteral(
     "The file you are trying to open is large enough. It may or not open correctly. The machine "
     "might seem to be not-responding during operation. Do you want to continue?");
+const QString TooLargeText =
+    QStringLiteral("Not enough memory available to open this file. Quit one or more applications "
+                   "to increase available memory, or open a smaller file.");
 const QString NotFoundText =
     QStringLiteral("File not found. Probably it has been moved from its original location");
 
@@ -284,20 +290,52 @@ private Q_SLOTS:
         const QString big = harness->PathOf(QStringLiteral("huge.txt"));
         MakeSparse(big, size);
         harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
-        struct rlimit kept {};
-        getrlimit(RLIMIT_AS, &kept);
-        if (addressSpaceToSpare) {
-            QFile statm(QStringLiteral("/proc/self/statm"));
-            QVERIFY(statm.open(QIODevice::ReadOnly));
-            const qint64 inUse =
-                statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
-            struct rlimit tight = kept;
-            tight.rlim_cur = rlim_t(inUse + addressSpaceToSpare);
-            QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
+        harness->Platform.ExpectMessage(QStringLiteral("Out Of Memory"), Answer::Ok);
+        {
+            std::optional<AddressSpaceLimit> limit;
+            if (addressSpaceToSpare) {
+                limit.emplace(addressSpaceToSpare);
+                QVERIFY(limit->IsSet());
+            }
+            w->LoadDocument(big, QStringLiteral("huge.txt"));
         }
-        w->LoadDocument(big, QStringLiteral("huge.txt"));
-        setrlimit(RLIMIT_AS, &kept);
+        QCOMPARE(harness->Platform.LastMessage().Text, TooLargeText);
+        QCOMPARE(harness->Platform.LastMessage().Style,
+                 MessageStyle::OkOnly | MessageStyle::Exclamation);
         QCOMPARE(Current(), before);
+    }
+
+    // What a text costs the text area depends on its lines, not only on its bytes: a line
+    // feed takes a block and a layout of its own.
+    void theMemoryCheckCountsTheTextAreasCostOfEachLine_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("line feeds") << QByteArray(150000, '\n') << false;
+        QByteArray longLines;
+        while (longLines.size() < 150000 - 1000)
+            longLines += QByteArray(999, 'x') + '\n';
+        QTest::newRow("lines of 1000 characters") << longLines << true;
+    }
+    void theMemoryCheckCountsTheTextAreasCostOfEachLine() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, loads);
+        harness->LoadFile(QStringLiteral("doc.txt"), "mine\n");
+        const Document before = Current();
+        const QString path = harness->WriteFile(QStringLiteral("other.txt"), content);
+        if (!loads)
+            harness->Platform.ExpectMessage(QStringLiteral("Out Of Memory"), Answer::Ok);
+        {
+            const AddressSpaceLimit limit(qint64(48) << 20);
+            QVERIFY(limit.IsSet());
+            w->LoadDocument(path, QStringLiteral("other.txt"));
+        }
+        if (loads) {
+            QCOMPARE(w->document().FullPathToFile(), path);
+            QCOMPARE(w->txtClientArea->Text(), QString::fromLatin1(content));
+        } else {
+            QCOMPARE(harness->Platform.LastMessage().Text, TooLargeText);
+            QCOMPARE(Current(), before);
+        }
     }
 };
 

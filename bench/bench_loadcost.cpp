@@ -1,0 +1,174 @@
+// What loading a document really costs in memory, against the estimate the memory check uses.
+// Each file shape is loaded through the main window and painted once, in a fresh child process;
+// the figures are the growth of the address space (what a limit such as `prlimit --as` counts)
+// and of the resident memory at their peaks, per character and per line.
+//
+//   bench_loadcost            runs every shape and prints the table; fails when the estimate
+//                             falls short of a measured peak
+//   bench_loadcost FILE       loads one file and prints "address-space-bytes resident-bytes"
+
+#include "app/ClientTextArea.h"
+#include "app/frmMainForm.h"
+#include "files/Document.h"
+#include "files/DocumentFile.h"
+#include "files/DocumentFormat.h"
+#include "files/LoadCost.h"
+#include "platform/Platform.h"
+#include "settings/SettingsStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// Answers Yes to every question (the large-file one) and shows nothing.
+class QuietPlatform : public Platform {
+public:
+    int ShowMessage(const QString&, const QString&, int) override { return 6; }
+    void ShowOpen(CommonDialog& dialog) override { dialog.FileName.clear(); }
+    void ShowSave(CommonDialog& dialog) override { dialog.FileName.clear(); }
+    bool ShowColor(CommonDialog&) override { return false; }
+    bool ShowFont(CommonDialog&) override { return false; }
+    void ClearClipboard() override {}
+    void SetClipboardText(const QString&) override {}
+    QString GetClipboardText() override { return QString(); }
+    QString LowerCase(const QString& text) override { return text.toLower(); }
+    QString UpperCase(const QString& text) override { return text.toUpper(); }
+    QString CurrentDateText() override { return QString(); }
+    QString CurrentTimeText() override { return QString(); }
+    void SendKeystrokes(const QString&) override {}
+    void OpenAddress(const QString&) override {}
+    QString ProgramFolder() override { return QDir::tempPath(); }
+};
+
+qint64 StatusField(const char* name) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(qstrlen(name)).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Starts the resident peak (VmHWM) afresh; the address-space peak cannot be, hence a fresh
+// process per file.
+bool ResetPeak() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+int RunCase(const QString& path) {
+    QTemporaryDir settingsFolder;
+    SettingsStore store(settingsFolder.filePath(QStringLiteral("Tyloran.conf")));
+    QuietPlatform platform;
+    frmMainForm window(store, platform);
+    window.Form_Load();
+    window.show();
+    QApplication::processEvents();
+    QWidget* viewport = window.txtClientArea->viewport();
+    QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    viewport->render(&image);
+    const qint64 spaceBefore = StatusField("VmSize:");
+    const qint64 residentBefore = StatusField("VmRSS:");
+    ResetPeak();
+    window.LoadDocument(path, QFileInfo(path).fileName());
+    if (window.document().FullPathToFile() != path)
+        return 2;
+    // A new width, as when the window is first shown after a load from the command line or
+    // resized later, gives every line a layout of its own; the paint then shapes what is
+    // shown, the longest line included when it is shown.
+    window.resize(window.width() + 100, window.height());
+    QApplication::processEvents();
+    image = QImage(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    viewport->render(&image);
+    std::printf("%lld %lld\n", static_cast<long long>(StatusField("VmPeak:") - spaceBefore),
+                static_cast<long long>(StatusField("VmHWM:") - residentBefore));
+    return 0;
+}
+
+struct Shape {
+    const char* Name;
+    qint64 Lines;
+    int LineLength; // characters before the line feed
+};
+
+void WriteShape(const QString& path, const Shape& shape) {
+    QByteArray line(shape.LineLength, 'x');
+    for (int i = 9; i < shape.LineLength; i += 10)
+        line[i] = ' ';
+    line.append('\n');
+    QFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    for (qint64 i = 0; written && i < shape.Lines; ++i)
+        written = file.write(line) == line.size();
+    if (!written)
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+int RunAll() {
+    const Shape shapes[] = {
+        {"line feeds only", 2000000, 0},        {"lines of 10", 1000000, 10},
+        {"lines of 73 (74 bytes)", 400000, 73}, {"lines of 1000", 20000, 1000},
+        {"lines of 20000", 1000, 20000},        {"one line of 10 MB", 1, 10000000},
+        {"one line of 2 MB", 1, 2000000},
+    };
+    QTemporaryDir folder(QDir::current().filePath(QStringLiteral("bench-loadcost-XXXXXX")));
+    bool met = true;
+    std::printf("%-26s %9s %9s %10s %10s %10s %10s   %s\n", "shape", "MB", "lines", "space MB",
+                "resident", "estimate", "per char", "estimate covers");
+    for (const Shape& shape : shapes) {
+        const QString path = folder.filePath(QStringLiteral("shape.txt"));
+        WriteShape(path, shape);
+        const QString text = DecodeDocument(ReadDocumentFile(path).Bytes).Text;
+        const TextShape measured = ShapeOf(text);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {path});
+        child.waitForFinished(-1);
+        const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
+        if (child.exitCode() != 0 || out.size() != 2) {
+            std::printf("%-26s failed\n", shape.Name);
+            met = false;
+            continue;
+        }
+        const qint64 space = out[0].toLongLong();
+        const qint64 resident = out[1].toLongLong();
+        // The read and the text area's take are checked apart; the decoded text is held
+        // while the text area takes it.
+        const qint64 estimate = qMax(ReadCost(QFileInfo(path).size()),
+                                     2 * measured.Characters + TextAreaCost(measured));
+        // A thread's first allocation reserves a malloc arena of 64 MB that it may never use;
+        // under a limit that reservation fails harmlessly.
+        const qint64 arena = qint64(64) << 20;
+        const bool covered = estimate >= resident && estimate + arena >= space;
+        met = met && covered;
+        const double mb = 1024.0 * 1024.0;
+        std::printf("%-26s %9.1f %9lld %10.1f %10.1f %10.1f %10.1f   %s\n", shape.Name,
+                    double(measured.Characters) / mb, static_cast<long long>(measured.Lines),
+                    double(space) / mb, double(resident) / mb, double(estimate) / mb,
+                    double(space) / double(qMax<qint64>(1, measured.Characters)),
+                    covered ? "met" : "MISSED");
+    }
+    return met ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() == 2) {
+        // The offscreen platform's notices would bury the figures.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        return RunCase(args[1]);
+    }
+    return RunAll();
+}
