@@ -27,12 +27,8 @@ public:
     void SetModified(bool isModified) { modified = isModified; }
     // That of the file it was loaded from, or the default (UTF-8, CR LF) for a new one.
     const DocumentFormat& FileFormat() const { return format; }
-    // The file as it was when last loaded or saved; none for a new document.
-    const std::optional<FileIdentity>& BoundFileIdentity() const { return identity; }
 
-    DocumentContent& Content() const { return content; }
     bool IsEmpty() const;
-    FileSystem& Files() const { return files; }
     // Whether a file exists at path with its read-only attribute set.
     bool IsReadOnly(const QString& path) const;
 
@@ -64,5 +60,6 @@ private:
     bool hasFileName = false;
     bool modified = false;
     DocumentFormat format;
+    // The file as it was when last loaded or saved; none for a new document.
     std::optional<FileIdentity> identity;
 };

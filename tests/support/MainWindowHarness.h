@@ -44,5 +44,6 @@ public:
     std::unique_ptr<frmMainForm> Window;
 
 private:
+    QString settingsFile; // the one Store reads and writes
     int reopenings = 0;
 };
