@@ -99,7 +99,6 @@ public:
     QAction* mnuAbout = nullptr;
 
     Platform& platform() const { return services; }
-    SettingsStore& settings() const { return store; }
     // The search state and the searches over the text area's document.
     SearchSession& searchSession() const { return *session; }
 
@@ -108,18 +107,13 @@ public:
                         const QString& defaultValue = QString()) const;
     void WriteSetting(const QString& section, const QString& key, const QString& value);
 
-    QString Caption() const;
-    void SetCaption(const QString& caption);
-
     int IsReadOnly(const QString& Fn);
 
     // Change tracking and the search menus (app/).
     void txtClientArea_Change();
     // The text area or a command ran out of memory: says so, once for a burst of failures.
     void txtClientArea_OutOfMemory();
-    void ShowOutOfMemory();
     void DisableSearchMenus();
-    void EnableSearchMenus();
     // Replaced by tests to make change tracking meet an allocation failure.
     std::function<bool()> TextIsEmpty;
 
@@ -131,14 +125,9 @@ public:
     // Startup and closing (app/).
     void mnuExit_Click();
     void mnuDefaultAppWindowSettings_Click();
-    void ApplyEditorSettings();
 
     // The window's outer measures, in twips; the position is the frame's top left.
     enum class WindowMeasure { Width, Height, Left, Top };
-    static constexpr qint32 DesignedOuterWidth = 8925;
-    static constexpr qint32 DesignedOuterHeight = 6585;
-    static constexpr qint32 DesignedLeft = 1770;
-    static constexpr qint32 DesignedTop = 765;
     double OuterMeasure(WindowMeasure measure) const;
     void SetOuterMeasure(WindowMeasure measure, qint32 twips);
     // The session manager asks the editor to close with the desktop session.
@@ -206,6 +195,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    SettingsStore& settings() const { return store; }
+    QString Caption() const;
+    void SetCaption(const QString& caption);
+    void ShowOutOfMemory();
+    void EnableSearchMenus();
+    void ApplyEditorSettings();
+
     // The menu bar from its table of rows, each item connected to its handler.
     void CreateMenus();
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption,
@@ -244,6 +240,10 @@ private:
 
     // Window geometry (app/WindowGeometry.cpp).
     // The designed outer size and place, as Default App Window Settings restores them.
+    static constexpr qint32 DesignedOuterWidth = 8925;
+    static constexpr qint32 DesignedOuterHeight = 6585;
+    static constexpr qint32 DesignedLeft = 1770;
+    static constexpr qint32 DesignedTop = 765;
     void ApplyDesignedPlacement();
     static QString KeyOf(WindowMeasure measure);
     void ApplyIntendedFrame();
