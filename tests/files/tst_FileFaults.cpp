@@ -25,7 +25,12 @@ int FailureNumberOf(const std::function<void()>& call) {
     }
     return 0;
 }
+
+// A fault set on the file system before a save.
+using Fault = void (*)(FakeFileSystem&);
 } // namespace
+
+Q_DECLARE_METATYPE(Fault)
 
 // Faults met while loading and saving, injected through the file system the code is given.
 class tst_FileFaults : public QObject {
@@ -152,29 +157,24 @@ private Q_SLOTS:
     }
 
     void aSaveFailureIsToldAndTheDocumentStaysModified_data() {
-        QTest::addColumn<QString>("fault");
+        QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("message");
         QTest::newRow("disk full in the middle")
-            << "write"
+            << Fault([](FakeFileSystem& f) { f.WriteFailsAfter = 3; })
             << "An error occured. Number: 61, Description: Disk full.";
         QTest::newRow("commit fails")
-            << "commit"
+            << Fault([](FakeFileSystem& f) { f.CommitError = EIO; })
             << "An error occured. Number: 57, Description: Device I/O error.";
         QTest::newRow("folder refuses")
-            << "open"
+            << Fault([](FakeFileSystem& f) { f.OpenError = EACCES; })
             << "An error occured. Number: 75, Description: Path/File access error.";
     }
     void aSaveFailureIsToldAndTheDocumentStaysModified() {
-        QFETCH(QString, fault);
+        QFETCH(Fault, fault);
         QFETCH(QString, message);
         LoadInWindow("old\n");
         w->txtClientArea->SetText(QStringLiteral("new text"));
-        if (fault == QLatin1String("write"))
-            files->WriteFailsAfter = 3;
-        else if (fault == QLatin1String("commit"))
-            files->CommitError = EIO;
-        else
-            files->OpenError = EACCES;
+        fault(*files);
         harness->Platform.ExpectMessage(QStringLiteral("Error Saving File"), Answer::Ok);
         w->mnuSave->trigger();
         QCOMPARE(harness->Platform.LastMessage().Text, message);

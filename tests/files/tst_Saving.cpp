@@ -30,7 +30,55 @@ QString ErrorText(int number, const char* description) {
 void MakeReadOnly(const QString& path) {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
 }
+
+// Puts something other than a file where the bound file was; false when it cannot.
+using Replace = bool (*)(const QString& path);
+
+bool PutFolder(const QString& path) {
+    return QDir().mkdir(path);
+}
+bool PutFifo(const QString& path) {
+    return mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
+}
+bool RemoveFolder(const QString& path) {
+    return QFileInfo(path).dir().removeRecursively();
+}
+
+// The menu item of a command that asks to save the changes first.
+using Command = QAction* (*)(const frmMainForm& window);
+
+// Leaves the window with unsaved changes whose save, once the user says Yes, does not happen;
+// gives the path the document is bound to, empty when it is untitled.
+using FailSave = QString (*)(MainWindowHarness& harness);
+
+QString CancelTheName(MainWindowHarness& harness) {
+    harness.Window->txtClientArea->SetText(QStringLiteral("unsaved"));
+    harness.Platform.ExpectMessage(QStringLiteral("Save File"), Answer::Yes);
+    harness.Platform.ExpectFileDialog(QString());
+    return QString();
+}
+QString BindFailing(MainWindowHarness& harness, void (*spoil)(const QString& path)) {
+    const QString bound = harness.LoadFile(QStringLiteral("doc.txt"), "old\n");
+    harness.Window->txtClientArea->SetText(QStringLiteral("unsaved"));
+    harness.Platform.ExpectMessage(QStringLiteral("Save File"), Answer::Yes);
+    harness.Platform.ExpectMessage(SavingTitle, Answer::Ok);
+    spoil(bound);
+    return bound;
+}
+QString BindReadOnly(MainWindowHarness& harness) {
+    return BindFailing(harness, MakeReadOnly);
+}
+QString BindFolder(MainWindowHarness& harness) {
+    return BindFailing(harness, [](const QString& path) {
+        QFile::remove(path);
+        QDir().mkdir(path);
+    });
+}
 } // namespace
+
+Q_DECLARE_METATYPE(Replace)
+Q_DECLARE_METATYPE(Command)
+Q_DECLARE_METATYPE(FailSave)
 
 class tst_Saving : public QObject {
     Q_OBJECT
@@ -188,33 +236,29 @@ private Q_SLOTS:
     }
 
     void everySaveFailureIsTold_data() {
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Replace>("replace");
         QTest::addColumn<QString>("message");
         QTest::newRow("bound path is now a folder")
-            << "folder" << ErrorText(75, "Path/File access error");
+            << Replace(PutFolder) << ErrorText(75, "Path/File access error");
         QTest::newRow("bound path is now a FIFO")
-            << "fifo" << ErrorText(75, "Path/File access error");
-        QTest::newRow("folder is gone") << "gone" << ErrorText(76, "Path not found");
+            << Replace(PutFifo) << ErrorText(75, "Path/File access error");
+        QTest::newRow("folder is gone") << Replace(RemoveFolder) << ErrorText(76, "Path not found");
     }
     void everySaveFailureIsTold() {
-        QFETCH(QString, kind);
+        QFETCH(Replace, replace);
         QFETCH(QString, message);
         QDir().mkdir(harness->PathOf(QStringLiteral("sub")));
         const QString path = harness->LoadFile(QStringLiteral("sub/doc.txt"), "old\n");
         QFile::remove(path);
-        if (kind == QLatin1String("folder"))
-            QDir().mkdir(path);
-        else if (kind == QLatin1String("fifo"))
-            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
-        else
-            QDir(harness->PathOf(QStringLiteral("sub"))).removeRecursively();
+        QVERIFY(replace(path));
+        const bool somethingThere = QFileInfo::exists(path);
         Type(QStringLiteral("new"));
         harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
         w->mnuSave->trigger();
         QCOMPARE(harness->Platform.LastMessage().Text, message);
         QVERIFY(w->document().IsModified());
-        if (kind == QLatin1String("fifo"))
-            QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+        QCOMPARE(QFileInfo::exists(path), somethingThere);
+        QVERIFY(!QFileInfo(path).isFile());
     }
 
     void aWriteCutShortLeavesTheOldFileWhole() {
@@ -312,49 +356,34 @@ private Q_SLOTS:
     }
 
     void yesWhoseSaveDidNotHappenStopsTheCommand_data() {
-        QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("failure");
-        for (const char* command : {"New", "Open", "recent file"})
-            for (const char* failure : {"cancelled", "read-only", "write failed"})
-                QTest::addRow("%s, %s", command, failure)
-                    << QString::fromLatin1(command) << QString::fromLatin1(failure);
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<FailSave>("failSave");
+        const std::pair<const char*, Command> commands[] = {
+            {"New", [](const frmMainForm& w) { return w.mnuNew; }},
+            {"Open", [](const frmMainForm& w) { return w.mnuOpen; }},
+            {"recent file", [](const frmMainForm& w) { return w.mnuFiles[0]; }},
+        };
+        const std::pair<const char*, FailSave> failures[] = {{"cancelled", CancelTheName},
+                                                             {"read-only", BindReadOnly},
+                                                             {"write failed", BindFolder}};
+        for (const auto& [commandName, command] : commands)
+            for (const auto& [failureName, failSave] : failures)
+                QTest::addRow("%s, %s", commandName, failureName) << command << failSave;
     }
     void yesWhoseSaveDidNotHappenStopsTheCommand() {
-        QFETCH(QString, command);
-        QFETCH(QString, failure);
+        QFETCH(Command, command);
+        QFETCH(FailSave, failSave);
         const QString other = harness->WriteFile(QStringLiteral("other.txt"), "other\n");
         w->AddToFileHistory(other);
-        QString bound;
-        if (failure == QLatin1String("cancelled")) {
-            Type(QStringLiteral("unsaved"));
-            harness->Platform.ExpectMessage(QStringLiteral("Save File"), Answer::Yes);
-            harness->Platform.ExpectFileDialog(QString());
-        } else {
-            bound = harness->LoadFile(QStringLiteral("doc.txt"), "old\n");
-            Type(QStringLiteral("unsaved"));
-            harness->Platform.ExpectMessage(QStringLiteral("Save File"), Answer::Yes);
-            harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
-            if (failure == QLatin1String("read-only")) {
-                MakeReadOnly(bound);
-            } else {
-                QFile::remove(bound);
-                QDir().mkdir(bound);
-            }
-        }
+        const QString bound = failSave(*harness);
         const QString caption = w->windowTitle();
-        if (command == QLatin1String("New"))
-            w->mnuNew->trigger();
-        else if (command == QLatin1String("Open"))
-            w->mnuOpen->trigger();
-        else
-            w->mnuFiles[0]->trigger();
+        command(*w)->trigger();
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("unsaved"));
         QCOMPARE(w->windowTitle(), caption);
         QCOMPARE(w->document().FullPathToFile(), bound);
         QVERIFY(w->document().IsModified());
-        // Open stopped before its dialog.
-        QCOMPARE(harness->Platform.FileDialogs.size(),
-                 failure == QLatin1String("cancelled") ? 1 : 0);
+        // Open stopped before its dialog; only an untitled document's save asked for a name.
+        QCOMPARE(harness->Platform.FileDialogs.size(), bound.isEmpty() ? 1 : 0);
     }
 
     void yesWhoseSaveWorkedGoesOn() {
