@@ -23,7 +23,11 @@ QFont EditorFont(const QString& face, float points) {
 }
 
 QFont ShownFont(const QFont& font) {
+    const QFontInfo rendered(font);
     QFont shown(font);
-    shown.setFamilies({QFontInfo(font).family()});
+    shown.setFamilies({rendered.family()});
+    // A dialog names the style by the face's own word for it ("Book"); without it, it falls
+    // back on the first style the face lists, which may be oblique.
+    shown.setStyleName(rendered.styleName());
     return shown;
 }

@@ -11,6 +11,6 @@ bool IsAcceptedFontName(const QString& face);
 // "Fixedsys" is on Linux. The face name stays as given.
 QFont EditorFont(const QString& face, float points);
 
-// The font with the face it really renders in as its one face, e.g. the monospaced fallback of
-// a missing face. A font dialog looks up only the first face it is given.
+// The font with the face and style it really renders in as its one face, e.g. the monospaced
+// fallback of a missing face. A font dialog looks up only the first face it is given.
 QFont ShownFont(const QFont& font);

@@ -45,6 +45,7 @@ struct PresetRecorder : FakePlatform {
 struct SizeOnlyInFontDialog : FakePlatform {
     float NewSize = 14;
     QString FaceOpenedOn;
+    QFont FontOpenedOn;
     bool ShowFont(CommonDialog& dialog) override {
         QTimer::singleShot(0, [this] {
             QWidget* shown = QApplication::activeModalWidget();
@@ -55,6 +56,7 @@ struct SizeOnlyInFontDialog : FakePlatform {
                 return;
             }
             FaceOpenedOn = fontDialog->currentFont().family();
+            FontOpenedOn = fontDialog->currentFont();
             QFont sized = fontDialog->currentFont();
             sized.setPointSizeF(NewSize);
             fontDialog->setCurrentFont(sized);
@@ -510,6 +512,9 @@ private Q_SLOTS:
         frmEditorSettings* d = other->editorSettingsDialog;
         d->cmdShowFont->click();
         QCOMPARE(sizeOnly.FaceOpenedOn, shown.family());
+        // On the upright style shown, not the first the face lists (an oblique one, say).
+        QCOMPARE(sizeOnly.FontOpenedOn.italic(), shown.italic());
+        QCOMPARE(sizeOnly.FontOpenedOn.weight(), shown.weight());
         d->cmdApply->click();
         QCOMPARE(store.ReadSetting(Settings::Application, Settings::Font, Settings::Face),
                  shown.family());
