@@ -9,12 +9,15 @@
 
 namespace {
 
-LoadResult LoadFailed(const Failure& failure) {
-    return {LoadResult::Failed, failure};
-}
-
-SaveResult SaveFailed(const Failure& failure) {
-    return {SaveResult::Failed, failure};
+// What work came to: its own result, or the failure it met. A programming error goes on.
+template <typename Result, typename Work> Result Attempted(Work work) {
+    try {
+        return work();
+    } catch (const Failure& failure) {
+        return {Result::Failed, failure};
+    } catch (const std::bad_alloc&) {
+        return {Result::Failed, MakeFailure(ErrorNumber::OutOfMemory)};
+    }
 }
 
 } // namespace
@@ -47,7 +50,7 @@ void Document::Bind(const QString& path, const QString& fileTitle) {
 
 LoadResult Document::Load(const QString& path, const QString& fileTitle,
                           const std::function<bool(qint64 length)>& goOn) {
-    try {
+    return Attempted<LoadResult>([&]() -> LoadResult {
         if (!goOn(files.FileLength(path)))
             return {LoadResult::Declined, std::nullopt};
         // The file's bytes are freed before the text is set, so the peak stays that of the
@@ -57,16 +60,9 @@ LoadResult Document::Load(const QString& path, const QString& fileTitle,
             throw MakeFailure(ErrorNumber::OutOfMemory);
         content.SetText(loaded.Document.Text);
         loaded.Document.Text.clear();
-        format = loaded.Document.Format;
-        identity = loaded.Identity;
-        Bind(path, fileTitle);
-        modified = false;
+        TakeFile(path, fileTitle, loaded.Document.Format, loaded.Identity);
         return {};
-    } catch (const Failure& failure) {
-        return LoadFailed(failure);
-    } catch (const std::bad_alloc&) {
-        return LoadFailed(MakeFailure(ErrorNumber::OutOfMemory));
-    }
+    });
 }
 
 Document::DiskChange Document::ChangeOnDisk(const QString& path) const {
@@ -79,16 +75,17 @@ Document::DiskChange Document::ChangeOnDisk(const QString& path) const {
 }
 
 SaveResult Document::Write(const QString& path, const QString& fileTitle) {
-    try {
+    return Attempted<SaveResult>([&]() -> SaveResult {
         const SavedDocument saved = SaveDocumentFile(files, path, content.TextToSave(), format);
-        format = saved.Format;
-        identity = saved.Identity;
-        Bind(path, fileTitle);
-        modified = false;
+        TakeFile(path, fileTitle, saved.Format, saved.Identity);
         return {};
-    } catch (const Failure& failure) {
-        return SaveFailed(failure);
-    } catch (const std::bad_alloc&) {
-        return SaveFailed(MakeFailure(ErrorNumber::OutOfMemory));
-    }
+    });
+}
+
+void Document::TakeFile(const QString& path, const QString& fileTitle,
+                        const DocumentFormat& fileFormat, const FileIdentity& fileIdentity) {
+    format = fileFormat;
+    identity = fileIdentity;
+    Bind(path, fileTitle);
+    modified = false;
 }

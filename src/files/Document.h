@@ -53,6 +53,10 @@ public:
     SaveResult Write(const QString& path, const QString& fileTitle);
 
 private:
+    // Bound to the file just read or written, which the text now matches.
+    void TakeFile(const QString& path, const QString& fileTitle, const DocumentFormat& fileFormat,
+                  const FileIdentity& fileIdentity);
+
     DocumentContent& content;
     FileSystem& files;
     QString fullPath;
