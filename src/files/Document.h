@@ -38,8 +38,9 @@ public:
     void Bind(const QString& path, const QString& fileTitle);
 
     // Reads path whole and takes its text, format and identity, bound to it and unmodified.
-    // goOn is asked with the file's length before the read; false declines. On failure the
-    // document is as it was.
+    // goOn is asked with the file's length before the read; false declines. A text the text area
+    // could not take in the memory left (files/LoadCost.h) fails with 7 before it is set. On
+    // failure the document is as it was.
     LoadResult Load(const QString& path, const QString& fileTitle,
                     const std::function<bool(qint64 length)>& goOn);
 
