@@ -11,15 +11,10 @@ namespace {
 const QString Path = QStringLiteral("/fake/doc.txt");
 const QString OtherPath = QStringLiteral("/fake/other.txt");
 
-// A fault set on the file system before a load or a save.
-using Fault = void (*)(FakeFileSystem&);
-
 bool GoOn(qint64) {
     return true;
 }
 } // namespace
-
-Q_DECLARE_METATYPE(Fault)
 
 // The document without a window: what its loads and saves give back, and what they leave.
 class tst_Document : public QObject {

@@ -25,12 +25,7 @@ int FailureNumberOf(const std::function<void()>& call) {
     }
     return 0;
 }
-
-// A fault set on the file system before a save.
-using Fault = void (*)(FakeFileSystem&);
 } // namespace
-
-Q_DECLARE_METATYPE(Fault)
 
 // Faults met while loading and saving, injected through the file system the code is given.
 class tst_FileFaults : public QObject {

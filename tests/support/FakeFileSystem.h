@@ -3,6 +3,7 @@
 #include "files/FileSystem.h"
 
 #include <QHash>
+#include <QMetaType>
 #include <QSet>
 
 #include <cerrno>
@@ -48,3 +49,7 @@ private:
     QSet<QString> readOnly;
     quint64 nextInode = 1;
 };
+
+// A fault set on the file system before a command runs, as a column of a test's table.
+using Fault = void (*)(FakeFileSystem& files);
+Q_DECLARE_METATYPE(Fault)
