@@ -1,6 +1,5 @@
 #pragma once
 
-#include "files/DocumentResults.h"
 #include "platform/CommonDialog.h"
 
 #include <QMainWindow>
@@ -20,6 +19,7 @@ class QMenu;
 class QSessionManager;
 class SearchSession;
 class SettingsStore;
+struct SaveResult;
 class frmAbout;
 class frmEditorSettings;
 class frmFind;
