@@ -1,3 +1,4 @@
+#include "AddressSpaceLimit.h"
 #include "FakeContent.h"
 #include "FakeFileSystem.h"
 #include "files/Document.h"
@@ -106,6 +107,29 @@ private Q_SLOTS:
         QCOMPARE(document->Title(), QStringLiteral("doc.txt"));
         QCOMPARE(document->FileFormat().Break, LineBreak::CrLf);
         QVERIFY(document->IsModified());
+    }
+
+    // The text area's cost of a text is counted before the text is set, as the text area
+    // cannot survive running out of memory midway.
+    void aTextTheTextAreaCouldNotTakeFailsBeforeItIsSet() {
+        LoadEdited("old\n", QStringLiteral("edited"));
+        const int textsSet = text->TextsSet;
+        disk->PutFile(OtherPath, QByteArray(150000, '\n'));
+        LoadResult result;
+        {
+            const AddressSpaceLimit limit(qint64(48) << 20);
+            QVERIFY(limit.IsSet());
+            result = document->Load(OtherPath, QStringLiteral("other.txt"), GoOn);
+        }
+        QCOMPARE(result.What, LoadResult::Failed);
+        QCOMPARE(result.Problem->Number, ErrorNumber::OutOfMemory);
+        QCOMPARE(text->TextsSet, textsSet);
+        QCOMPARE(document->FullPathToFile(), Path);
+        QVERIFY(document->IsModified());
+        // With the memory back, the same file loads.
+        QCOMPARE(document->Load(OtherPath, QStringLiteral("other.txt"), GoOn).What,
+                 LoadResult::Loaded);
+        QCOMPARE(text->Text.size(), 150000);
     }
 
     void aSaveWritesTheFormatAndBindsTheFile() {
