@@ -25,8 +25,6 @@ public:
     bool HasFileName() const { return hasFileName; }
     bool IsModified() const { return modified; }
     void SetModified(bool isModified) { modified = isModified; }
-    // That of the file it was loaded from, or the default (UTF-8, CR LF) for a new one.
-    const DocumentFormat& FileFormat() const { return format; }
 
     bool IsEmpty() const;
     // Whether a file exists at path with its read-only attribute set.
@@ -49,8 +47,9 @@ public:
     enum class DiskChange { None, Changed, Gone };
     DiskChange ChangeOnDisk(const QString& path) const;
 
-    // Writes the text to path in FileFormat, which becomes the format written, and binds the
-    // document to the file written, unmodified. On failure the document is as it was.
+    // Writes the text to path in the document's format, which becomes the format written (UTF-8
+    // once the encoding cannot hold the text), and binds the document to the file written,
+    // unmodified. On failure the document is as it was.
     SaveResult Write(const QString& path, const QString& fileTitle);
 
 private:
@@ -64,6 +63,7 @@ private:
     QString title;
     bool hasFileName = false;
     bool modified = false;
+    // That of the file it was loaded from, or the default (UTF-8, CR LF) for a new one.
     DocumentFormat format;
     // The file as it was when last loaded or saved; none for a new document.
     std::optional<FileIdentity> identity;

@@ -48,12 +48,15 @@ private Q_SLOTS:
         QCOMPARE(result.What, LoadResult::Loaded);
         QVERIFY(!result.Problem);
         QCOMPARE(text->Text, QStringLiteral("one\ntwo\n"));
-        QCOMPARE(document->FileFormat(), (DocumentFormat{TextEncoding::Utf8, true, LineBreak::Lf}));
         QCOMPARE(document->FullPathToFile(), Path);
         QCOMPARE(document->Title(), QStringLiteral("doc.txt"));
         QVERIFY(document->HasFileName());
         QVERIFY(!document->IsModified());
         QCOMPARE(document->ChangeOnDisk(Path), Document::DiskChange::None);
+        // Its format is the file's: mark and line breaks come back on a save.
+        text->Text = QStringLiteral("one\ntwo\nthree");
+        QCOMPARE(document->Write(OtherPath, QStringLiteral("other.txt")).What, SaveResult::Saved);
+        QCOMPARE(disk->Bytes(OtherPath), QByteArray("\xef\xbb\xbfone\ntwo\nthree\n"));
     }
 
     void aLoadAsksWithTheLengthBeforeItReads() {
@@ -105,8 +108,10 @@ private Q_SLOTS:
         QCOMPARE(text->Text, QStringLiteral("edited"));
         QCOMPARE(document->FullPathToFile(), Path);
         QCOMPARE(document->Title(), QStringLiteral("doc.txt"));
-        QCOMPARE(document->FileFormat().Break, LineBreak::CrLf);
         QVERIFY(document->IsModified());
+        // The format is still the bound file's.
+        QCOMPARE(document->Write(Path, QStringLiteral("doc.txt")).What, SaveResult::Saved);
+        QCOMPARE(disk->Bytes(Path), QByteArray("edited\r\n"));
     }
 
     // The text area's cost of a text is counted before the text is set, as the text area
@@ -147,10 +152,12 @@ private Q_SLOTS:
 
     void aTextItsEncodingCannotHoldIsSavedAsUtf8FromThenOn() {
         LoadEdited("caf\xe9\n", QString::fromUtf16(u"caf\u00e9 \u65e5\n"));
-        QCOMPARE(document->FileFormat().Encoding, TextEncoding::Windows1252);
         QCOMPARE(document->Write(Path, QStringLiteral("doc.txt")).What, SaveResult::Saved);
         QCOMPARE(disk->Bytes(Path), QByteArray("caf\xc3\xa9 \xe6\x97\xa5\n"));
-        QCOMPARE(document->FileFormat().Encoding, TextEncoding::Utf8);
+        // A text the old encoding could hold again stays in UTF-8.
+        text->Text = QString::fromUtf16(u"caf\u00e9");
+        QCOMPARE(document->Write(Path, QStringLiteral("doc.txt")).What, SaveResult::Saved);
+        QCOMPARE(disk->Bytes(Path), QByteArray("caf\xc3\xa9\n"));
     }
 
     void aFailedSaveLeavesTheFileAndTheDocument_data() {
@@ -219,7 +226,10 @@ private Q_SLOTS:
         QCOMPARE(document->Title(), QString());
         QVERIFY(!document->HasFileName());
         QVERIFY(!document->IsModified());
-        QCOMPARE(document->FileFormat(), DocumentFormat());
+        // A new document is written in UTF-8 with CR LF.
+        text->Text = QString::fromUtf16(u"caf\u00e9\nau lait");
+        QCOMPARE(document->Write(OtherPath, QStringLiteral("other.txt")).What, SaveResult::Saved);
+        QCOMPARE(disk->Bytes(OtherPath), QByteArray("caf\xc3\xa9\r\nau lait\r\n"));
     }
 };
 

@@ -139,7 +139,11 @@ private Q_SLOTS:
         QVERIFY(!w->mnuFindNext->isEnabled());
         QVERIFY(!w->mnuFindReplace->isEnabled());
         // The next document is a new one: UTF-8 with CR LF.
-        QCOMPARE(w->document().FileFormat(), DocumentFormat());
+        Type(QString::fromUtf16(u"caf\u00e9\nau lait"));
+        const QString saved = harness->PathOf(QStringLiteral("new.txt"));
+        harness->Platform.ExpectFileDialog(saved);
+        w->mnuSave->trigger();
+        QCOMPARE(ReadBytes(saved), QByteArray("caf\xc3\xa9\r\nau lait\r\n"));
     }
 
     void anEarlierRefusalNoLongerStopsNew() {

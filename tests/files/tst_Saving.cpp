@@ -336,7 +336,7 @@ private Q_SLOTS:
             bytes += line;
         harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
         const QString path = harness->LoadFile(QStringLiteral("big.txt"), bytes);
-        QCOMPARE(w->document().FileFormat().Encoding, TextEncoding::Windows1252);
+        QVERIFY(w->txtClientArea->Text().startsWith(QString::fromUtf16(u"caf\u00e9 au lait")));
         QTextCursor end(w->txtClientArea->document());
         end.movePosition(QTextCursor::End);
         end.insertText(QString(QChar(0x65E5)));
@@ -344,7 +344,10 @@ private Q_SLOTS:
         const QByteArray expected =
             QString::fromLatin1(bytes).toUtf8() + QByteArray("\xe6\x97\xa5\r\n");
         QVERIFY(ReadBytes(path) == expected);
-        QCOMPARE(w->document().FileFormat().Encoding, TextEncoding::Utf8);
+        // From then on the document is UTF-8, though Windows-1252 could hold its text again.
+        Type(QString::fromUtf16(u"caf\u00e9"));
+        w->mnuSave->trigger();
+        QCOMPARE(ReadBytes(path), QByteArray("caf\xc3\xa9\r\n"));
     }
 
     void aModifiedEmptyTextAsksNothing() {
