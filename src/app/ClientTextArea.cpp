@@ -59,7 +59,7 @@ QString ClientTextArea::TextToSave() const {
     return document()->toRawText();
 }
 
-void ClientTextArea::SetText(const QString& text) {
+void ClientTextArea::SetText(QString text) {
     ChooseWrapFor(text, true);
     setPlainText(text);
 }

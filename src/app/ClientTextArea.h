@@ -22,7 +22,7 @@ public:
     // The raw text, each line break as U+2029: a large text is spared a pass.
     QString TextToSave() const override;
     // Replaces the whole text; the undo history starts again.
-    void SetText(const QString& text) override;
+    void SetText(QString text) override;
     bool IsEmpty() const override;
 
     qint32 BackColor() const { return colors.BackColor(); }

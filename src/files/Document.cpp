@@ -6,6 +6,7 @@
 #include "platform/AvailableMemory.h"
 
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -53,13 +54,12 @@ LoadResult Document::Load(const QString& path, const QString& fileTitle,
     return Attempted<LoadResult>([&]() -> LoadResult {
         if (!goOn(files.FileLength(path)))
             return {LoadResult::Declined, std::nullopt};
-        // The file's bytes are freed before the text is set, so the peak stays that of the
-        // holder taking the text.
+        // The file's bytes are freed before the text is set, and the decoded text is handed
+        // over, so the peak stays that of the holder taking the text.
         LoadedDocument loaded = LoadDocumentFile(files, path);
         if (!FitsInMemory(TextAreaCost(ShapeOf(loaded.Document.Text)), AvailableMemory()))
             throw MakeFailure(ErrorNumber::OutOfMemory);
-        content.SetText(loaded.Document.Text);
-        loaded.Document.Text.clear();
+        content.SetText(std::move(loaded.Document.Text));
         TakeFile(path, fileTitle, loaded.Document.Format, loaded.Identity);
         return {};
     });

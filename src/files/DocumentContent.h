@@ -10,8 +10,9 @@ public:
     // The whole text, each line break as '\n' or as U+2029 (the encoder takes both), in the
     // form the holder gives without a pass over it.
     virtual QString TextToSave() const = 0;
-    // Replaces the whole text.
-    virtual void SetText(const QString& text) = 0;
+    // Replaces the whole text. Taken by value, so that a holder may keep the string handed over
+    // instead of copying it.
+    virtual void SetText(QString text) = 0;
     // Asked at every keystroke: must not copy the text.
     virtual bool IsEmpty() const = 0;
 };

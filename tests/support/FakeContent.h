@@ -4,13 +4,15 @@
 
 #include <QString>
 
+#include <utility>
+
 // A document's text held as a plain string, for documents tested without a window. Counts the
 // texts set, so that a test sees whether a failed load touched the text.
 class FakeContent : public DocumentContent {
 public:
     QString TextToSave() const override { return Text; }
-    void SetText(const QString& text) override {
-        Text = text;
+    void SetText(QString text) override {
+        Text = std::move(text);
         ++TextsSet;
     }
     bool IsEmpty() const override { return Text.isEmpty(); }
