@@ -9,6 +9,7 @@
 
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "files/Document.h"
 #include "files/DocumentFile.h"
 #include "files/DocumentFormat.h"
 #include "files/LoadCost.h"
@@ -79,7 +80,7 @@ int RunCase(const QString& path) {
     const qint64 residentBefore = StatusField("VmRSS:");
     ResetPeak();
     window.LoadDocument(path, QFileInfo(path).fileName());
-    if (window.FullPathToFile != path)
+    if (window.document().FullPathToFile() != path)
         return 2;
     // A new width, as when the window is first shown after a load from the command line or
     // resized later, gives every line a layout of its own; the paint then shapes what is
@@ -126,7 +127,7 @@ int RunAll() {
     for (const Shape& shape : shapes) {
         const QString path = folder.filePath(QStringLiteral("shape.txt"));
         WriteShape(path, shape);
-        const QString text = DecodeDocument(ReadDocumentFile(path)).Text;
+        const QString text = DecodeDocument(ReadDocumentFile(path).Bytes).Text;
         const TextShape measured = ShapeOf(text);
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -55,7 +55,11 @@ QString ClientTextArea::Text() const {
     return text;
 }
 
-void ClientTextArea::SetText(const QString& text) {
+QString ClientTextArea::TextToSave() const {
+    return document()->toRawText();
+}
+
+void ClientTextArea::SetText(QString text) {
     ChooseWrapFor(text, true);
     setPlainText(text);
 }

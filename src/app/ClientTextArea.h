@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/DocumentContent.h"
 #include "platform/EditorFont.h"
 #include "platform/WidgetColors.h"
 
@@ -10,17 +11,19 @@
 // The main window's text area. It keeps its colours as colour values, so a reference to a
 // desktop colour follows the palette; it keeps the face name it was given even when that face
 // is missing; its tab stops stand 8 blanks apart in its font, whatever the font; and it leaves
-// the window's shortcut keys to the window's menu commands.
-class ClientTextArea : public QPlainTextEdit {
+// the window's shortcut keys to the window's menu commands. It holds the document's text.
+class ClientTextArea : public QPlainTextEdit, public DocumentContent {
     Q_OBJECT
 public:
     explicit ClientTextArea(QWidget* parent = nullptr);
 
     // The text with each line break as one '\n'; no-break spaces and other characters as held.
     QString Text() const;
+    // The raw text, each line break as U+2029: a large text is spared a pass.
+    QString TextToSave() const override;
     // Replaces the whole text; the undo history starts again.
-    void SetText(const QString& text);
-    bool IsEmpty() const;
+    void SetText(QString text) override;
+    bool IsEmpty() const override;
 
     qint32 BackColor() const { return colors.BackColor(); }
     qint32 ForeColor() const { return colors.ForeColor(); }
