@@ -8,6 +8,7 @@
 #include "BenchSupport.h"
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "files/Document.h"
 #include "files/DocumentFile.h"
 #include "files/DocumentFormat.h"
 #include "settings/SettingsStore.h"
@@ -88,7 +89,7 @@ int RunCase(const QString& name, const QString& path) {
         window.LoadDocument(path, QFileInfo(path).fileName());
         f.Milliseconds = double(timer.nsecsElapsed()) / 1e6;
         f.PeakBytes = StatusField("VmHWM:") - before;
-        if (window.FullPathToFile != path)
+        if (window.document().FullPathToFile() != path)
             return 2;
     } else if (name == QLatin1String("Save")) {
         frmMainForm window(store, platform);
@@ -102,7 +103,7 @@ int RunCase(const QString& name, const QString& path) {
         window.mnuSave_Click();
         f.Milliseconds = double(timer.nsecsElapsed()) / 1e6;
         f.PeakBytes = StatusField("VmHWM:") - before;
-        if (window.IsModified || QFileInfo(path).size() == 0)
+        if (window.document().IsModified() || QFileInfo(path).size() == 0)
             return 2;
     } else if (name == QLatin1String("repaint")) {
         // A paint after the load, as at every blink of the caret.

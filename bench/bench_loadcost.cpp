@@ -11,6 +11,7 @@
 
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "files/Document.h"
 #include "files/DocumentFile.h"
 #include "files/DocumentFormat.h"
 #include "files/LoadCost.h"
@@ -90,7 +91,7 @@ int RunCase(const QString& path, Measured measured) {
     switch (measured) {
     case Measured::Load:
         window.LoadDocument(path, QFileInfo(path).fileName());
-        if (window.FullPathToFile != path)
+        if (window.document().FullPathToFile() != path)
             return 2;
         break;
     case Measured::Taken:

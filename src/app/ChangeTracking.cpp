@@ -1,5 +1,6 @@
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "files/Document.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
 #include "search/SearchSession.h"
@@ -11,11 +12,11 @@
 void frmMainForm::txtClientArea_Change() {
     // Runs at every keystroke: it asks the document, never copies the text.
     try {
-        IsModified = true;
+        document().SetModified(true);
         if (!TextIsEmpty())
             EnableSearchMenus();
     } catch (const std::bad_alloc&) {
-        IsModified = true;
+        document().SetModified(true);
         ShowOutOfMemory();
         // Hand the text to the clipboard so that it can be pasted elsewhere.
         services.ClearClipboard();

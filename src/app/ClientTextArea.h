@@ -1,15 +1,22 @@
 #pragma once
 
+#include "files/DocumentContent.h"
 #include "text/TextView.h"
 
 // The main window's text area: the text view, made safe against running out of memory. A
 // paste, a drop or a command's insertion is measured against the memory left before it is
 // made (files/LoadCost.h), and a failure while typing or painting is reported rather than
-// let through to the event loop.
-class ClientTextArea : public TextView {
+// let through to the event loop. Its buffer holds the document's text.
+class ClientTextArea : public TextView, public DocumentContent {
     Q_OBJECT
 public:
     explicit ClientTextArea(QWidget* parent = nullptr);
+
+    // The buffer's text, each line break as '\n'.
+    QString TextToSave() const override { return Text(); }
+    // Replaces the whole text; the undo history starts again.
+    void SetText(QString text) override { TextView::SetText(std::move(text)); }
+    bool IsEmpty() const override { return TextView::IsEmpty(); }
 
     // TextView::ReplaceSelection as a command's step; a text there is no room for throws
     // std::bad_alloc and changes nothing.

@@ -1,11 +1,12 @@
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "files/Document.h"
 #include "platform/Platform.h"
 
 #include <QAction>
 
 void frmMainForm::mnuFile_Click() {
-    mnuProperties->setEnabled(!FullPathToFile.isEmpty());
+    mnuProperties->setEnabled(!document().FullPathToFile().isEmpty());
 }
 
 void frmMainForm::mnuEdit_Click() {

@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/WindowPlacement.h"
 #include "app/frmMainForm.h"
+#include "files/Document.h"
 #include "platform/ColorValue.h"
 #include "platform/EditorFont.h"
 #include "platform/Failure.h"
@@ -61,7 +62,7 @@ void frmMainForm::StartupSequence() {
     cdlMain.Flags |= CommonDialog::HideReadOnly;
     SetInitialFolder();
     mnuNew_Click();
-    IsModified = false;
+    document().SetModified(false);
     ScanNextHistorySlot();
     RefreshFileHistoryMenu();
     RestoreWindowPlacement();
@@ -94,7 +95,6 @@ void frmMainForm::OpenCommandLineFile() {
     const CommandLineFile file = FileOfCommandLine(CommandLine, FileSystemObject::CurrentFolder());
     if (file.Path.isEmpty())
         return;
-    ClickedHistoryIndex = -1;
     LoadDocument(file.Path, file.Title);
     RememberFolder(file.Folder);
 }

@@ -3,6 +3,7 @@
 #include "app/ClientTextArea.h"
 #include "app/EditorLook.h"
 #include "app/FileDrop.h"
+#include "files/Document.h"
 #include "files/PosixFileSystem.h"
 #include "platform/BundledIcon.h"
 #include "search/SearchSession.h"
@@ -13,8 +14,12 @@
 #include <QMenuBar>
 
 frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformServices, QWidget* parent)
+    : frmMainForm(settingsStore, platformServices, RealFileSystem(), parent) {}
+
+frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformServices,
+                         FileSystem& files, QWidget* parent)
     : QMainWindow(parent), cdlMain(platformServices), store(settingsStore),
-      services(platformServices), files(&RealFileSystem()) {
+      services(platformServices) {
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(QStringLiteral("Tyloran"));
     setWindowIcon(BundledIcon(QStringLiteral("tyloran.svg")));
@@ -22,6 +27,7 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
     txtClientArea = new ClientTextArea(this);
     txtClientArea->setObjectName(QStringLiteral("txtClientArea"));
     setCentralWidget(txtClientArea);
+    doc = std::make_unique<Document>(*txtClientArea, files);
     ApplyDesignedAppearance();
     TextIsEmpty = [this] { return txtClientArea->IsEmpty(); };
     session = new SearchSession(*txtClientArea, services, this);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "files/DocumentFormat.h"
-#include "files/FileSystem.h"
 #include "platform/CommonDialog.h"
 
 #include <QMainWindow>
@@ -9,29 +7,36 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ClientTextArea;
+class Document;
+class FileSystem;
 class Platform;
 class QAction;
 class QMenu;
 class QSessionManager;
 class SearchSession;
 class SettingsStore;
+struct SaveResult;
 class frmAbout;
 class frmEditorSettings;
 class frmFind;
 class frmFindReplace;
 class frmProperties;
 
-// The main window. It owns the one document: the text lives in txtClientArea, the document's
-// state in the fields below, the search state in its SearchSession. The members of each subsystem
-// are defined in that subsystem's folder (files/, search/, editing/, dialogs/); this folder holds
-// the window itself, its menus, change tracking, menu enabling, startup and closing.
+// The main window. It owns the one document (files/Document.h), whose text txtClientArea holds,
+// and the search session over that text. The members of each subsystem are defined in that
+// subsystem's folder (files/, search/, editing/, dialogs/); this folder holds the window itself,
+// its menus, change tracking, menu enabling, startup and closing.
 class frmMainForm : public QMainWindow {
     Q_OBJECT
 public:
     frmMainForm(SettingsStore& store, Platform& platform, QWidget* parent = nullptr);
+    // Loads and saves through files, which must outlive the window.
+    frmMainForm(SettingsStore& store, Platform& platform, FileSystem& files,
+                QWidget* parent = nullptr);
     ~frmMainForm() override;
 
     // Startup; run once after construction, before the window is shown.
@@ -40,16 +45,8 @@ public:
     // The text after the program's name on the command line.
     QString CommandLine;
 
-    // Document state.
-    QString FullPathToFile;
-    bool HasFileName = false;
-    bool IsModified = false;
+    Document& document() const { return *doc; }
     qint16 NextHistorySlot = 0;
-    qint16 ClickedHistoryIndex = -1; // -1: the load under way was not started from the menu
-    bool SaveRefused = false;
-    // The file as it was when the document was last loaded from it or saved to it; none for a
-    // new document. Save asks before it overwrites a file that has changed since.
-    std::optional<FileIdentity> BoundFileIdentity;
 
     ClientTextArea* txtClientArea = nullptr;
     CommonDialog cdlMain;
@@ -102,11 +99,6 @@ public:
     QAction* mnuAbout = nullptr;
 
     Platform& platform() const { return services; }
-    // The file system that loads and saves go through: the real one, unless a test hands
-    // another, which must outlive the window.
-    FileSystem& fileSystem() const { return *files; }
-    void SetFileSystem(FileSystem& fileSystem) { files = &fileSystem; }
-    SettingsStore& settings() const { return store; }
     // The search state and the searches over the text area's document.
     SearchSession& searchSession() const { return *session; }
 
@@ -115,18 +107,13 @@ public:
                         const QString& defaultValue = QString()) const;
     void WriteSetting(const QString& section, const QString& key, const QString& value);
 
-    QString Caption() const;
-    void SetCaption(const QString& caption);
-
     int IsReadOnly(const QString& Fn);
 
     // Change tracking and the search menus (app/).
     void txtClientArea_Change();
     // The text area or a command ran out of memory: says so, once for a burst of failures.
     void txtClientArea_OutOfMemory();
-    void ShowOutOfMemory();
     void DisableSearchMenus();
-    void EnableSearchMenus();
     // Replaced by tests to make change tracking meet an allocation failure.
     std::function<bool()> TextIsEmpty;
 
@@ -138,14 +125,9 @@ public:
     // Startup and closing (app/).
     void mnuExit_Click();
     void mnuDefaultAppWindowSettings_Click();
-    void ApplyEditorSettings();
 
     // The window's outer measures, in twips; the position is the frame's top left.
     enum class WindowMeasure { Width, Height, Left, Top };
-    static constexpr qint32 DesignedOuterWidth = 8925;
-    static constexpr qint32 DesignedOuterHeight = 6585;
-    static constexpr qint32 DesignedLeft = 1770;
-    static constexpr qint32 DesignedTop = 765;
     double OuterMeasure(WindowMeasure measure) const;
     void SetOuterMeasure(WindowMeasure measure, qint32 twips);
     // The session manager asks the editor to close with the desktop session.
@@ -164,24 +146,17 @@ public:
     // Saving, loading and New (files/).
     void mnuSave_Click();
     void mnuSaveAs_Click();
-    // Offers to save unsaved changes. False when the user chose to save and the document is
-    // still modified afterwards: the command that asked then stops.
+    // Offers to save unsaved changes. False when the user chose to save and the save did not
+    // happen: the command that asked then stops.
     bool PromptSaveChanges();
     void mnuNew_Click();
     void mnuOpen_Click();
     // Opens a file dropped from a file manager as Open opens the file chosen in its dialog.
     void OpenDroppedFile(const QString& path);
     void mnuFiles_Click(int index);
-    void LoadDocument(const QString& path, const QString& title);
-    // The document's format on disk: that of the file it was loaded from, or the default
-    // (UTF-8, CR LF) for a new one; a save keeps it.
-    DocumentFormat FileFormat;
-    // Writes the text to path in FileFormat, which then becomes the format written; returns
-    // the identity of the file written.
-    FileIdentity WriteDocument(const QString& path);
-    // Whether Save may write to path: yes unless the file changed since it was loaded or saved
-    // and the user chose to keep it.
-    bool MayOverwrite(const QString& path, const QString& title);
+    // historyIndex: the recent-files item whose click started the load, if one did.
+    void LoadDocument(const QString& path, const QString& title,
+                      std::optional<qint16> historyIndex = std::nullopt);
 
     // Search (search/).
     void mnuFind_Click();
@@ -220,6 +195,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    SettingsStore& settings() const { return store; }
+    QString Caption() const;
+    void SetCaption(const QString& caption);
+    void ShowOutOfMemory();
+    void EnableSearchMenus();
+    void ApplyEditorSettings();
+
     // The menu bar from its table of rows, each item connected to its handler.
     void CreateMenus();
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption,
@@ -247,12 +229,21 @@ private:
 
     // Open's steps once a file is chosen (files/Loading.cpp).
     void OpenChosenFile(const QString& path, const QString& title);
+    int AnswerLargeFileQuestion();
+    // Save, with what came of it (files/Saving.cpp).
+    SaveResult Save();
+    // The ending Save and Save As share: the write, then the recent files and the caption.
+    SaveResult WriteChosenFile(const QString& path, const QString& title);
 
     // Selects a match of the search and gives the text area the focus (search/).
     void SelectMatch(qsizetype start, qsizetype length);
 
     // Window geometry (app/WindowGeometry.cpp).
     // The designed outer size and place, as Default App Window Settings restores them.
+    static constexpr qint32 DesignedOuterWidth = 8925;
+    static constexpr qint32 DesignedOuterHeight = 6585;
+    static constexpr qint32 DesignedLeft = 1770;
+    static constexpr qint32 DesignedTop = 765;
     void ApplyDesignedPlacement();
     static QString KeyOf(WindowMeasure measure);
     void ApplyIntendedFrame();
@@ -264,6 +255,6 @@ private:
 
     SettingsStore& store;
     Platform& services;
-    FileSystem* files;
+    std::unique_ptr<Document> doc;
     SearchSession* session = nullptr; // a child of the window
 };

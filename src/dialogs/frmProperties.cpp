@@ -8,6 +8,7 @@
 #include "dialogs/NamedControl.h"
 #include "dialogs/PictureBox.h"
 #include "dialogs/SizeText.h"
+#include "files/Document.h"
 #include "platform/BundledIcon.h"
 #include "platform/ColorValue.h"
 #include "platform/Failure.h"
@@ -108,7 +109,7 @@ void frmProperties::CreateControls() {
 }
 
 void frmProperties::Form_Load() {
-    const QString path = mainForm.FullPathToFile;
+    const QString path = mainForm.document().FullPathToFile();
     if (path.isEmpty())
         return;
     ShowFileFacts(path);

@@ -41,7 +41,9 @@ struct stat RegularFileFacts(const QString& path) {
     struct stat facts {};
     if (path.isEmpty())
         throw MakeFailure(ErrorNumber::FileNotFound);
-    if (::stat(NativePath(path).constData(), &facts) != 0)
+    // Named first, so that nothing runs between the call and the reading of errno.
+    const QByteArray native = NativePath(path);
+    if (::stat(native.constData(), &facts) != 0)
         throw ReadFailure(errno);
     if (!S_ISREG(facts.st_mode))
         throw MakeFailure(ErrorNumber::PathFileAccess);
@@ -62,8 +64,8 @@ qint64 DocumentFileLength(const QString& path) {
 FileContent ReadDocumentFile(const QString& path) {
     // Checked before opening, since opening a device or a FIFO can itself block or act.
     RegularFileFacts(path);
-    const int fd =
-        ::open(NativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const QByteArray native = NativePath(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         throw ReadFailure(errno);
     const FileDescriptor file(fd);

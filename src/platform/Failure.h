@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFileDevice>
 #include <QString>
 
 #include <exception>
@@ -45,6 +44,3 @@ Failure MakeFailure(int number);
 
 // Maps an operating-system error (errno) to a Failure; the one place that does so.
 Failure FailureFromErrno(int osError);
-
-// Maps a Qt file error, with the errno seen at the time, to a Failure.
-Failure FailureFromFileError(QFileDevice::FileError error, int osError);

@@ -36,7 +36,7 @@ private Q_SLOTS:
 
     void loadLeavesAnUntitledUnmodifiedDocument() {
         QCOMPARE(w->windowTitle(), QStringLiteral("Untitled - Tyloran"));
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
         QVERIFY(!w->mnuFind->isEnabled());
     }
 
@@ -113,9 +113,7 @@ private Q_SLOTS:
         QCOMPARE(UntitledCaption("Tyloran"), QStringLiteral("Untitled - Tyloran"));
         QCOMPARE(DocumentCaption("notes.txt", "Untitled - Tyloran"),
                  QStringLiteral("notes.txt - Tyloran"));
-        QCOMPARE(TitleFromCaption("notes.txt - Tyloran"), QStringLiteral("notes.txt"));
         QCOMPARE(UntitledCaption("notes.txt - Tyloran"), QStringLiteral("Untitled - Tyloran"));
-        QCOMPARE(TitleFromCaption("Tyloran"), QString());
     }
 
     void aTitleThatIsNotUtf8ShowsTheReplacementCharacter() {
@@ -125,7 +123,7 @@ private Q_SLOTS:
 
     void typingMarksModifiedAndEnablesFindButNotFindNext() {
         Type("a");
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         QVERIFY(w->mnuFind->isEnabled());
         QVERIFY(w->mnuFindReplace->isEnabled());
         QVERIFY(!w->mnuFindNext->isEnabled());
@@ -133,12 +131,12 @@ private Q_SLOTS:
 
     void deletingTheLastCharacterMarksModifiedAndLeavesTheSearchItems() {
         Type("a");
-        w->IsModified = false;
+        w->document().SetModified(false);
         w->DisableSearchMenus();
         w->mnuFindNext->setEnabled(true);
         QTest::keyClick(w->txtClientArea, Qt::Key_Backspace);
         QVERIFY(w->txtClientArea->IsEmpty());
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         QVERIFY(!w->mnuFind->isEnabled());
         QVERIFY(w->mnuFindNext->isEnabled());
     }
@@ -147,7 +145,7 @@ private Q_SLOTS:
         w->txtClientArea->SetFontName("Serif");
         w->txtClientArea->SetFontSize(14);
         w->txtClientArea->SetBackColor(0x00FFFF);
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
     }
 
     void anAllocationFailureInChangeTrackingPutsTheTextOnTheClipboard() {
@@ -163,13 +161,13 @@ private Q_SLOTS:
                      "or more applications to increase available memory,and then try again."));
         QCOMPARE(m.Style, 48);
         QCOMPARE(harness->Platform.Clipboard, QStringLiteral("precious!"));
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
     }
 
     void theFileMenuEnablesPropertiesOnlyForABoundDocument() {
         w->mnuFile_Click();
         QVERIFY(!w->mnuProperties->isEnabled());
-        w->FullPathToFile = "/tmp/notes.txt";
+        w->document().Bind("/tmp/notes.txt", "notes.txt");
         w->mnuFile_Click();
         QVERIFY(w->mnuProperties->isEnabled());
     }
@@ -211,7 +209,7 @@ private Q_SLOTS:
 
     void openingAMenuRunsItsRule() {
         QVERIFY(ShowActive(w));
-        w->FullPathToFile = "/tmp/x.txt";
+        w->document().Bind("/tmp/x.txt", "x.txt");
         w->mnuProperties->setEnabled(false);
         QMetaObject::invokeMethod(w->mnuFile, "aboutToShow");
         QVERIFY(w->mnuProperties->isEnabled());

@@ -67,7 +67,7 @@ private Q_SLOTS:
         Choose(menu, "edit-cut");
         QCOMPARE(area->Text(), QStringLiteral("two"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("one "));
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         menu = OpenContextMenu();
         QVERIFY(menu);
         Choose(menu, "edit-undo");

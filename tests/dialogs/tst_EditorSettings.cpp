@@ -409,7 +409,7 @@ private Q_SLOTS:
         platform().ExpectColorDialog(DarkRed);
         d->cmdBrowseFC->click();
         const QStringList designed = LookOfTextArea();
-        const bool modified = w->IsModified;
+        const bool modified = w->document().IsModified();
 
         if (way == QLatin1String("apply"))
             d->cmdApply->click();
@@ -426,7 +426,7 @@ private Q_SLOTS:
             {"DejaVu Sans", "12", QString::number(Cyan), QString::number(DarkRed)});
         QCOMPARE(StoredLook(), applies ? chosen : QStringList({"", "", "", ""}));
         QCOMPARE(LookOfTextArea(), applies ? chosen : designed);
-        QCOMPARE(w->IsModified, modified);
+        QCOMPARE(w->document().IsModified(), modified);
         QVERIFY(!d->isVisible());
         QTRY_VERIFY(!w->editorSettingsDialog);
         // The focus goes back to the main window's text area.

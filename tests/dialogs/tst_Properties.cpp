@@ -3,6 +3,7 @@
 #include "dialogs/Declares.h"
 #include "dialogs/PictureBox.h"
 #include "dialogs/frmProperties.h"
+#include "files/DocumentPaths.h"
 #include "platform/NativePath.h"
 #include "platform/Twips.h"
 
@@ -72,8 +73,10 @@ class tst_Properties : public QObject {
     frmMainForm* w = nullptr;
 
     void Bind(const QString& path) {
-        w->FullPathToFile = path;
-        w->HasFileName = !path.isEmpty();
+        if (path.isEmpty())
+            w->document().Clear();
+        else
+            w->document().Bind(path, FileTitleOf(path));
     }
     // Chooses File > Properties as the user does.
     frmProperties* Open() {
@@ -258,7 +261,7 @@ private Q_SLOTS:
         QVERIFY(PictureIsEmpty(d->picIcon));
         QVERIFY(!d->chkReadOnly->isChecked());
         QVERIFY(harness->Platform.Messages.isEmpty());
-        QCOMPARE(w->FullPathToFile, path);
+        QCOMPARE(w->document().FullPathToFile(), path);
     }
 
     void aFileThatCannotBeReadStillShowsItsFacts() {

@@ -16,7 +16,7 @@ class tst_EditCommands : public QObject {
     QString Text() const { return area->Text(); }
     void Start(const QString& text) {
         area->SetText(text);
-        w->IsModified = false;
+        w->document().SetModified(false);
     }
     QAction* Item(const QString& name) { return w->findChild<QAction*>(name); }
 
@@ -40,7 +40,7 @@ private Q_SLOTS:
         QCOMPARE(Text(), QStringLiteral("onhree"));
         QCOMPARE(CaretOf(area), 2);
         QVERIFY(!area->HasSelection());
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
     }
 
     void copyPutsTheSelectionOnTheClipboardAndLeavesTheText() {
@@ -51,7 +51,7 @@ private Q_SLOTS:
         QCOMPARE(platform().Clipboard, QStringLiteral("e\ntwo\u00A0t"));
         QCOMPARE(Text(), QStringLiteral("one\ntwo\u00A0three"));
         QCOMPARE(SelectedOf(area), QStringLiteral("e\ntwo\u00A0t"));
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
     }
 
     // Each command is enabled by an earlier opening of the Edit menu, then the state changes
@@ -94,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(platform().Clipboard, clipboard);
         QVERIFY(!area->HasSelection());
         QCOMPARE(CaretOf(area), selectAll ? 0 : 4);
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
     }
 
     void cutAndCopyWithTextSelectedWorkByShortcut_data() {
@@ -140,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(CaretOf(area), caretAfter);
         QVERIFY(!area->HasSelection());
         QCOMPARE(platform().Clipboard, clipboard);
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
     }
 
     void pasteByShortcutInsertsTheClipboard() {
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(area->SelStart(), 0);
         QCOMPARE(area->SelLength(), 6);
         QCOMPARE(SelectedOf(area), QStringLiteral("ab\ncd\n"));
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
     }
 
     void deleteRemovesTheSelectionAndLeavesTheClipboard() {
@@ -171,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(Text(), QStringLiteral("ad"));
         QCOMPARE(CaretOf(area), 1);
         QCOMPARE(platform().Clipboard, QStringLiteral("kept"));
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
     }
 
     void caseConversionConvertsAndSelectsTheConvertedText_data() {

@@ -87,7 +87,7 @@ private Q_SLOTS:
         QCOMPARE(CaretOf(area), caretAfter);
         // The caret stands at the start of the line after the ruler.
         QCOMPARE(area->Text().at(CaretOf(area) - 1), QLatin1Char('\n'));
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
     }
 
     void theHtmlCommentPutsTheCaretBetweenItsBlanks_data() {

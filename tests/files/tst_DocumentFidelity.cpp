@@ -24,7 +24,7 @@ class tst_DocumentFidelity : public QObject {
     QByteArray LoadAndSave(const QByteArray& bytes, QString* shown = nullptr) {
         const QString path = harness->WriteFile(QStringLiteral("doc.txt"), bytes);
         w->LoadDocument(path, QStringLiteral("doc.txt"));
-        if (w->FullPathToFile != path || w->IsModified)
+        if (w->document().FullPathToFile() != path || w->document().IsModified())
             return QByteArrayLiteral("<not loaded>");
         if (shown)
             *shown = w->txtClientArea->Text();
@@ -218,7 +218,7 @@ private Q_SLOTS:
         const qsizetype end = w->txtClientArea->Text().size();
         w->txtClientArea->SetSelection(end, end);
         QTest::keyClick(w->txtClientArea, Qt::Key_Exclam);
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         w->mnuSave_Click();
         QCOMPARE(ReadBytes(path),
                  QByteArray(encoder(QStringLiteral("hello\r\nw\u00f6rld\r\n!\r\n"))));

@@ -110,11 +110,11 @@ private Q_SLOTS:
         QFETCH(bool, caseSensitive);
         QFETCH(QString, expected);
         SetText(text);
-        w->IsModified = false;
+        w->document().SetModified(false);
         ReplaceAll(term, replacement, caseSensitive, "Replaced All");
         CheckOnlyMessage(ReplacedAll, "Replaced All", InformationOk);
         QCOMPARE(Text(), expected);
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         QCOMPARE(Session().GlblStringTBSearched(), term);
         QVERIFY(!w->findReplaceDialog->isVisible());
         QTRY_VERIFY(w->findReplaceDialog.isNull());
@@ -147,12 +147,12 @@ private Q_SLOTS:
         QFETCH(QString, term);
         QFETCH(QString, replacement);
         SetText("abc abc");
-        w->IsModified = false;
+        w->document().SetModified(false);
         ReplaceAll(term, replacement, true, "No Replacement");
         CheckOnlyMessage(NoReplacement, "No Replacement", InformationOk);
         QCOMPARE(Text(), QStringLiteral("abc abc"));
         // An unchanged text is no change of the document and leaves nothing to undo.
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
         QVERIFY(!w->txtClientArea->CanUndo());
         QCOMPARE(Session().GlblStringTBSearched(), term);
         QTRY_VERIFY(w->findReplaceDialog.isNull());
