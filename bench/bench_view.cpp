@@ -172,6 +172,9 @@ int RunCase(const QString& name, const QString& path) {
         return 3;
     PaintPending(shown.View);
     TextView& view = shown.View;
+    // Idle time after opening samples how the text wraps; the figures are of the view after it.
+    while (view.RefiningEstimate())
+        QApplication::processEvents();
     const qsizetype length = view.Buffer().Length();
     if (name == QLatin1String("keys")) {
         // Start, middle and end of the document.

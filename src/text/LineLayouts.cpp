@@ -11,6 +11,8 @@ constexpr qsizetype KeptSegments = 4;
 constexpr qsizetype KeptLines = 64;
 // Before much is laid out, the guess of wrapping weighs as much as this many characters.
 constexpr double GuessWeight = 256;
+// Samples spread over the text that outweigh everything else.
+constexpr int MinimumSpreadSamples = 16;
 } // namespace
 
 void LineLayouts::Configure(const QFont& newFont, qreal newWidth, int newRowHeight) {
@@ -19,6 +21,7 @@ void LineLayouts::Configure(const QFont& newFont, qreal newWidth, int newRowHeig
     rowHeight = qMax(1, newRowHeight);
     sampledCharacters = 0;
     sampledExtraRows = 0;
+    ForgetSamples();
     Clear();
 }
 
@@ -32,7 +35,31 @@ const LineLayouts::Piece& LineLayouts::Get(const TextBuffer& buffer, qsizetype l
     if (slot)
         return *slot;
     slot = std::make_unique<Piece>();
-    Piece& piece = *slot;
+    LayOut(buffer, line, segment, *slot);
+    ++layoutsMade;
+    sampledCharacters += double(slot->Length) + 1;
+    sampledExtraRows += slot->Rows - 1;
+    return *slot;
+}
+
+void LineLayouts::Sample(const TextBuffer& buffer, qsizetype line, qsizetype segment) {
+    const Piece* held = Find(line, segment);
+    Piece laidOut;
+    if (!held)
+        LayOut(buffer, line, segment, laidOut);
+    const Piece& piece = held ? *held : laidOut;
+    // Samples are drawn by character, so their plain mean weighs each line by its length.
+    spreadExtraRows += double(piece.Rows - 1) / double(piece.Length + 1);
+    ++spreadSamples;
+}
+
+void LineLayouts::ForgetSamples() {
+    spreadExtraRows = 0;
+    spreadSamples = 0;
+}
+
+void LineLayouts::LayOut(const TextBuffer& buffer, qsizetype line, qsizetype segment,
+                         Piece& piece) const {
     const qsizetype lineStart = buffer.LineStart(line);
     const qsizetype lineLength = buffer.LineLength(line);
     const qsizetype begin = LineSegments::Start(buffer, lineStart, lineLength, segment);
@@ -70,10 +97,6 @@ const LineLayouts::Piece& LineLayouts::Get(const TextBuffer& buffer, qsizetype l
     }
     piece.Layout.endLayout();
     piece.Rows = qMax(1, rows);
-    ++layoutsMade;
-    sampledCharacters += double(piece.Length) + 1;
-    sampledExtraRows += piece.Rows - 1;
-    return piece;
 }
 
 const LineLayouts::Piece* LineLayouts::Find(qsizetype line, qsizetype segment) const {
@@ -90,6 +113,9 @@ qsizetype LineLayouts::SegmentCount(const TextBuffer& buffer, qsizetype line) co
 }
 
 double LineLayouts::WrapRowsPerCharacter() const {
+    // Samples spread over the whole text know it better than the rows laid out near the view.
+    if (spreadSamples >= MinimumSpreadSamples)
+        return spreadExtraRows / spreadSamples;
     const qreal advance = qMax<qreal>(1, QFontMetricsF(font).averageCharWidth());
     const double guess = advance / width;
     return (sampledExtraRows + guess * GuessWeight) / (sampledCharacters + GuessWeight);

@@ -53,7 +53,13 @@ public:
     qsizetype PreeditPosition() const { return preeditPosition; }
     const QString& PreeditText() const { return preeditText; }
 
-    // Extra rows per character that wrapping adds, measured over what was laid out so far.
+    // Measures how the segment wraps without keeping its layout.
+    void Sample(const TextBuffer& buffer, qsizetype line, qsizetype segment);
+    void ForgetSamples();
+    int Samples() const { return spreadSamples; }
+
+    // Extra rows per character that wrapping adds: the mean of the samples once there are
+    // enough, else measured over what was laid out so far.
     double WrapRowsPerCharacter() const;
 
     // Whether every held layout still shows the text its segment holds now.
@@ -66,6 +72,7 @@ public:
 private:
     using Key = std::pair<qsizetype, qsizetype>;
     void DropLine(qsizetype line);
+    void LayOut(const TextBuffer& buffer, qsizetype line, qsizetype segment, Piece& piece) const;
 
     std::map<Key, std::unique_ptr<Piece>> pieces;
     QFont font;
@@ -74,6 +81,8 @@ private:
     qsizetype layoutsMade = 0;
     double sampledCharacters = 0;
     double sampledExtraRows = 0;
+    double spreadExtraRows = 0;
+    int spreadSamples = 0;
     qsizetype preeditPosition = -1;
     QString preeditText;
     QList<QTextLayout::FormatRange> preeditFormats;

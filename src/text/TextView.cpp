@@ -6,10 +6,13 @@
 #include "text/TextViewAccessible.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+
+#include <cmath>
 
 namespace {
 // The blank kept between the text and the viewport's left and right edges.
@@ -58,6 +61,7 @@ void TextView::SetText(QString text) {
     preferredX = -1;
     NotifyAccessible(
         TextChange{0, removed, TextViewAnnouncer::Listening() ? buffer.Text() : QString()});
+    StartRefiningEstimate();
     SyncScrollBar();
     viewport()->update();
     RestartBlink();
@@ -214,9 +218,10 @@ RowRef TextView::RowOf(qsizetype position) {
 }
 
 bool TextView::NextRow(RowRef& row) {
-    if (row.Row + 1 < PieceOf(row).Rows) {
+    const LineLayouts::Piece& piece = PieceOf(row);
+    if (row.Row + 1 < piece.Rows) {
         ++row.Row;
-    } else if (row.Segment + 1 < SegmentCount(row.Line)) {
+    } else if (row.Segment + 1 < piece.Segments) {
         row = RowRef{row.Line, row.Segment + 1, 0};
     } else if (row.Line + 1 < buffer.LineCount()) {
         row = RowRef{row.Line + 1, 0, 0};
@@ -289,6 +294,7 @@ void TextView::Relayout() {
     top.Segment = qMin(top.Segment, SegmentCount(top.Line) - 1);
     top.Row = qMin(top.Row, PieceOf(top).Rows - 1);
     KeepEndInView();
+    StartRefiningEstimate();
     SyncScrollBar();
     viewport()->update();
 }
@@ -373,25 +379,23 @@ double TextView::EstimatedRowsBefore(qsizetype position) const {
 }
 
 void TextView::SyncScrollBar() {
-    // The estimate follows what gets laid out only when it was far off, so the thumb stays
-    // still while the text does.
-    const double measured = layouts.WrapRowsPerCharacter();
-    if (scrollRate < 0 || qAbs(measured - scrollRate) > 0.25 * qMax(scrollRate, 1e-6))
-        scrollRate = measured;
     QScrollBar* bar = verticalScrollBar();
-    const double total = EstimatedRowsBefore(buffer.Length()) + 1;
     const int visible = VisibleRows();
-    const double maximum = qMax(0.0, total - visible);
-    double value = EstimatedRowsBefore(PieceOf(top).Start) + top.Row;
-    // At either end the estimate must agree with what is shown.
     RowRef probe = top;
-    if (!PreviousRow(probe))
-        value = 0;
+    const bool atStart = !PreviousRow(probe);
     probe = top;
     int below = 0;
     while (below < visible && NextRow(probe))
         ++below;
     const bool endShown = below < visible;
+    // The estimate takes up what was measured only where that moves no thumb: with the first
+    // row at the top, or the last in view. Elsewhere the thumb stays still while the text does.
+    if (scrollRate < 0 || ((atStart || endShown) && !bar->isSliderDown()))
+        scrollRate = layouts.WrapRowsPerCharacter();
+    const double total = EstimatedRowsBefore(buffer.Length()) + 1;
+    const double maximum = qMax(0.0, total - visible);
+    // At either end the estimate must agree with what is shown.
+    const double value = atStart ? 0 : EstimatedRowsBefore(PieceOf(top).Start) + top.Row;
     const int limit = std::numeric_limits<int>::max() / 2;
     syncingBar = true;
     bar->setRange(0, int(qMin<double>(limit, endShown ? value : qMax(maximum, value + 1))));
@@ -400,6 +404,34 @@ void TextView::SyncScrollBar() {
     bar->setValue(int(qMin<double>(limit, value)));
     barValue = bar->value();
     syncingBar = false;
+}
+
+void TextView::StartRefiningEstimate() {
+    layouts.ForgetSamples();
+    if (buffer.IsEmpty())
+        estimateTimer.stop();
+    else
+        estimateTimer.start(0, this);
+}
+
+void TextView::RefineEstimate() {
+    // A slice of idle time at a time, at places spread evenly over the text by character.
+    constexpr int Samples = 256;
+    constexpr double Golden = 0.6180339887498949;
+    QElapsedTimer slice;
+    slice.start();
+    while (layouts.Samples() < Samples && slice.elapsed() < 4) {
+        const double spread = std::fmod(layouts.Samples() * Golden, 1.0);
+        const qsizetype at = qsizetype(spread * double(buffer.Length()));
+        const qsizetype line = buffer.LineOf(at);
+        const qsizetype lineStart = buffer.LineStart(line);
+        layouts.Sample(
+            buffer, line,
+            LineSegments::Of(buffer, lineStart, buffer.LineLength(line), at - lineStart));
+    }
+    if (layouts.Samples() >= Samples)
+        estimateTimer.stop();
+    SyncScrollBar();
 }
 
 void TextView::scrollContentsBy(int, int) {
@@ -567,6 +599,8 @@ void TextView::timerEvent(QTimerEvent* event) {
         // Only the caret's rectangle is painted again; no row is laid out anew.
         caretShown = !caretShown;
         viewport()->update(CaretRect());
+    } else if (event->timerId() == estimateTimer.timerId()) {
+        RefineEstimate();
     } else if (event->timerId() == scrollTimer.timerId()) {
         const qreal y = lastMousePoint.y();
         const int rows =

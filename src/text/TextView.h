@@ -90,6 +90,8 @@ public:
     qsizetype FirstVisiblePosition();
     int VisibleRows() const;
     void EnsureCaretVisible();
+    // Whether idle time is still spent sampling how the text wraps, to refine the scroll bar.
+    bool RefiningEstimate() const { return estimateTimer.isActive(); }
 
     const LineLayouts& Layouts() const { return layouts; }
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -153,6 +155,8 @@ private:
     void ScrollRows(int rows);
     void JumpToScrollValue(int value);
     void KeepEndInView();
+    void StartRefiningEstimate();
+    void RefineEstimate();
 
     // Editing.
     void ApplyChange(const TextChange& change);
@@ -214,6 +218,7 @@ private:
     QBasicTimer blinkTimer;
     bool caretShown = true;
     QBasicTimer scrollTimer;
+    QBasicTimer estimateTimer;
     QPointF lastMousePoint;
     bool mouseSelecting = false;
     // After a double click, dragging selects whole words from this one on.

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void undoAndRedoKeys();
     void typingInOnePlaceIsOneUndoStep();
     void movingTheCaretStartsANewUndoStep();
+    void aPasteOrACommandStartsANewUndoStep_data();
+    void aPasteOrACommandStartsANewUndoStep();
     void clipboardKeys();
     void reservedShortcutsDoNothingInTheView();
     void keyDownReportsEveryKey();
@@ -90,6 +92,15 @@ void tst_TextViewKeys::aKeyMovesTheCaret_data() {
         << "abc\ndef" << 1 << 1 << int(Qt::Key_End) << (shift | ctrl) << 1 << 7;
     QTest::newRow("shift+ctrl+right selects")
         << "one two" << 0 << 0 << int(Qt::Key_Right) << (shift | ctrl) << 0 << 4;
+    QTest::newRow("shift+up selects") << "abc\ndef" << 5 << 5 << int(Qt::Key_Up) << shift << 5 << 1;
+    QTest::newRow("shift+ctrl+left selects")
+        << "one two" << 7 << 7 << int(Qt::Key_Left) << (shift | ctrl) << 7 << 4;
+    QTest::newRow("shift+ctrl+home selects")
+        << "abc\ndef" << 5 << 5 << int(Qt::Key_Home) << (shift | ctrl) << 5 << 0;
+    QTest::newRow("shift+page up selects")
+        << "abc\ndef" << 6 << 6 << int(Qt::Key_PageUp) << shift << 6 << 0;
+    QTest::newRow("shift+right over a surrogate pair")
+        << pair << 1 << 1 << int(Qt::Key_Right) << shift << 1 << 3;
     QTest::newRow("shift extends a selection")
         << "abcd" << 0 << 2 << int(Qt::Key_Right) << shift << 0 << 3;
     QTest::newRow("right leaves a selection at its end")
@@ -274,6 +285,31 @@ void tst_TextViewKeys::movingTheCaretStartsANewUndoStep() {
     QTest::keyClicks(f.View.get(), QStringLiteral("cd"));
     Press(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(f.View->Text(), QStringLiteral("ab"));
+}
+
+void tst_TextViewKeys::aPasteOrACommandStartsANewUndoStep_data() {
+    QTest::addColumn<bool>("paste");
+    QTest::newRow("paste") << true;
+    QTest::newRow("a command") << false;
+}
+
+void tst_TextViewKeys::aPasteOrACommandStartsANewUndoStep() {
+    QFETCH(bool, paste);
+    QVERIFY(f.Show(QString()));
+    QGuiApplication::clipboard()->setText(QStringLiteral("P"));
+    QTest::keyClicks(f.View.get(), QStringLiteral("ab"));
+    if (paste)
+        Press(Qt::Key_V, Qt::ControlModifier);
+    else
+        f.View->ReplaceSelection(u"P");
+    QTest::keyClicks(f.View.get(), QStringLiteral("cd"));
+    QCOMPARE(f.View->Text(), QStringLiteral("abPcd"));
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.View->Text(), QStringLiteral("abP"));
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.View->Text(), QStringLiteral("ab"));
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.View->Text(), QString());
 }
 
 void tst_TextViewKeys::clipboardKeys() {

@@ -13,6 +13,7 @@ private Q_SLOTS:
     void onlyTheRowsInViewAreLaidOut();
     void aLongLineWrapsAtWordBoundaries();
     void aWordWiderThanTheViewWrapsAnywhere();
+    void rowsWrapAtTheWidthOfTheView();
     void aResizeLaysOutOnlyWhatIsShown();
     void aLineOfMegabytesIsLaidOutAroundTheView();
     void typingInALineOfMegabytesLaysOutTheVisiblePartOnly();
@@ -25,6 +26,9 @@ private Q_SLOTS:
     void draggingTheScrollBarToTheEndShowsTheLastLine();
     void theScrollBarStaysStillWhileLinesGetLaidOut();
     void theScrollBarReachesIntoALineOfMegabytes();
+    void theRowEstimateIsRefinedInIdleTime();
+    void theScrollBarStaysStillWhileTheEstimateIsRefined();
+    void theViewIsIdleOnceLoaded();
     void selectedTextIsPaintedWithTheHighlight();
     void aSelectedLineBreakIsPaintedAfterItsLine();
     void editsAboveTheViewLeaveTheShownRowsInPlace_data();
@@ -59,6 +63,24 @@ void tst_TextViewLayout::aWordWiderThanTheViewWrapsAnywhere() {
     const qsizetype rowEnd = f.View->Caret();
     QVERIFY(rowEnd > 0 && rowEnd < 500);
     QVERIFY(f.View->CharacterRect(rowEnd + 1).right() < 200);
+}
+
+void tst_TextViewLayout::rowsWrapAtTheWidthOfTheView() {
+    QVERIFY(f.Show(LongLine(600), 200, 300));
+    const auto firstRowEnd = [this] {
+        f.View->SetSelection(0, 0);
+        QTest::keyClick(f.View.get(), Qt::Key_End);
+        return f.View->Caret();
+    };
+    const qsizetype narrow = firstRowEnd();
+    f.View->resize(400, 300);
+    const qsizetype wide = firstRowEnd();
+    QVERIFY2(wide > narrow * 3 / 2, qPrintable(QStringLiteral("%1 %2").arg(narrow).arg(wide)));
+    // End stops before the blank that ends the row; the text up to it is within the view.
+    QCOMPARE(f.View->Buffer().At(wide), QChar(u' '));
+    QVERIFY(f.View->CharacterRect(wide - 1).right() < f.View->viewport()->width());
+    f.View->resize(200, 300);
+    QCOMPARE(firstRowEnd(), narrow);
 }
 
 void tst_TextViewLayout::aResizeLaysOutOnlyWhatIsShown() {
@@ -253,6 +275,84 @@ void tst_TextViewLayout::theScrollBarReachesIntoALineOfMegabytes() {
     bar->setValue(bar->maximum());
     f.Paint();
     QVERIFY(!f.View->CharacterRect(line.size()).isEmpty());
+}
+
+namespace {
+// Short lines first, then long ones that wrap: the rows shown at first mislead an estimate.
+QString ShortThenWrapped() {
+    QString text = NumberedLines(200);
+    const QString wide = LongLine(400);
+    for (int i = 0; i < 2000; ++i)
+        text += u'\n' + wide;
+    return text;
+}
+
+// Counts the timer and paint events an object receives.
+class EventCount : public QObject {
+public:
+    int Timers = 0;
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        Timers += event->type() == QEvent::Timer;
+        Paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+} // namespace
+
+void tst_TextViewLayout::theRowEstimateIsRefinedInIdleTime() {
+    QVERIFY(f.Show(ShortThenWrapped()));
+    QTRY_VERIFY(!f.View->RefiningEstimate());
+    QScrollBar* bar = f.View->verticalScrollBar();
+    const int estimated = bar->maximum() + f.View->VisibleRows();
+    // The true count: the rows of one long line, found by walking down it.
+    const qsizetype firstWide = f.View->Buffer().LineStart(200);
+    f.View->SetSelection(firstWide, firstWide);
+    int rows = 0;
+    while (f.View->Buffer().LineOf(f.View->Caret()) == 200 && rows < 100) {
+        QTest::keyClick(f.View.get(), Qt::Key_Down);
+        ++rows;
+    }
+    QVERIFY(rows > 3);
+    const int actual = 200 + 2000 * rows;
+    QVERIFY2(qAbs(estimated - actual) < actual / 10,
+             qPrintable(QStringLiteral("%1 rows estimated, %2 there").arg(estimated).arg(actual)));
+}
+
+void tst_TextViewLayout::theScrollBarStaysStillWhileTheEstimateIsRefined() {
+    QVERIFY(f.Show(ShortThenWrapped()));
+    QScrollBar* bar = f.View->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    // A new width starts the sampling again, here in the middle of the text.
+    f.View->resize(f.View->width() + 40, f.View->height());
+    QVERIFY(f.View->RefiningEstimate());
+    const RowRef shown = f.View->TopRow();
+    const int value = bar->value();
+    const int maximum = bar->maximum();
+    QTRY_VERIFY(!f.View->RefiningEstimate());
+    QCOMPARE(f.View->TopRow(), shown);
+    QCOMPARE(bar->value(), value);
+    QCOMPARE(bar->maximum(), maximum);
+    // Back at the top, the scroll bar takes up what was learnt.
+    bar->setValue(0);
+    QVERIFY(bar->maximum() != maximum);
+}
+
+void tst_TextViewLayout::theViewIsIdleOnceLoaded() {
+    QVERIFY(f.Show(ShortThenWrapped()));
+    // Without the focus the caret does not blink.
+    f.View->clearFocus();
+    QTRY_VERIFY(!f.View->RefiningEstimate());
+    QApplication::processEvents();
+    EventCount view;
+    EventCount surface;
+    f.View->installEventFilter(&view);
+    f.View->viewport()->installEventFilter(&surface);
+    const qsizetype made = f.View->Layouts().LayoutsMade();
+    QTest::qWait(300);
+    QCOMPARE(view.Timers + surface.Timers, 0);
+    QCOMPARE(surface.Paints, 0);
+    QCOMPARE(f.View->Layouts().LayoutsMade(), made);
 }
 
 void tst_TextViewLayout::selectedTextIsPaintedWithTheHighlight() {

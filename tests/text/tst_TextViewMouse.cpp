@@ -196,10 +196,17 @@ void tst_TextViewMouse::theContextMenuHasTheEditCommands() {
                                         : action->text().section(u'\t', 0, 0));
     QCOMPARE(texts, QStringList({"&Undo", "&Redo", "-", "Cu&t", "&Copy", "&Paste", "Delete", "-",
                                  "Select All"}));
-    const QAction* undo = menu->findChild<QAction*>(QStringLiteral("edit-undo"));
-    QVERIFY(undo);
-    QVERIFY(undo->text().endsWith(
-        u'\t' + QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText)));
+    // Each command shows its shortcut, as the view's keys run it.
+    const std::pair<const char*, QKeySequence::StandardKey> shortcuts[] = {
+        {"edit-undo", QKeySequence::Undo},   {"edit-redo", QKeySequence::Redo},
+        {"edit-cut", QKeySequence::Cut},     {"edit-copy", QKeySequence::Copy},
+        {"edit-paste", QKeySequence::Paste}, {"select-all", QKeySequence::SelectAll}};
+    for (const auto& [name, key] : shortcuts) {
+        const QAction* action = menu->findChild<QAction*>(QLatin1String(name));
+        QVERIFY(action);
+        QCOMPARE(action->text().section(u'\t', 1),
+                 QKeySequence(key).toString(QKeySequence::NativeText));
+    }
 }
 
 void tst_TextViewMouse::theContextMenuEnablesWhatCanRun_data() {
