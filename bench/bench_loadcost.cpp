@@ -115,6 +115,12 @@ int RunCase(const QString& path, Measured measured) {
 // Runs this program on the arguments and returns its figures.
 QList<QByteArray> RunChild(const QStringList& arguments) {
     QProcess child;
+    // Each thread's first allocation would reserve a malloc arena of 64 MB it may never use,
+    // as many as the threads that happen to allocate; under a limit such a reservation fails
+    // harmlessly. One arena leaves the address space the text really takes.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), arguments);
     child.waitForFinished(-1);
@@ -181,13 +187,10 @@ int RunAll() {
         // while the text area takes it.
         const qint64 estimate = qMax(ReadCost(QFileInfo(path).size()),
                                      2 * measured.Characters + TextAreaCost(measured));
-        // A thread's first allocation reserves a malloc arena of 64 MB that it may never use;
-        // under a limit that reservation fails harmlessly.
-        const qint64 arena = qint64(64) << 20;
         const qint64 areaEstimate = TextAreaCost(measured);
-        const bool covered = estimate >= resident && estimate + arena >= space &&
+        const bool covered = estimate >= resident && estimate >= space &&
                              areaEstimate >= qMax(areaResident, pasteResident) &&
-                             areaEstimate + arena >= qMax(areaSpace, pasteSpace);
+                             areaEstimate >= qMax(areaSpace, pasteSpace);
         met = met && covered;
         const double mb = 1024.0 * 1024.0;
         std::printf("%-22s %5.1f %8lld | %8.1f %8.1f %8.1f | %8.1f %8.1f %8.1f %8.1f %8.1f | %s\n",

@@ -12,7 +12,8 @@ namespace {
 // copy when the decoding left slack); a paste of the same texts measured 4.0 to 4.2 bytes per
 // character, the most it takes: the buffer's copy and the undo history's. Lines cost nothing
 // measurable (the buffer counts breaks per piece, not per line), nor does a long line (it is
-// shaped a segment at a time). Address space grows in malloc arenas of 64 MB on top.
+// shaped a segment at a time). The address space grew as much, within 16 MB, in one malloc
+// arena; each further thread's arena reserves 64 MB more, which under a limit fails harmlessly.
 constexpr qint64 ReadPerByte = 6;          // the bytes, the decoded text, a line-break pass
 constexpr qint64 TextAreaPerCharacter = 5; // the buffer's copy of the text and the history's
 constexpr qint64 TextAreaPerLine = 1;      // its share of the buffer's pieces
