@@ -2,6 +2,7 @@
 #include "MainWindowHarness.h"
 #include "app/ClientTextArea.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -53,6 +54,16 @@ class tst_TextArea : public QObject {
     }
 
 private Q_SLOTS:
+    // Screen readers see the window's text area as the text view it is.
+    void assistiveToolsReadTheTextAreasText() {
+        area->SetText(QStringLiteral("read me"));
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(area);
+        QVERIFY(shown);
+        QCOMPARE(shown->role(), QAccessible::EditableText);
+        QVERIFY(shown->textInterface());
+        QCOMPARE(shown->textInterface()->text(0, 4), QStringLiteral("read"));
+    }
+
     void theTextAreasOwnMenuPastesCutsAndUndoes() {
         area->SetText(QStringLiteral("one"));
         area->SetSelection(3, 3);
