@@ -1,5 +1,5 @@
 // Loading and saving large documents through the main window, against the text area's own
-// setPlainText on the same text. Each figure comes from a fresh child process, so that one
+// SetText on the same text. Each figure comes from a fresh child process, so that one
 // measurement's freed memory cannot flatter the next; the median of a few runs is shown.
 //
 //   bench_files            runs every case and prints the table; fails when a target is missed
@@ -65,9 +65,9 @@ int RunCase(const QString& name, const QString& path) {
     Bench::SilentPlatform platform(6); // Yes to the large-file question
     Figures f;
     QElapsedTimer timer;
-    if (name == QLatin1String("setPlainText")) {
+    if (name == QLatin1String("SetText")) {
         // The same text area as the window's, shown alike; the text already decoded and held,
-        // as setPlainText needs it. The peak counts that text.
+        // as SetText needs it. The peak counts that text.
         frmMainForm window(store, platform);
         window.show();
         QApplication::processEvents();
@@ -75,7 +75,7 @@ int RunCase(const QString& name, const QString& path) {
         const QString text = DecodedText(path);
         ResetPeak();
         timer.start();
-        window.txtClientArea->setPlainText(text);
+        window.txtClientArea->SetText(text);
         f.Milliseconds = double(timer.nsecsElapsed()) / 1e6;
         f.PeakBytes = StatusField("VmHWM:") - before;
     } else if (name == QLatin1String("LoadDocument")) {
@@ -212,16 +212,15 @@ int RunAll() {
         WriteText(path, qint64(size) << 20, false);
         const int runs = size == 10 ? 5 : 3;
         const QList<Figures> pair =
-            Measure({QStringLiteral("setPlainText"), QStringLiteral("LoadDocument")}, path, runs);
+            Measure({QStringLiteral("SetText"), QStringLiteral("LoadDocument")}, path, runs);
         const Figures base = pair[0];
         const Figures load = pair[1];
         const double timeRatio = load.Milliseconds / base.Milliseconds;
         const double peakRatio = double(load.PeakBytes) / double(base.PeakBytes);
         const bool loadMet = timeRatio <= 1.2 && peakRatio <= 1.2 && base.Milliseconds > 0;
         met = met && loadMet;
-        std::printf("%-28s %10.1f %10.1f\n",
-                    qPrintable(QStringLiteral("setPlainText %1 MB").arg(size)), base.Milliseconds,
-                    Mb(base.PeakBytes));
+        std::printf("%-28s %10.1f %10.1f\n", qPrintable(QStringLiteral("SetText %1 MB").arg(size)),
+                    base.Milliseconds, Mb(base.PeakBytes));
         std::printf("%-28s %10.1f %10.1f   time x%.2f, peak x%.2f (<= 1.2): %s\n",
                     qPrintable(QStringLiteral("LoadDocument %1 MB").arg(size)), load.Milliseconds,
                     Mb(load.PeakBytes), timeRatio, peakRatio, loadMet ? "met" : "MISSED");

@@ -6,6 +6,8 @@
 //   bench_loadcost            runs every shape and prints the table; fails when the estimate
 //                             falls short of a measured peak
 //   bench_loadcost FILE       loads one file and prints "address-space-bytes resident-bytes"
+//   bench_loadcost --area FILE   the same for the text area alone taking the decoded text
+//   bench_loadcost --paste FILE  the same for the text area alone pasting the decoded text
 
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
@@ -65,7 +67,11 @@ bool ResetPeak() {
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
-int RunCase(const QString& path) {
+// What a child measures: a whole load through the window, or the text area alone taking the
+// decoded text as a load does (the whole text) or as a paste does (an insertion).
+enum class Measured { Load, Taken, Pasted };
+
+int RunCase(const QString& path, Measured measured) {
     QTemporaryDir settingsFolder;
     SettingsStore store(settingsFolder.filePath(QStringLiteral("Tyloran.conf")));
     QuietPlatform platform;
@@ -76,15 +82,27 @@ int RunCase(const QString& path) {
     QWidget* viewport = window.txtClientArea->viewport();
     QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
     viewport->render(&image);
+    QString text;
+    if (measured != Measured::Load)
+        text = DecodeDocument(ReadDocumentFile(path).Bytes).Text;
     const qint64 spaceBefore = StatusField("VmSize:");
     const qint64 residentBefore = StatusField("VmRSS:");
     ResetPeak();
-    window.LoadDocument(path, QFileInfo(path).fileName());
-    if (window.document().FullPathToFile() != path)
-        return 2;
+    switch (measured) {
+    case Measured::Load:
+        window.LoadDocument(path, QFileInfo(path).fileName());
+        if (window.document().FullPathToFile() != path)
+            return 2;
+        break;
+    case Measured::Taken:
+        window.txtClientArea->SetText(std::move(text));
+        break;
+    case Measured::Pasted:
+        window.txtClientArea->ReplaceSelection(text);
+        break;
+    }
     // A new width, as when the window is first shown after a load from the command line or
-    // resized later, gives every line a layout of its own; the paint then shapes what is
-    // shown, the longest line included when it is shown.
+    // resized later, lays out what is shown again; the paint then shapes it.
     window.resize(window.width() + 100, window.height());
     QApplication::processEvents();
     image = QImage(viewport->size(), QImage::Format_ARGB32_Premultiplied);
@@ -94,16 +112,36 @@ int RunCase(const QString& path) {
     return 0;
 }
 
+// Runs this program on the arguments and returns its figures.
+QList<QByteArray> RunChild(const QStringList& arguments) {
+    QProcess child;
+    // Each thread's first allocation would reserve a malloc arena of 64 MB it may never use,
+    // as many as the threads that happen to allocate; under a limit such a reservation fails
+    // harmlessly. One arena leaves the address space the text really takes.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.waitForFinished(-1);
+    if (child.exitCode() != 0)
+        return {};
+    return child.readAllStandardOutput().trimmed().split(' ');
+}
+
 struct Shape {
     const char* Name;
     qint64 Lines;
-    int LineLength; // characters before the line feed
+    int LineLength; // characters before the line break
+    bool CrLf = false;
 };
 
 void WriteShape(const QString& path, const Shape& shape) {
     QByteArray line(shape.LineLength, 'x');
     for (int i = 9; i < shape.LineLength; i += 10)
         line[i] = ' ';
+    if (shape.CrLf)
+        line.append('\r');
     line.append('\n');
     QFile file(path);
     bool written = file.open(QIODevice::WriteOnly);
@@ -115,47 +153,52 @@ void WriteShape(const QString& path, const Shape& shape) {
 
 int RunAll() {
     const Shape shapes[] = {
-        {"line feeds only", 2000000, 0},        {"lines of 10", 1000000, 10},
-        {"lines of 73 (74 bytes)", 400000, 73}, {"lines of 1000", 20000, 1000},
-        {"lines of 20000", 1000, 20000},        {"one line of 10 MB", 1, 10000000},
-        {"one line of 2 MB", 1, 2000000},
+        {"line feeds only", 2000000, 0},           {"lines of 10", 1000000, 10},
+        {"lines of 73 (74 bytes)", 400000, 73},    {"lines of 1000", 20000, 1000},
+        {"lines of 20000", 1000, 20000},           {"one line of 10 MB", 1, 10000000},
+        {"one line of 2 MB", 1, 2000000},          {"CR LF only", 2000000, 0, true},
+        {"lines of 10, CR LF", 1000000, 10, true},
     };
     QTemporaryDir folder(QDir::current().filePath(QStringLiteral("bench-loadcost-XXXXXX")));
     bool met = true;
-    std::printf("%-26s %9s %9s %10s %10s %10s %10s   %s\n", "shape", "MB", "lines", "space MB",
-                "resident", "estimate", "per char", "estimate covers");
+    std::printf("%-22s %5s %8s | %8s %8s %8s | %8s %8s %8s %8s %8s | %s\n", "shape", "Mchar",
+                "lines", "space", "resident", "estimate", "set sp.", "set res.", "paste sp.",
+                "paste res", "estimate", "covered");
     for (const Shape& shape : shapes) {
         const QString path = folder.filePath(QStringLiteral("shape.txt"));
         WriteShape(path, shape);
         const QString text = DecodeDocument(ReadDocumentFile(path).Bytes).Text;
         const TextShape measured = ShapeOf(text);
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {path});
-        child.waitForFinished(-1);
-        const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || out.size() != 2) {
+        const QList<QByteArray> out = RunChild({path});
+        const QList<QByteArray> area = RunChild({QStringLiteral("--area"), path});
+        const QList<QByteArray> paste = RunChild({QStringLiteral("--paste"), path});
+        if (out.size() != 2 || area.size() != 2 || paste.size() != 2) {
             std::printf("%-26s failed\n", shape.Name);
             met = false;
             continue;
         }
         const qint64 space = out[0].toLongLong();
         const qint64 resident = out[1].toLongLong();
+        const qint64 areaSpace = area[0].toLongLong();
+        const qint64 areaResident = area[1].toLongLong();
+        const qint64 pasteSpace = paste[0].toLongLong();
+        const qint64 pasteResident = paste[1].toLongLong();
         // The read and the text area's take are checked apart; the decoded text is held
         // while the text area takes it.
         const qint64 estimate = qMax(ReadCost(QFileInfo(path).size()),
                                      2 * measured.Characters + TextAreaCost(measured));
-        // A thread's first allocation reserves a malloc arena of 64 MB that it may never use;
-        // under a limit that reservation fails harmlessly.
-        const qint64 arena = qint64(64) << 20;
-        const bool covered = estimate >= resident && estimate + arena >= space;
+        const qint64 areaEstimate = TextAreaCost(measured);
+        const bool covered = estimate >= resident && estimate >= space &&
+                             areaEstimate >= qMax(areaResident, pasteResident) &&
+                             areaEstimate >= qMax(areaSpace, pasteSpace);
         met = met && covered;
         const double mb = 1024.0 * 1024.0;
-        std::printf("%-26s %9.1f %9lld %10.1f %10.1f %10.1f %10.1f   %s\n", shape.Name,
-                    double(measured.Characters) / mb, static_cast<long long>(measured.Lines),
-                    double(space) / mb, double(resident) / mb, double(estimate) / mb,
-                    double(space) / double(qMax<qint64>(1, measured.Characters)),
-                    covered ? "met" : "MISSED");
+        std::printf("%-22s %5.1f %8lld | %8.1f %8.1f %8.1f | %8.1f %8.1f %8.1f %8.1f %8.1f | %s\n",
+                    shape.Name, double(measured.Characters) / mb,
+                    static_cast<long long>(measured.Lines), double(space) / mb,
+                    double(resident) / mb, double(estimate) / mb, double(areaSpace) / mb,
+                    double(areaResident) / mb, double(pasteSpace) / mb, double(pasteResident) / mb,
+                    double(areaEstimate) / mb, covered ? "met" : "MISSED");
     }
     return met ? 0 : 1;
 }
@@ -165,10 +208,13 @@ int RunAll() {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
-    if (args.size() == 2) {
+    if (args.size() == 2 || args.size() == 3) {
         // The offscreen platform's notices would bury the figures.
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-        return RunCase(args[1]);
+        const QString mode = args.size() == 3 ? args[1] : QString();
+        return RunCase(args.last(), mode == QLatin1String("--area")    ? Measured::Taken
+                                    : mode == QLatin1String("--paste") ? Measured::Pasted
+                                                                       : Measured::Load);
     }
     return RunAll();
 }

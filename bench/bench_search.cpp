@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTextCursor>
 
 #include <algorithm>
 #include <cstdio>
@@ -113,9 +112,8 @@ Figures Run(qsizetype size, QTemporaryDir& folder) {
     f.ms["search after a keystroke"] =
         Milliseconds([&] { search("zebra", 1); }, 7,
                      [&] {
-                         QTextCursor cursor(window.txtClientArea->document());
-                         cursor.setPosition(int(size / 2));
-                         cursor.insertText(QStringLiteral("x"));
+                         window.txtClientArea->SetSelection(size / 2, size / 2);
+                         window.txtClientArea->ReplaceSelection(u"x");
                      });
     timer.restart();
     window.txtClientArea->SetText(text);
@@ -154,7 +152,7 @@ Figures Run(qsizetype size, QTemporaryDir& folder) {
     f.ms["Replace All command"] = Milliseconds([&] { dialog->cmdReplace->click(); }, 1);
     Bench::Verdict("the Replace All command gives the text QString::replace gives",
                    window.txtClientArea->Text() == expected);
-    f.ms["its Undo"] = Milliseconds([&] { window.txtClientArea->undo(); }, 1);
+    f.ms["its Undo"] = Milliseconds([&] { window.txtClientArea->Undo(); }, 1);
     Bench::Verdict("one Undo brings back the text", window.txtClientArea->Text() == text);
 
     // The find rule alone on a text that defeats the quick filter: one character over and over.

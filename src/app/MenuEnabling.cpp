@@ -10,7 +10,7 @@ void frmMainForm::mnuFile_Click() {
 }
 
 void frmMainForm::mnuEdit_Click() {
-    const bool selected = txtClientArea->textCursor().hasSelection();
+    const bool selected = txtClientArea->HasSelection();
     for (QAction* item : {mnuCut, mnuCopy, mnuMakeLowerCase, mnuMakeUpperCase, mnuDelete})
         item->setEnabled(selected);
     mnuPaste->setEnabled(!services.GetClipboardText().isEmpty());

@@ -30,13 +30,13 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
     doc = std::make_unique<Document>(*txtClientArea, files);
     ApplyDesignedAppearance();
     TextIsEmpty = [this] { return txtClientArea->IsEmpty(); };
-    session = new SearchSession(*txtClientArea->document(), services, this);
+    session = new SearchSession(*txtClientArea, services, this);
 
     CreateMenus();
     ReserveShortcutKeys();
     ApplyDesignedPlacement();
 
-    connect(txtClientArea, &QPlainTextEdit::textChanged, this, &frmMainForm::txtClientArea_Change);
+    connect(txtClientArea, &ClientTextArea::Change, this, &frmMainForm::txtClientArea_Change);
     connect(txtClientArea, &ClientTextArea::KeyDown, this, &frmMainForm::txtClientArea_KeyDown);
     connect(session, &SearchSession::MatchFound, this, &frmMainForm::SelectMatch);
     connect(session, &SearchSession::FindNextEnabledChanged, mnuFindNext, &QAction::setEnabled);

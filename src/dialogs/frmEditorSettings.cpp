@@ -6,6 +6,7 @@
 #include "dialogs/DesignedLayout.h"
 #include "dialogs/NamedControl.h"
 #include "platform/BundledIcon.h"
+#include "platform/EditorFont.h"
 #include "platform/Failure.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"

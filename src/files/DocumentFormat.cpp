@@ -99,11 +99,10 @@ struct Candidate {
     bool ByteOrderMark;
 };
 
-// Turns every line break (CR LF, LF, CR, U+2029) into '\n' in one pass, in place, and returns
-// the kind of the first one; CR LF when there is none. Nothing when the text holds U+FDD0 or
-// U+FDD1, which the text area would turn into line breaks: the text is then spoilt.
-std::optional<LineBreak> NormaliseLineBreaks(QString& text) {
-    std::optional<LineBreak> first;
+// Turns every line break (CR LF, LF, CR, U+2029) into '\n' in one pass, in place, and notes
+// the kind of the first one in `first` unless it knows one already. False when the text holds
+// U+FDD0 or U+FDD1, which the text area would turn into line breaks: the text is then spoilt.
+bool NormaliseLineBreaks(QString& text, std::optional<LineBreak>& first) {
     const auto seen = [&first](LineBreak kind) {
         if (!first)
             first = kind;
@@ -130,12 +129,20 @@ std::optional<LineBreak> NormaliseLineBreaks(QString& text) {
             seen(LineBreak::ParagraphSeparator);
             chars[out++] = u'\n';
         } else if (c == 0xFDD0 || c == 0xFDD1) {
-            return std::nullopt;
+            return false;
         } else {
             chars[out++] = c;
         }
     }
     text.truncate(out);
+    return true;
+}
+
+// As above for a whole text: the kind of its first line break, CR LF when it has none.
+std::optional<LineBreak> NormaliseLineBreaks(QString& text) {
+    std::optional<LineBreak> first;
+    if (!NormaliseLineBreaks(text, first))
+        return std::nullopt;
     return first.value_or(LineBreak::CrLf);
 }
 
@@ -513,6 +520,111 @@ EncodeDocumentPieces(const QString& text, const DocumentFormat& format,
     if (written != Written::Whole)
         return std::nullopt;
     return writing->Format;
+}
+
+namespace {
+
+// How many of the bytes make whole characters, leaving out a sequence the end cuts short; a
+// later block may complete it.
+qsizetype WholeCharacters(QByteArrayView bytes, TextEncoding encoding) {
+    const qsizetype size = bytes.size();
+    if (encoding == TextEncoding::Utf8) {
+        for (qsizetype at = size - 1; at >= 0 && at >= size - 4; --at) {
+            const quint8 b = quint8(bytes[at]);
+            if ((b & 0xC0) == 0x80)
+                continue;
+            const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            return size - at < length ? at : size;
+        }
+        return size;
+    }
+    // UTF-16 takes the halves of a pair one by one, as it takes a lone half.
+    return IsUtf16(encoding) ? size - size % 2 : size;
+}
+
+// Decodes the blocks in one encoding as DecodeExactly and NormaliseLineBreaks do the whole,
+// appending the text piece by piece; the kind of the first line break, or nothing when the
+// bytes do not decode exactly.
+std::optional<LineBreak> DecodeBlocks(ByteBlocks& blocks, const Candidate& candidate,
+                                      const std::function<void(QString)>& append) {
+    QStringDecoder decoder = DecoderFor(candidate.Encoding);
+    if (!decoder.isValid())
+        return std::nullopt;
+    blocks.Rewind();
+    qsizetype mark = candidate.ByteOrderMark ? ByteOrderMarkOf(candidate.Encoding).size() : 0;
+    QByteArray carried;          // the start of a character a block's end cut
+    bool carriageReturn = false; // the last piece ended in CR, which may begin a CR LF
+    std::optional<LineBreak> first;
+    for (bool last = false; !last;) {
+        const QByteArrayView block = blocks.Next();
+        last = block.isEmpty();
+        QByteArray bytes = carried + block;
+        const qsizetype skipped = qMin(mark, bytes.size());
+        bytes.remove(0, skipped);
+        mark -= skipped;
+        const qsizetype whole = last ? bytes.size() : WholeCharacters(bytes, candidate.Encoding);
+        carried = bytes.sliced(whole);
+        bytes.truncate(whole);
+        QString text = decoder(bytes);
+        if (decoder.hasError())
+            return std::nullopt;
+        if (candidate.Encoding != TextEncoding::Utf8) {
+            const std::optional<QByteArray> back = EncodeExactly(text, candidate.Encoding);
+            if (!back || *back != bytes)
+                return std::nullopt;
+        }
+        if (carriageReturn)
+            text.prepend(u'\r');
+        carriageReturn = !last && text.endsWith(u'\r');
+        if (carriageReturn)
+            text.chop(1);
+        if (!NormaliseLineBreaks(text, first))
+            return std::nullopt;
+        if (!text.isEmpty())
+            append(std::move(text));
+    }
+    return first.value_or(LineBreak::CrLf);
+}
+
+// Whether all the bytes read as UTF-8 holding more than ASCII, as Utf16WithoutMark asks.
+bool Utf8BeyondAscii(ByteBlocks& blocks) {
+    blocks.Rewind();
+    Utf8Check check;
+    for (QByteArrayView block = blocks.Next(); !block.isEmpty(); block = blocks.Next())
+        if (!check.Take(block))
+            return false;
+    return check.Utf8BeyondAscii();
+}
+
+} // namespace
+
+DocumentFormat DecodeDocumentInBlocks(ByteBlocks& blocks,
+                                      const std::function<void(QString)>& append,
+                                      const std::function<void()>& restart) {
+    // The first bytes choose the encodings to try, as they do for the whole file.
+    blocks.Rewind();
+    QByteArray head;
+    for (QByteArrayView block = blocks.Next(); !block.isEmpty() && head.size() < Utf16SampleBytes;
+         block = blocks.Next())
+        head.append(block);
+    QList<Candidate> candidates;
+    if (head.startsWith(Utf16LEBom))
+        candidates.append({TextEncoding::Utf16LE, true});
+    else if (head.startsWith(Utf16BEBom))
+        candidates.append({TextEncoding::Utf16BE, true});
+    else if (const std::optional<TextEncoding> utf16 = Utf16ByNulPattern(head);
+             utf16 && !head.startsWith(Utf8Bom) && !Utf8BeyondAscii(blocks))
+        candidates.append({*utf16, false});
+    candidates.append({TextEncoding::Utf8, head.startsWith(Utf8Bom)});
+    candidates.append({TextEncoding::Windows1252, false});
+    candidates.append({TextEncoding::Latin1, false});
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        if (i > 0)
+            restart();
+        if (const std::optional<LineBreak> lineBreak = DecodeBlocks(blocks, candidates[i], append))
+            return {candidates[i].Encoding, candidates[i].ByteOrderMark, *lineBreak};
+    }
+    return {TextEncoding::Latin1, false, LineBreak::CrLf}; // Latin-1 reads every byte
 }
 
 DocumentFormat Utf8Like(const DocumentFormat& format) {

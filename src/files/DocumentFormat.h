@@ -45,6 +45,23 @@ struct DecodedDocument {
 // when it has none.
 DecodedDocument DecodeDocument(const QByteArray& bytes);
 
+// Bytes read block by block, from the first byte again after each Rewind.
+class ByteBlocks {
+public:
+    virtual ~ByteBlocks() = default;
+    virtual void Rewind() = 0;
+    // The next bytes; empty at the end. The view holds until the next call.
+    virtual QByteArrayView Next() = 0;
+};
+
+// Decodes as DecodeDocument does the same bytes whole, reading one block at a time and handing
+// the text to append in pieces, in order, so that the file's bytes and its text are never held
+// at once. When a later block shows that the bytes need another encoding, restart is called
+// and the text is appended again from its start.
+DocumentFormat DecodeDocumentInBlocks(ByteBlocks& blocks,
+                                      const std::function<void(QString)>& append,
+                                      const std::function<void()>& restart);
+
 // Encodes text in the format so that DecodeDocument reads the bytes back as the same text in the
 // same encoding: each line break ('\n', or U+2029 as the text area holds them) becomes the
 // format's, and a final line break is added unless the text already ends with one. Where keeping

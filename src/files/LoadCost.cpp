@@ -1,17 +1,23 @@
 #include "files/LoadCost.h"
 
+#include "text/LineSegments.h"
+
 #include <QChar>
 
 namespace {
-// Address space grown to the peak of a load, a resize and a paint, measured with bench_loadcost
-// on files of line feeds, of 10, 74, 1000 and 20000-character lines and of single lines of 2 and
-// 10 MB, with a margin. The resize counts: a new width gives every line a layout of its own.
-// A line feed measured 424 bytes resident and 508 to 690 of address space, the most when the
-// block table's growth could not stay in place.
+// Peaks of a load, a resize and a paint, measured with bench_loadcost on files of line feeds
+// (LF and CR LF), of 10, 73, 1000 and 20000-character lines and of single lines of 2 and 10 MB,
+// with a margin. Reading measured 3 bytes resident per byte of ASCII (the bytes and the decoded
+// text). The text area adopts the decoded text (0.4 to 1.1 MB resident whatever its size, or a
+// copy when the decoding left slack); a paste of the same texts measured 4.0 to 4.2 bytes per
+// character, the most it takes: the buffer's copy and the undo history's. Lines cost nothing
+// measurable (the buffer counts breaks per piece, not per line), nor does a long line (it is
+// shaped a segment at a time). The address space grew as much, within 16 MB, in one malloc
+// arena; each further thread's arena reserves 64 MB more, which under a limit fails harmlessly.
 constexpr qint64 ReadPerByte = 6;          // the bytes, the decoded text, a line-break pass
-constexpr qint64 TextAreaPerCharacter = 8; // its copy of the text, grown in steps
-constexpr qint64 TextAreaPerLine = 700;    // a block, its fragment and its layout
-constexpr qint64 ShapedPerCharacter = 48;  // glyphs, advances and offsets of a shaped line
+constexpr qint64 TextAreaPerCharacter = 5; // the buffer's copy of the text and the history's
+constexpr qint64 TextAreaPerLine = 1;      // its share of the buffer's pieces
+constexpr qint64 ShapedPerCharacter = 48;  // glyphs, advances and offsets of a shaped segment
 constexpr qint64 Overhead = 16 << 20;      // what any load takes
 } // namespace
 
@@ -37,7 +43,7 @@ qint64 ReadCost(qint64 fileBytes) {
 
 qint64 TextAreaCost(const TextShape& shape) {
     return Overhead + TextAreaPerCharacter * shape.Characters + TextAreaPerLine * shape.Lines +
-           ShapedPerCharacter * shape.LongestLine;
+           ShapedPerCharacter * qMin(shape.LongestLine, LineSegments::SegmentLength);
 }
 
 bool FitsInMemory(qint64 costBytes, qint64 availableBytes) {

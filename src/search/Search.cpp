@@ -6,15 +6,10 @@
 #include "search/frmFind.h"
 #include "search/frmFindReplace.h"
 
-#include <QTextCursor>
-
 void frmMainForm::SelectMatch(qsizetype start, qsizetype length) {
     activateWindow();
     txtClientArea->setFocus();
-    QTextCursor selection = txtClientArea->textCursor();
-    selection.setPosition(int(start));
-    selection.setPosition(int(start + length), QTextCursor::KeepAnchor);
-    txtClientArea->setTextCursor(selection);
+    txtClientArea->SetSelection(start, start + length);
 }
 
 void frmMainForm::mnuFind_Click() {

@@ -2,7 +2,6 @@
 
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
-#include "editing/TextSelection.h"
 #include "search/SearchSession.h"
 #include "search/SearchTextBox.h"
 
@@ -11,7 +10,7 @@
 SearchDialog::SearchDialog(frmMainForm& mainForm) : QDialog(&mainForm), owner(mainForm) {}
 
 void SearchDialog::Form_Load() {
-    txtSearchTerm->setText(owner.searchSession().TermToOffer(SelText(*owner.txtClientArea)));
+    txtSearchTerm->setText(owner.searchSession().TermToOffer(owner.txtClientArea->SelText()));
 }
 
 void SearchDialog::txtSearchTerm_GotFocus() {

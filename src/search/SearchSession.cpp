@@ -2,22 +2,13 @@
 
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
-#include "search/FindRule.h"
 #include "search/SearchMessages.h"
-
-#include <QTextCursor>
-#include <QTextDocument>
+#include "text/TextView.h"
 
 #include <new>
 
-SearchSession::SearchSession(QTextDocument& searched, Platform& services, QObject* parent)
-    : QObject(parent), document(searched), platform(services) {
-    SearchedText = [this](qint16 mode) {
-        if (!documentText)
-            documentText = std::make_unique<DocumentText>(&document);
-        return mode == 0 ? documentText->Text() : documentText->FoldedText();
-    };
-}
+SearchSession::SearchSession(TextView& searched, Platform& services, QObject* parent)
+    : QObject(parent), view(searched), platform(services) {}
 
 void SearchSession::SetFindNextEnabled(bool enabled) {
     findNextEnabled = enabled;
@@ -37,14 +28,13 @@ void SearchSession::FindNext() {
 }
 
 void SearchSession::Search(const QString& SearchTerm, qint16 CaseSense) {
-    if (document.isEmpty())
+    if (view.IsEmpty())
         return;
     try {
         glblStringTBSearched = SearchTerm;
         const qsizetype began = cnt;
-        const QString term = ComparisonForm(InDocumentForm(SearchTerm), CaseSense);
         for (;;) {
-            const SearchStep step = SearchFrom(SearchedText(CaseSense), term, cnt);
+            const SearchStep step = SearchIn(view.Buffer(), SearchTerm, cnt, CaseSense);
             cnt = step.Cnt;
             if (step.Found > 0) {
                 foundOnce = true;
@@ -67,7 +57,7 @@ void SearchSession::Search(const QString& SearchTerm, qint16 CaseSense) {
             cnt = 1;
         }
     } catch (const std::bad_alloc&) {
-        // Copies of the text are what a search allocates; running out is the failure it meets.
+        // Folding the text is what a search allocates; running out is the failure it meets.
         platform.ShowMessage(SearchErrorText() + QStringLiteral("\r\n") +
                                  QStringLiteral("Go to Help > About... to get the mail id."),
                              SearchErrorTitle(), MessageStyle::OkOnly | MessageStyle::Exclamation);
@@ -77,34 +67,19 @@ void SearchSession::Search(const QString& SearchTerm, qint16 CaseSense) {
 
 SearchSession::ReplaceResult SearchSession::ReplaceAll(const QString& term,
                                                        const QString& replacement, qint16 mode) {
-    if (document.isEmpty())
+    if (view.IsEmpty())
         return ReplaceResult::EmptyDocument;
     try {
         glblStringTBSearched = term;
-        const QString inserted = InDocumentForm(replacement);
-        const QList<qsizetype> starts =
-            OccurrencesToReplace(SearchedText(0), SearchedText(mode),
-                                 ComparisonForm(InDocumentForm(term), mode), inserted);
-        if (starts.isEmpty())
-            return ReplaceResult::NothingReplaced;
-        ReplaceOccurrences(starts, term.size(), inserted);
-        return ReplaceResult::Replaced;
+        bool replaced = false;
+        view.EditBuffer([&](TextBuffer& buffer) {
+            std::optional<TextChange> change = ReplaceAllIn(buffer, term, replacement, mode);
+            replaced = change.has_value();
+            return change;
+        });
+        return replaced ? ReplaceResult::Replaced : ReplaceResult::NothingReplaced;
     } catch (const std::bad_alloc&) {
         cnt = 1;
         return ReplaceResult::Failed;
     }
-}
-
-void SearchSession::ReplaceOccurrences(const QList<qsizetype>& starts, qsizetype length,
-                                       const QString& replacement) {
-    // One edit block is one step of the undo. Going from the last occurrence to the first keeps
-    // the earlier starts valid.
-    QTextCursor edit(&document);
-    edit.beginEditBlock();
-    for (auto start = starts.crbegin(); start != starts.crend(); ++start) {
-        edit.setPosition(int(*start));
-        edit.setPosition(int(*start + length), QTextCursor::KeepAnchor);
-        edit.insertText(replacement);
-    }
-    edit.endEditBlock();
 }

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "search/DocumentText.h"
+#include "text/BufferSearch.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class Platform;
-class QTextDocument;
+class TextView;
 
 // The search state the editor keeps between searches, and the searches that read and write
 // it: Find, Find Next (F3) and Replace All. It is the state's one owner; the Find dialogs and
@@ -19,8 +18,8 @@ class QTextDocument;
 class SearchSession : public QObject {
     Q_OBJECT
 public:
-    // Searches the document and asks its questions through the platform; both outlive it.
-    SearchSession(QTextDocument& document, Platform& platform, QObject* parent = nullptr);
+    // Searches the view's text and asks its questions through the platform; both outlive it.
+    SearchSession(TextView& view, Platform& platform, QObject* parent = nullptr);
 
     // Where the next search begins; 1 at first.
     qsizetype Cnt() const { return cnt; }
@@ -61,11 +60,13 @@ public:
     // overlap, replaced by replacement in one undo step. Stores the term, not the mode.
     ReplaceResult ReplaceAll(const QString& term, const QString& replacement, qint16 mode);
 
-    // The document's text as the find rule compares it in a mode (ComparisonForm), with line
-    // breaks as the document holds them (U+2029), so that positions are the document's. Kept
-    // between searches rather than copied out of the document each time. Replaced by tests to
+    // The search and Replace All over the buffer (text/BufferSearch.h). Replaced by tests to
     // make a search meet an allocation failure.
-    std::function<QString(qint16 mode)> SearchedText;
+    std::function<SearchStep(const TextBuffer&, QStringView term, qsizetype cnt, qint16 mode)>
+        SearchIn = SearchBuffer;
+    std::function<std::optional<TextChange>(TextBuffer&, QStringView term, QStringView replacement,
+                                            qint16 mode)>
+        ReplaceAllIn = ReplaceAllInBuffer;
 
 Q_SIGNALS:
     // A match at the 0-based start, to be selected and given the focus.
@@ -73,13 +74,8 @@ Q_SIGNALS:
     void FindNextEnabledChanged(bool enabled);
 
 private:
-    void ReplaceOccurrences(const QList<qsizetype>& starts, qsizetype length,
-                            const QString& replacement);
-
-    QTextDocument& document;
+    TextView& view;
     Platform& platform;
-    // Made by the first search: until then edits and loads pay nothing for it.
-    std::unique_ptr<DocumentText> documentText;
     qsizetype cnt = 1;
     qint16 glblSearchCaseSense = 0;
     QString glblStringTBSearched;

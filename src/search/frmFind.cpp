@@ -4,7 +4,6 @@
 #include "app/frmMainForm.h"
 #include "dialogs/DesignedLayout.h"
 #include "dialogs/NamedControl.h"
-#include "editing/TextSelection.h"
 #include "search/SearchSession.h"
 #include "search/SearchTextBox.h"
 
@@ -45,6 +44,6 @@ void frmFind::txtSearchTerm_Change() {
 }
 
 void frmFind::cmdFind_Click() {
-    owner.searchSession().Find(txtSearchTerm->text(), CaseSense(), SelStart(*owner.txtClientArea));
+    owner.searchSession().Find(txtSearchTerm->text(), CaseSense(), owner.txtClientArea->SelStart());
     close();
 }

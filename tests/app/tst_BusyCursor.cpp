@@ -1,3 +1,4 @@
+#include "FailingSearch.h"
 #include "MainWindowHarness.h"
 #include "app/ClientTextArea.h"
 #include "platform/MessageStyle.h"
@@ -35,7 +36,7 @@ class tst_BusyCursor : public QObject {
     }
     void RecordBusyAtChanges() {
         const auto record = [this] { busyAtChange.append(Busy()); };
-        connect(w->txtClientArea, &QPlainTextEdit::textChanged, this, record);
+        connect(w->txtClientArea, &ClientTextArea::Change, this, record);
         connect(w, &QWidget::windowTitleChanged, this, record);
     }
     void ReplaceAll(const QString& term, const QString& replacement) {
@@ -92,7 +93,7 @@ class tst_BusyCursor : public QObject {
     void SaveAsOntoFolder() { Save(&frmMainForm::mnuSaveAs_Click, Folder()); }
     void ReplaceAllOutOfMemory() {
         w->txtClientArea->SetText("abc");
-        w->searchSession().SearchedText = [](qint16) -> QString { throw std::bad_alloc(); };
+        MakeSearchesFail(w->searchSession(), std::bad_alloc());
         ReplaceAll("abc", "x");
     }
 
@@ -159,7 +160,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         const QString path = harness->WriteFile("a.txt", "abc");
         QList<QString> order;
-        connect(w->txtClientArea, &QPlainTextEdit::textChanged, this,
+        connect(w->txtClientArea, &ClientTextArea::Change, this,
                 [&order] { order.append("text"); });
         struct PaintSpy : QObject {
             QList<QString>& order;

@@ -237,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(triggered.count(), 1);
         // The text area did not act on the key itself.
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("abc"));
-        QVERIFY(!w->txtClientArea->textCursor().hasSelection());
+        QVERIFY(!w->txtClientArea->HasSelection());
     }
 
     void aDisabledItemsShortcutDoesNothing() {

@@ -1,13 +1,17 @@
 #!/bin/sh
 # End to end in a real X server, where copying also offers the text to other programs: typing
-# stays undoable after a copy. Each step is checked through the bytes Ctrl+S saves.
+# stays undoable after a copy; a selection is offered as the primary selection, and a middle
+# click pastes the primary selection where it clicks. Each step is checked through the bytes
+# Ctrl+S saves.
 # Usage: undo-after-copy.sh <path-to-tyloran>
 set -eu
 editor=$(readlink -f "$1")
 work=$(mktemp -d)
 xvfb_pid=""
 editor_pid=""
+xclip_pid=""
 cleanup() {
+    [ -n "$xclip_pid" ] && kill "$xclip_pid" 2>/dev/null || true
     [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     wait 2>/dev/null || true
@@ -73,9 +77,30 @@ xdotool key ctrl+s
 # Saving ends the text with a line break.
 saved_is 'Xhello\r\nworld\r\nY\r\n' "undo after Select All and Copy"
 
+# Selecting offers the selection to other programs at once, with no copy.
+xdotool key ctrl+Home shift+End
+primary_is() { [ "$(xclip -o -selection primary)" = "$1" ]; }
+wait_for 100 primary_is Xhello || fail "the selection was not offered: $(xclip -o -selection primary)"
+# A middle click below the last line pastes it at the end of the text.
+xdotool mousemove --window "$window" 300 400 click 2
+xdotool key ctrl+s
+saved_is 'Xhello\r\nworld\r\nYXhello\r\n' "middle click at the end"
+
+# Another program's primary selection, pasted by a middle click at the start of the first row
+# (just inside the text area, below the menu bar).
+printf 'far ' | xclip -selection primary -quiet -loops 0 2>/dev/null &
+xclip_pid=$!
+wait_for 100 primary_is 'far ' || fail "xclip did not take the primary selection"
+xdotool mousemove --window "$window" 3 27 click 2
+xdotool key ctrl+s
+saved_is 'far Xhello\r\nworld\r\nYXhello\r\n' "middle click at the start"
+kill "$xclip_pid" 2>/dev/null || true
+xclip_pid=""
+
 xdotool key F4
 ended() { ! kill -0 "$editor_pid" 2>/dev/null; }
 wait_for 100 ended || fail "the editor did not quit on F4"
 wait "$editor_pid" || fail "the editor exited with status $?"
 editor_pid=""
-echo "PASS: typing stays undoable after Copy and after Select All and Copy"
+echo "PASS: typing stays undoable after Copy and after Select All and Copy; the primary" \
+    "selection is offered on selecting and pasted by a middle click where it clicks"

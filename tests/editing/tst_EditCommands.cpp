@@ -39,7 +39,7 @@ private Q_SLOTS:
         QCOMPARE(platform().Clipboard, QStringLiteral("e\ntwo\u00A0t"));
         QCOMPARE(Text(), QStringLiteral("onhree"));
         QCOMPARE(CaretOf(area), 2);
-        QVERIFY(!area->textCursor().hasSelection());
+        QVERIFY(!area->HasSelection());
         QVERIFY(w->document().IsModified());
     }
 
@@ -92,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(triggered.count(), 1);
         QCOMPARE(Text(), before);
         QCOMPARE(platform().Clipboard, clipboard);
-        QVERIFY(!area->textCursor().hasSelection());
+        QVERIFY(!area->HasSelection());
         QCOMPARE(CaretOf(area), selectAll ? 0 : 4);
         QVERIFY(!w->document().IsModified());
     }
@@ -138,7 +138,7 @@ private Q_SLOTS:
         w->mnuPaste_Click();
         QCOMPARE(Text(), textAfter);
         QCOMPARE(CaretOf(area), caretAfter);
-        QVERIFY(!area->textCursor().hasSelection());
+        QVERIFY(!area->HasSelection());
         QCOMPARE(platform().Clipboard, clipboard);
         QVERIFY(w->document().IsModified());
     }
@@ -157,8 +157,8 @@ private Q_SLOTS:
         Start("ab\ncd\n");
         PlaceCaret(area, 3);
         QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(area->textCursor().selectionStart(), 0);
-        QCOMPARE(area->textCursor().selectionEnd(), 6);
+        QCOMPARE(area->SelStart(), 0);
+        QCOMPARE(area->SelLength(), 6);
         QCOMPARE(SelectedOf(area), QStringLiteral("ab\ncd\n"));
         QVERIFY(!w->document().IsModified());
     }
@@ -212,8 +212,8 @@ private Q_SLOTS:
         else
             w->mnuMakeLowerCase_Click();
         QCOMPARE(Text(), textAfter);
-        QCOMPARE(area->textCursor().selectionStart(), start);
-        QCOMPARE(area->textCursor().selectionEnd(), start + lengthAfter);
+        QCOMPARE(area->SelStart(), start);
+        QCOMPARE(area->SelLength(), lengthAfter);
         QCOMPARE(SelectedOf(area), textAfter.mid(start, lengthAfter));
     }
 

@@ -119,7 +119,8 @@ private Q_SLOTS:
     void aTextTheTextAreaCouldNotTakeFailsBeforeItIsSet() {
         LoadEdited("old\n", QStringLiteral("edited"));
         const int textsSet = text->TextsSet;
-        disk->PutFile(OtherPath, QByteArray(150000, '\n'));
+        // Beyond the memory left, by the text area's estimate (files/LoadCost.h).
+        disk->PutFile(OtherPath, QByteArray(8000000, '\n'));
         LoadResult result;
         {
             const AddressSpaceLimit limit(qint64(48) << 20);
@@ -134,7 +135,7 @@ private Q_SLOTS:
         // With the memory back, the same file loads.
         QCOMPARE(document->Load(OtherPath, QStringLiteral("other.txt"), GoOn).What,
                  LoadResult::Loaded);
-        QCOMPARE(text->Text.size(), 150000);
+        QCOMPARE(text->Text.size(), 8000000);
     }
 
     void aSaveWritesTheFormatAndBindsTheFile() {

@@ -27,16 +27,15 @@ private Q_SLOTS:
         QCOMPARE(shape.LongestLine, longest);
     }
 
-    // The same characters cost more in many short lines, and most in one line that is shaped
-    // whole when shown.
-    void theCostFollowsTheShapeNotOnlyTheSize() {
+    // A paste keeps two copies of its characters, the buffer's and the undo history's; the
+    // lines of the text and the length of its longest line add little beside them.
+    void theCostFollowsTheCharacters() {
         const qint64 size = 1 << 20;
-        const qint64 lineFeeds = TextAreaCost({size, size + 1, 0});
         const qint64 lines80 = TextAreaCost({size, size / 80 + 1, 79});
-        const qint64 oneLine = TextAreaCost({size, 1, size});
-        QVERIFY(lineFeeds > lines80);
-        QVERIFY(oneLine > lines80);
-        QVERIFY(lineFeeds > 100 * size);
+        QVERIFY(TextAreaCost({2 * size, size / 40 + 1, 79}) - lines80 >= 4 * size);
+        QVERIFY(TextAreaCost({size, size + 1, 0}) - lines80 < size);
+        QVERIFY(TextAreaCost({size, 1, size}) - lines80 < size);
+        QVERIFY(TextAreaCost({size, 1, size}) > lines80);
     }
 
     void nothingFitsWhenTheLimitIsAlreadyPassed() {

@@ -264,15 +264,23 @@ private Q_SLOTS:
         QCOMPARE(Slot(2), QString());
     }
 
-    void aLineTooLongToWrapAtWordsWrapsAnywhereUntilNew() {
+    void aLineWithoutBlanksIsShownWrappedToItsEnd() {
         harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
         const QByteArray line(200000, 'x');
         harness->LoadFile(QStringLiteral("blob.txt"), "short\n" + line);
-        QCOMPARE(w->txtClientArea->wordWrapMode(), QTextOption::WrapAnywhere);
-        QCOMPARE(w->txtClientArea->Text(), QStringLiteral("short\n") + QString::fromLatin1(line));
+        ClientTextArea* area = w->txtClientArea;
+        QCOMPARE(area->Text(), QStringLiteral("short\n") + QString::fromLatin1(line));
         QVERIFY(!w->document().IsModified());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        area->SetSelection(area->Buffer().Length(), area->Buffer().Length());
+        area->viewport()->repaint();
+        // The end of the line is laid out and shown, wrapped into rows of the window.
+        const QRect last = area->CharacterRect(area->Buffer().Length() - 1);
+        QVERIFY(last.isValid());
+        QVERIFY(area->viewport()->rect().contains(last));
         w->mnuNew->trigger();
-        QCOMPARE(w->txtClientArea->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QVERIFY(area->IsEmpty());
     }
 
     void somethingOtherThanAFileIsNeverRead_data() {
@@ -325,18 +333,18 @@ private Q_SLOTS:
         QCOMPARE(Current(), before);
     }
 
-    // What a text costs the text area depends on its lines, not only on its bytes: a line
-    // feed takes a block and a layout of its own.
-    void theMemoryCheckCountsTheTextAreasCostOfEachLine_data() {
+    // What a text costs the text area follows its characters: many short lines take no more
+    // than a few long ones of the same size.
+    void manyShortLinesLoadWhereLongLinesOfTheSameSizeDo_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("loads");
-        QTest::newRow("line feeds") << QByteArray(150000, '\n') << false;
+        QTest::newRow("line feeds") << QByteArray(150000, '\n') << true;
         QByteArray longLines;
         while (longLines.size() < 150000 - 1000)
             longLines += QByteArray(999, 'x') + '\n';
         QTest::newRow("lines of 1000 characters") << longLines << true;
     }
-    void theMemoryCheckCountsTheTextAreasCostOfEachLine() {
+    void manyShortLinesLoadWhereLongLinesOfTheSameSizeDo() {
         QFETCH(QByteArray, content);
         QFETCH(bool, loads);
         harness->LoadFile(QStringLiteral("doc.txt"), "mine\n");

@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -337,9 +335,9 @@ private Q_SLOTS:
         harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
         const QString path = harness->LoadFile(QStringLiteral("big.txt"), bytes);
         QVERIFY(w->txtClientArea->Text().startsWith(QString::fromUtf16(u"caf\u00e9 au lait")));
-        QTextCursor end(w->txtClientArea->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(QString(QChar(0x65E5)));
+        const qsizetype end = w->txtClientArea->Text().size();
+        w->txtClientArea->SetSelection(end, end);
+        w->txtClientArea->ReplaceSelection(QString(QChar(0x65E5)));
         w->mnuSave->trigger();
         const QByteArray expected =
             QString::fromLatin1(bytes).toUtf8() + QByteArray("\xe6\x97\xa5\r\n");

@@ -1,4 +1,5 @@
 #include "DialogChecks.h"
+#include "FailingSearch.h"
 #include "MainWindowHarness.h"
 #include "TextAreaHelpers.h"
 #include "app/ClientTextArea.h"
@@ -17,7 +18,6 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
-#include <QTextDocument>
 
 namespace {
 const QString ReplacedAll = QStringLiteral("Finished replacing all occurrences.");
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(Text(), QStringLiteral("abc abc"));
         // An unchanged text is no change of the document and leaves nothing to undo.
         QVERIFY(!w->document().IsModified());
-        QVERIFY(!w->txtClientArea->document()->isUndoAvailable());
+        QVERIFY(!w->txtClientArea->CanUndo());
         QCOMPARE(Session().GlblStringTBSearched(), term);
         QTRY_VERIFY(w->findReplaceDialog.isNull());
     }
@@ -191,7 +191,7 @@ private Q_SLOTS:
         ReplaceAll("cat", "mouse", false, "Replaced All");
         QCOMPARE(Text(), QString(text).replace("Cat", "mouse"));
         QVERIFY(Text().endsWith(text.right(3).replace("Cat", "mouse")));
-        w->txtClientArea->undo();
+        w->txtClientArea->Undo();
         QCOMPARE(Text(), text);
     }
 
@@ -210,7 +210,7 @@ private Q_SLOTS:
         SetText("abc abc");
         Session().Find("abc", 0, 0);
         QCOMPARE(Session().Cnt(), qsizetype(4));
-        Session().SearchedText = [](qint16) -> QString { throw std::bad_alloc(); };
+        MakeSearchesFail(Session(), std::bad_alloc());
         ReplaceAll("abc", "x", false, "Error Searching");
         CheckOnlyMessage(ReplaceError, "Error Searching", ExclamationOk);
         QCOMPARE(Session().Cnt(), qsizetype(1));
@@ -228,8 +228,8 @@ private Q_SLOTS:
         find->cmdFind->click(); // case box unchecked: mode 1
         ReplaceAll("ab", "ab", true, "No Replacement");
         w->mnuFindNext_Click();
-        QCOMPARE(w->txtClientArea->textCursor().selectionStart(), 3);
-        QCOMPARE(w->txtClientArea->textCursor().selectedText(), QStringLiteral("Ab"));
+        QCOMPARE(w->txtClientArea->SelStart(), 3);
+        QCOMPARE(w->txtClientArea->SelText(), QStringLiteral("Ab"));
         PlaceCaret(w->txtClientArea, 0);
         // The Find dialog closed a moment ago and is not deleted yet: a new one opens.
         w->mnuFind_Click();

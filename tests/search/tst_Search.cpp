@@ -1,4 +1,5 @@
 #include "DialogChecks.h"
+#include "FailingSearch.h"
 #include "MainWindowHarness.h"
 #include "TextAreaHelpers.h"
 #include "app/ClientTextArea.h"
@@ -30,8 +31,8 @@ constexpr int ExclamationOk = 48;
 constexpr int QuestionYesNo = 36;
 
 struct Selection {
-    int Start = 0;
-    int Length = 0;
+    qsizetype Start = 0;
+    qsizetype Length = 0;
     bool operator==(const Selection&) const = default;
 };
 char* toString(const Selection& s) {
@@ -48,8 +49,7 @@ class tst_Search : public QObject {
     SearchSession& Session() { return w->searchSession(); }
     void SetText(const QString& text) { w->txtClientArea->SetText(text); }
     Selection Selected() const {
-        const QTextCursor cursor = w->txtClientArea->textCursor();
-        return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+        return {w->txtClientArea->SelStart(), w->txtClientArea->SelLength()};
     }
     frmFind* OpenFind() {
         w->mnuFind_Click();
@@ -307,7 +307,7 @@ private Q_SLOTS:
     void aFailureShowsTheErrorAndRestartsAtOne() {
         SetText("abc abc");
         Find("abc");
-        Session().SearchedText = [](qint16) -> QString { throw std::bad_alloc(); };
+        MakeSearchesFail(Session(), std::bad_alloc());
         Platform().ExpectMessage("Error Searching", 1);
         FindNext();
         CheckMessage(0, SearchError, "Error Searching", ExclamationOk);
@@ -319,7 +319,7 @@ private Q_SLOTS:
     void searchFollowsEditsBetweenSearches() {
         SetText("one two three");
         Find("three");
-        QTest::keyClick(w->txtClientArea, Qt::Key_Home);
+        PlaceCaret(w->txtClientArea, 0);
         QTest::keyClicks(w->txtClientArea, "three ");
         PlaceCaret(w->txtClientArea, 0);
         Find("three");

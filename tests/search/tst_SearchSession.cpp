@@ -1,11 +1,12 @@
+#include "FailingSearch.h"
 #include "FakePlatform.h"
 #include "TextSamples.h"
 #include "search/FindRule.h"
 #include "search/SearchSession.h"
+#include "text/TextView.h"
 
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextDocument>
 
 #include <stdexcept>
 
@@ -26,14 +27,15 @@ QString RebuildingReplaceAll(QString working, const QString& term, const QString
     return working;
 }
 
-QString TextOf(const QTextDocument& document) {
-    QString text = document.toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
+// A view over the text, never shown: the session searches and edits its buffer.
+std::unique_ptr<TextView> ViewOf(const QString& text) {
+    auto view = std::make_unique<TextView>();
+    view->SetText(text);
+    return view;
 }
 } // namespace
 
-// The search state and the searches, over a document with no window.
+// The search state and the searches, over a text view that is never shown.
 class tst_SearchSession : public QObject {
     Q_OBJECT
     using Result = SearchSession::ReplaceResult;
@@ -41,13 +43,13 @@ class tst_SearchSession : public QObject {
     // Replace All over a fresh document holding text; returns the text afterwards.
     static QString Replaced(const QString& text, const QString& term, const QString& replacement,
                             qint16 mode, Result* result = nullptr) {
-        QTextDocument document(text);
+        const auto view = ViewOf(text);
         FakePlatform platform;
-        SearchSession session(document, platform);
+        SearchSession session(*view, platform);
         const Result got = session.ReplaceAll(term, replacement, mode);
         if (result)
             *result = got;
-        return TextOf(document);
+        return view->Text();
     }
 
 private Q_SLOTS:
@@ -154,23 +156,23 @@ private Q_SLOTS:
     }
 
     void replaceAllIsOneUndoStepAndStoresOnlyTheTerm() {
-        QTextDocument document("one two one");
+        const auto view = ViewOf("one two one");
         FakePlatform platform;
-        SearchSession session(document, platform);
+        SearchSession session(*view, platform);
         session.Find("two", 1, 0);
         QCOMPARE(session.ReplaceAll("one", "1", 0), Result::Replaced);
-        QCOMPARE(TextOf(document), QStringLiteral("1 two 1"));
+        QCOMPARE(view->Text(), QStringLiteral("1 two 1"));
         QCOMPARE(session.GlblStringTBSearched(), QStringLiteral("one"));
         QCOMPARE(session.GlblSearchCaseSense(), qint16(1));
         QCOMPARE(session.Cnt(), qsizetype(8));
-        document.undo();
-        QCOMPARE(TextOf(document), QStringLiteral("one two one"));
+        view->Undo();
+        QCOMPARE(view->Text(), QStringLiteral("one two one"));
     }
 
     void anEmptyDocumentIsNeitherSearchedNorRemembered() {
-        QTextDocument document;
+        const auto view = ViewOf(QString());
         FakePlatform platform;
-        SearchSession session(document, platform);
+        SearchSession session(*view, platform);
         QSignalSpy found(&session, &SearchSession::MatchFound);
         QCOMPARE(session.ReplaceAll("a", "b", 0), Result::EmptyDocument);
         session.Search("a", 0);
@@ -180,14 +182,14 @@ private Q_SLOTS:
     }
 
     void aFailedReplaceAllLeavesTheTextAndStartsTheNextSearchAtOne() {
-        QTextDocument document("abc abc");
+        const auto view = ViewOf("abc abc");
         FakePlatform platform;
-        SearchSession session(document, platform);
+        SearchSession session(*view, platform);
         session.Search("abc", 0);
         QCOMPARE(session.Cnt(), qsizetype(4));
-        session.SearchedText = [](qint16) -> QString { throw std::bad_alloc(); };
+        MakeSearchesFail(session, std::bad_alloc());
         QCOMPARE(session.ReplaceAll("abc", "x", 0), Result::Failed);
-        QCOMPARE(TextOf(document), QStringLiteral("abc abc"));
+        QCOMPARE(view->Text(), QStringLiteral("abc abc"));
         QCOMPARE(session.Cnt(), qsizetype(1));
         QCOMPARE(session.GlblStringTBSearched(), QStringLiteral("abc"));
     }
@@ -195,19 +197,19 @@ private Q_SLOTS:
     // Only running out of memory is the search's own failure; a fault in the program is not
     // taken for one and reaches whoever called.
     void aProgrammingErrorIsNotTakenForASearchFailure() {
-        QTextDocument document("abc");
+        const auto view = ViewOf("abc");
         FakePlatform platform;
-        SearchSession session(document, platform);
-        session.SearchedText = [](qint16) -> QString { throw std::logic_error("fault"); };
+        SearchSession session(*view, platform);
+        MakeSearchesFail(session, std::logic_error("fault"));
         QVERIFY_THROWS_EXCEPTION(std::logic_error, session.Search("b", 0));
         QVERIFY_THROWS_EXCEPTION(std::logic_error, session.ReplaceAll("b", "x", 0));
         QVERIFY(platform.Messages.isEmpty());
     }
 
     void aMatchIsReportedAtItsDocumentPosition() {
-        QTextDocument document("ab\ncd ab\ncd");
+        const auto view = ViewOf("ab\ncd ab\ncd");
         FakePlatform platform;
-        SearchSession session(document, platform);
+        SearchSession session(*view, platform);
         QSignalSpy found(&session, &SearchSession::MatchFound);
         session.Find("B\nc", 1, 0);
         session.FindNext();
@@ -218,9 +220,9 @@ private Q_SLOTS:
     }
 
     void everyFindEnablesFindNext() {
-        QTextDocument document("text");
+        const auto view = ViewOf("text");
         FakePlatform platform;
-        SearchSession session(document, platform);
+        SearchSession session(*view, platform);
         QSignalSpy enabled(&session, &SearchSession::FindNextEnabledChanged);
         QVERIFY(!session.FindNextEnabled());
         session.Find("t", 0, 0);

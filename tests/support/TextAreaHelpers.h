@@ -5,26 +5,22 @@
 
 #include <QApplication>
 #include <QTest>
-#include <QTextCursor>
 
-// Selects length characters from start with the text area's own cursor, the caret at the end.
-inline void Select(ClientTextArea* area, int start, int length) {
-    QTextCursor cursor = area->textCursor();
-    cursor.setPosition(start);
-    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-    area->setTextCursor(cursor);
+// Selects length characters from start, the caret at the end.
+inline void Select(ClientTextArea* area, qsizetype start, qsizetype length) {
+    area->SetSelection(start, start + length);
 }
 
-inline void PlaceCaret(ClientTextArea* area, int position) {
+inline void PlaceCaret(ClientTextArea* area, qsizetype position) {
     Select(area, position, 0);
 }
 
-inline int CaretOf(const ClientTextArea* area) {
-    return area->textCursor().position();
+inline qsizetype CaretOf(const ClientTextArea* area) {
+    return area->Caret();
 }
 
 inline QString SelectedOf(const ClientTextArea* area) {
-    return area->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n');
+    return area->SelText();
 }
 
 // Shows the window as the active one with the text area focused, as a user sees it.

@@ -1,0 +1,399 @@
+// The text buffer, its history and its search on large texts. Prints figures and checks the
+// targets that depend on the buffer alone; exits with 1 when one is missed.
+#include "BenchSupport.h"
+#include "text/BufferSearch.h"
+#include "text/TextBuffer.h"
+#include "text/UndoHistory.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+#include <vector>
+
+namespace {
+constexpr qsizetype MB = 1000 * 1000;
+
+bool allMet = true;
+void Check(bool met, const QString& what) {
+    std::printf("  %s  %s\n", met ? "ok  " : "MISS", qPrintable(what));
+    std::fflush(stdout);
+    allMet = allMet && met;
+}
+
+// The median of some runs; `prepare` runs before each, untimed.
+double MedianMs(const std::function<void()>& run, int repeats = 3,
+                const std::function<void()>& prepare = {}) {
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        if (prepare)
+            prepare();
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+// Resident and peak resident memory in bytes; the peak can be reset (Linux 4.0 and later).
+qint64 StatusBytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong() *
+                   1024;
+    return 0;
+}
+void ResetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// Lines of 80 ASCII columns, unless another line is given.
+QByteArray MakeFile(qsizetype bytes, QByteArray line = {}) {
+    if (line.isEmpty())
+        line = QByteArray("The quick brown fox jumps over the lazy dog; pack my box with "
+                          "five dozen liquor ")
+                   .left(79) +
+               '\n';
+    QByteArray data;
+    data.reserve(bytes);
+    while (data.size() + line.size() <= bytes)
+        data += line;
+    return data;
+}
+
+// Words in lines of about 60 characters; "cat" is one word in eight, about a million times in
+// 50 MB.
+QString MakeWords(qsizetype size) {
+    const QStringList words = {"cat",  "lorem",  "Ipsum", "dolor",
+                               "amet", "tempor", "magna", "aliqua"};
+    QString text;
+    text.reserve(size + 16);
+    QRandomGenerator random(42);
+    int column = 0;
+    while (text.size() < size) {
+        const QString& word = words.at(random.bounded(int(words.size())));
+        text += word;
+        column += int(word.size()) + 1;
+        text += column > 60 ? QLatin1Char('\n') : QLatin1Char(' ');
+        if (column > 60)
+            column = 0;
+    }
+    text.resize(size);
+    return text;
+}
+
+QString ReadAndDecode(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+// Reads and decodes block by block into the buffer, never holding the whole file's bytes.
+TextBuffer LoadStreaming(const QString& path, qsizetype pieceSize) {
+    TextBuffer buffer(QString(), pieceSize);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return buffer;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = file.read(block.data(), block.size());
+        if (read <= 0)
+            break;
+        const QString decoded = decoder(QByteArrayView(block.constData(), read));
+        buffer.Append(decoded);
+    }
+    return buffer;
+}
+
+void Load(const QString& path, qsizetype bytes, int megabytes, const char* lines) {
+    std::printf("-- load %d MB of %s\n", megabytes, lines);
+    const double floor = MedianMs([&] { ReadAndDecode(path); });
+    const double streaming = MedianMs([&] { LoadStreaming(path, TextBuffer().PieceSize()); });
+    const double whole = MedianMs([&] { TextBuffer buffer(ReadAndDecode(path)); });
+    Bench::Figure("read + decode alone", floor, "ms");
+    Bench::Figure("buffer, decoded block by block", streaming, "ms");
+    Bench::Figure("buffer, decoded whole and taken over", whole, "ms");
+    Check(streaming <= 3 * floor,
+          QStringLiteral("block-by-block load of %1 MB at most 3x read + decode: x%2")
+              .arg(megabytes)
+              .arg(streaming / floor, 0, 'f', 2));
+
+    malloc_trim(0); // what earlier parts freed must not be counted as room for this one
+    const qint64 before = StatusBytes("VmRSS:");
+    ResetPeak();
+    {
+        TextBuffer buffer = LoadStreaming(path, TextBuffer().PieceSize());
+        const double peak = double(StatusBytes("VmHWM:") - before);
+        const double held = double(StatusBytes("VmRSS:") - before);
+        Bench::Figure("peak while loading block by block", peak / MB, "MB");
+        Bench::Figure("held once loaded", held / MB, "MB");
+        Bench::Figure("  held per character", held / double(buffer.Length()), "bytes");
+        Check(peak <= 2.5 * double(bytes),
+              QStringLiteral("peak while loading %1 MB at most 2.5x the file: x%2")
+                  .arg(megabytes)
+                  .arg(peak / double(bytes), 0, 'f', 2));
+    }
+    ResetPeak();
+    {
+        TextBuffer buffer(ReadAndDecode(path));
+        Bench::Figure("peak, decoded whole (file + text)",
+                      double(StatusBytes("VmHWM:") - before) / MB, "MB");
+    }
+}
+
+// Median time of one keystroke's edit and its removal, in microseconds.
+double EditMicroseconds(TextBuffer& buffer, qsizetype position) {
+    std::vector<double> times;
+    for (int i = 0; i < 201; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        buffer.Insert(position, u"x");
+        buffer.Remove(position, 1);
+        times.push_back(double(timer.nsecsElapsed()) / 1e3);
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+void Edits(const QString& path) {
+    std::printf("-- edits in 200 MB\n");
+    TextBuffer empty;
+    const double inEmpty = EditMicroseconds(empty, 0);
+    TextBuffer buffer = LoadStreaming(path, TextBuffer().PieceSize());
+    Bench::Figure("insert + remove a character, empty buffer", inEmpty, "us");
+    for (const auto& [name, position] :
+         {std::pair{"at the start", qsizetype(0)}, std::pair{"in the middle", buffer.Length() / 2},
+          std::pair{"at the end", buffer.Length()}}) {
+        const double us = EditMicroseconds(buffer, position);
+        Bench::Figure(qPrintable(QStringLiteral("insert + remove a character %1").arg(name)), us,
+                      "us");
+        Check(us < 100, QStringLiteral("an edit %1 of 200 MB well under a keystroke's 2 ms: %2 us")
+                            .arg(QString::fromLatin1(name))
+                            .arg(us, 0, 'f', 2));
+    }
+    QRandomGenerator random(7);
+    const qsizetype lines = buffer.LineCount();
+    qsizetype sum = 0;
+    const double lineOf = MedianMs([&] {
+        for (int i = 0; i < 100000; ++i)
+            sum += buffer.LineOf(random.bounded(buffer.Length() + 1));
+    });
+    const double lineStart = MedianMs([&] {
+        for (int i = 0; i < 100000; ++i)
+            sum += buffer.LineStart(random.bounded(lines));
+    });
+    // Random places in 200 MB miss every cache: the view asks near what it showed last.
+    Bench::Figure("LineOf, random offset", lineOf / 100, "us");
+    Bench::Figure("LineStart, random line", lineStart / 100, "us");
+    Check(lineOf / 100 < 10 && lineStart / 100 < 10,
+          QStringLiteral("offset to line and back at random in 200 MB under 10 us: %1 / %2 us")
+              .arg(lineOf / 100, 0, 'f', 2)
+              .arg(lineStart / 100, 0, 'f', 2 + int(sum % 1)));
+
+    std::printf("-- a 10 MB single line\n");
+    TextBuffer line(QString(10 * MB, QLatin1Char('x')));
+    const double us = EditMicroseconds(line, 5 * MB);
+    Bench::Figure("insert + remove a character in its middle", us, "us");
+    Check(us < 100, QStringLiteral("an edit inside a 10 MB line well under 2 ms: %1 us").arg(us));
+}
+
+void SelectAllDelete() {
+    std::printf("-- Select All + Delete in 50 MB\n");
+    const QString text = MakeWords(50 * MB);
+    for (const bool loadedWhole : {true, false}) {
+        TextBuffer buffer;
+        UndoHistory history;
+        double copy = 0;
+        const auto prepare = [&] {
+            history.Clear();
+            if (loadedWhole) {
+                buffer.SetText(text);
+                return;
+            }
+            buffer.SetText(QString());
+            for (qsizetype at = 0; at < text.size(); at += 65536)
+                buffer.Append(QStringView(text).mid(at, 65536));
+        };
+        const double erase = MedianMs(
+            [&] {
+                QElapsedTimer timer;
+                timer.start();
+                TextChange change{0, buffer.Text(), {}};
+                copy = double(timer.nsecsElapsed()) / 1e6;
+                buffer.Remove(0, buffer.Length());
+                history.Record(std::move(change), EditKind::Erasing, {0, text.size()});
+            },
+            3, prepare);
+        const double undo = MedianMs(
+            [&] { history.Undo(buffer); }, 3,
+            [&] {
+                prepare();
+                history.Record({0, buffer.Text(), {}}, EditKind::Erasing, {0, text.size()});
+                buffer.Remove(0, buffer.Length());
+            });
+        const char* how = loadedWhole ? "text taken whole" : "text copied into pieces";
+        Bench::Figure(qPrintable(QStringLiteral("select all + delete, %1").arg(how)), erase, "ms");
+        Bench::Figure("  of which the copy of the removed text (last run)", copy, "ms");
+        Bench::Figure(qPrintable(QStringLiteral("its undo, %1").arg(how)), undo, "ms");
+        Check(erase < 50 && undo < 50 && buffer.Length() == text.size(),
+              QStringLiteral("Select All + Delete and its undo under 50 ms, %1: %2 / %3 ms")
+                  .arg(QString::fromLatin1(how))
+                  .arg(erase, 0, 'f', 1)
+                  .arg(undo, 0, 'f', 1));
+    }
+}
+
+void ReplaceAll() {
+    std::printf("-- Replace All in 50 MB\n");
+    const QString text = MakeWords(50 * MB);
+    const qsizetype hits = text.count(QStringLiteral("cat"));
+    Bench::Figure("occurrences", double(hits), "");
+    for (const QString& replacement : {QStringLiteral("dog"), QStringLiteral("lion")}) {
+        for (const qint16 mode : {qint16(0), qint16(1)}) {
+            const QString term = mode == 0 ? QStringLiteral("cat") : QStringLiteral("CAT");
+            QString copy;
+            const double reference = MedianMs(
+                [&] {
+                    copy.replace(term, replacement,
+                                 mode == 0 ? Qt::CaseSensitive : Qt::CaseInsensitive);
+                },
+                3,
+                [&] {
+                    copy = text;
+                    copy.detach();
+                });
+            copy.clear();
+            TextBuffer buffer;
+            UndoHistory history;
+            const double replace = MedianMs(
+                [&] {
+                    std::optional<TextChange> change =
+                        ReplaceAllInBuffer(buffer, term, replacement, mode);
+                    history.Record(std::move(*change), EditKind::Command, {0, 0});
+                },
+                3,
+                [&] {
+                    history.Clear();
+                    buffer.SetText(text);
+                });
+            const double undo = MedianMs([&] { history.Undo(buffer); }, 3,
+                                         [&] {
+                                             if (history.CanRedo())
+                                                 history.Redo(buffer);
+                                         });
+            const QString name =
+                QStringLiteral("%1 by %2%3")
+                    .arg(term, replacement, mode == 0 ? QString() : QStringLiteral(", any case"));
+            Bench::Figure(qPrintable("QString::replace " + name), reference, "ms");
+            Bench::Figure(qPrintable("ReplaceAllInBuffer " + name), replace, "ms");
+            Bench::Figure(qPrintable("its undo"), undo, "ms");
+            Check(replace <= 2 * reference,
+                  QStringLiteral("Replace All %1, %2 hits, at most 2x QString::replace: x%3")
+                      .arg(name)
+                      .arg(hits)
+                      .arg(replace / reference, 0, 'f', 2));
+            Check(undo <= replace, QStringLiteral("its undo no slower: %1 ms against %2 ms")
+                                       .arg(undo, 0, 'f', 1)
+                                       .arg(replace, 0, 'f', 1));
+        }
+    }
+}
+
+// The size of a piece trades the cost of an edit inside one (moving its characters) against
+// the number of nodes (memory, depth): figures to choose it by.
+void PieceSizes(const QString& path) {
+    std::printf("-- piece sizes, 200 MB\n");
+    for (qsizetype size : {1024, 4096, 8192, 16384, 65536}) {
+        const double load = MedianMs([&] { LoadStreaming(path, size); }, 1);
+        TextBuffer buffer = LoadStreaming(path, size);
+        const double edit = EditMicroseconds(buffer, buffer.Length() / 2);
+        QRandomGenerator random(9);
+        qsizetype sum = 0;
+        const double lineOf = MedianMs(
+            [&] {
+                for (int i = 0; i < 100000; ++i)
+                    sum += buffer.LineOf(random.bounded(buffer.Length() + 1));
+            },
+            1);
+        std::printf("  pieces of %6lld: load %7.1f ms, edit %6.2f us, LineOf %6.3f us %s\n",
+                    (long long)size, load, edit, lineOf / 100, sum < 0 ? "" : "");
+    }
+}
+} // namespace
+
+// Runs every part, or only those named on the command line (load, edits, erase, replace,
+// pieces, gigabyte; the last two only when named).
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList named = app.arguments().mid(1);
+    const auto wanted = [&](const char* part) {
+        return named.isEmpty() ? qstrcmp(part, "pieces") != 0
+                               : named.contains(QString::fromLatin1(part));
+    };
+    QTemporaryDir folder;
+    const QString small = folder.filePath(QStringLiteral("50.txt"));
+    const QString large = folder.filePath(QStringLiteral("200.txt"));
+    for (const auto& [path, bytes] : {std::pair{small, 50 * MB}, std::pair{large, 200 * MB}}) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(MakeFile(bytes)) != bytes) {
+            std::printf("cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    if (wanted("load")) {
+        Load(small, 50 * MB, 50, "80-column lines");
+        Load(large, 200 * MB, 200, "80-column lines");
+        const QString shortLines = folder.filePath(QStringLiteral("short.txt"));
+        const QString wide = folder.filePath(QStringLiteral("wide.txt"));
+        // Three bytes a character: the decoded text is smaller than the file.
+        const QByteArray wideLine = QStringLiteral("%1\n").arg(QString(26, QChar(0x6587))).toUtf8();
+        for (const auto& [path, line] :
+             {std::pair{shortLines, QByteArray(QByteArray(49, 'a') + '\n')},
+              std::pair{wide, wideLine}}) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(MakeFile(50 * MB, line)) < 0)
+                return 1;
+        }
+        Load(shortLines, QFileInfo(shortLines).size(), 50, "1M short lines");
+        Load(wide, QFileInfo(wide).size(), 50, "lines of 3-byte characters");
+    }
+    if (wanted("edits"))
+        Edits(large);
+    if (wanted("erase"))
+        SelectAllDelete();
+    if (wanted("replace"))
+        ReplaceAll();
+    if (wanted("pieces"))
+        PieceSizes(large);
+    if (named.contains(QStringLiteral("gigabyte"))) {
+        const QString huge = folder.filePath(QStringLiteral("1000.txt"));
+        QFile file(huge);
+        const QByteArray block = MakeFile(100 * MB);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        for (int i = 0; i < 10; ++i)
+            file.write(block);
+        file.close();
+        Load(huge, 1000 * MB, 1000, "80-column lines");
+        QFile::remove(huge);
+    }
+    std::printf(allMet ? "-- all targets met\n" : "-- SOME TARGETS MISSED\n");
+    return allMet ? 0 : 1;
+}

@@ -1,0 +1,157 @@
+#include "text/BufferSearch.h"
+
+#include "search/IndexOfTerm.h"
+#include "text/HugePages.h"
+#include "text/TextBuffer.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+// Finds a term in a text fed block by block, left to right and without overlap, including
+// occurrences that straddle blocks. Occurrences begin at or after `from`.
+class BlockMatcher {
+public:
+    BlockMatcher(QStringView term, qsizetype from) : term(term), next(from) {}
+
+    // Calls found(offset) for each occurrence that ends in this block; stops, returning false,
+    // when found does.
+    template <typename Found> bool Feed(qsizetype start, QStringView block, Found&& found) {
+        const qsizetype length = term.size();
+        if (!carry.isEmpty()) {
+            const QString window = carry + block.left(length - 1);
+            for (qsizetype at =
+                     IndexOfTerm(window, term, std::max<qsizetype>(next - carryStart, 0));
+                 at >= 0 && at < carry.size(); at = IndexOfTerm(window, term, at + length)) {
+                next = carryStart + at + length;
+                if (!found(carryStart + at))
+                    return false;
+            }
+        }
+        for (qsizetype at = IndexOfTerm(block, term, std::max<qsizetype>(next - start, 0)); at >= 0;
+             at = IndexOfTerm(block, term, at + length)) {
+            next = start + at + length;
+            if (!found(start + at))
+                return false;
+        }
+        if (block.size() >= length - 1)
+            carry = block.right(length - 1).toString();
+        else
+            carry = QString(carry + block).right(length - 1);
+        carryStart = start + block.size() - carry.size();
+        return true;
+    }
+
+private:
+    QStringView term;
+    qsizetype next;
+    QString carry; // the last characters fed, one fewer than the term's
+    qsizetype carryStart = 0;
+};
+
+// Feeds the buffer's text from `from` to its end to found, as it is (mode 0) or case-folded
+// piece by piece (mode 1), until found returns false.
+template <typename Found>
+void MatchInBuffer(const TextBuffer& buffer, QStringView comparedTerm, qsizetype from, qint16 mode,
+                   Found&& found) {
+    BlockMatcher matcher(comparedTerm, from);
+    // A pair folds as one character: begin before the pair that `from` splits, and hold back
+    // a high surrogate that ends a piece until the next piece comes.
+    qsizetype position = from;
+    if (mode != 0 && position > 0 && position < buffer.Length() &&
+        buffer.At(position).isLowSurrogate() && buffer.At(position - 1).isHighSurrogate())
+        --position;
+    bool going = true;
+    QString held;
+    qsizetype blockStart = position;
+    buffer.ForEachPiece(position, buffer.Length() - position, [&](QStringView piece) {
+        if (!going)
+            return;
+        if (mode == 0) {
+            going = matcher.Feed(blockStart, piece, found);
+            blockStart += piece.size();
+            return;
+        }
+        QString block = held + piece;
+        held.clear();
+        if (block.back().isHighSurrogate()) {
+            held = block.back();
+            block.chop(1);
+        }
+        going = matcher.Feed(blockStart, CaseFolded(block), found);
+        blockStart += block.size();
+    });
+    if (going && !held.isEmpty())
+        matcher.Feed(blockStart, CaseFolded(held), found);
+}
+
+QString CompareForm(QStringView term, qint16 mode) {
+    return mode == 0 ? term.toString() : CaseFolded(term);
+}
+} // namespace
+
+qsizetype FindInBuffer(const TextBuffer& buffer, QStringView term, qsizetype start, qint16 mode) {
+    start = std::max<qsizetype>(start, 1);
+    if (start > buffer.Length())
+        return 0;
+    if (term.isEmpty())
+        return start;
+    qsizetype found = -1;
+    MatchInBuffer(buffer, CompareForm(term, mode), start - 1, mode, [&](qsizetype at) {
+        found = at;
+        return false;
+    });
+    return found + 1;
+}
+
+SearchStep SearchBuffer(const TextBuffer& buffer, QStringView term, qsizetype cnt, qint16 mode) {
+    const qsizetype found = FindInBuffer(buffer, term, cnt, mode);
+    if (found > 0)
+        return {found, found + term.size()};
+    return {0, std::max(cnt, buffer.Length())};
+}
+
+std::optional<TextChange> ReplaceAllInBuffer(TextBuffer& buffer, QStringView term,
+                                             QStringView replacement, qint16 mode) {
+    if (term.isEmpty())
+        return std::nullopt;
+    // Find first, then copy in one pass over the pieces: copying hit by hit would descend the
+    // tree a million times.
+    std::vector<qsizetype> starts;
+    bool changes = false;
+    MatchInBuffer(buffer, CompareForm(term, mode), 0, mode, [&](qsizetype at) {
+        if (!changes)
+            changes = buffer.Text(at, term.size()) != replacement;
+        starts.push_back(at);
+        return true;
+    });
+    if (!changes)
+        return std::nullopt;
+    QString result(buffer.Length() + qsizetype(starts.size()) * (replacement.size() - term.size()),
+                   Qt::Uninitialized);
+    AdviseHugePages(result);
+    char16_t* to = reinterpret_cast<char16_t*>(result.data());
+    const auto append = [&](QStringView text) { to = std::copy_n(text.utf16(), text.size(), to); };
+    auto next = starts.cbegin();
+    qsizetype position = 0; // of the piece in the text
+    qsizetype skip = 0;     // characters of the term still to leave out
+    buffer.ForEachPiece(0, buffer.Length(), [&](QStringView piece) {
+        const qsizetype end = position + piece.size();
+        qsizetype at = position + std::min(skip, piece.size());
+        skip -= at - position;
+        while (next != starts.cend() && *next < end) {
+            append(piece.mid(at - position, *next - at));
+            append(replacement);
+            at = *next + term.size();
+            ++next;
+            if (at > end) {
+                skip = at - end;
+                at = end;
+            }
+        }
+        append(piece.mid(at - position));
+        position = end;
+    });
+    QString old = buffer.SwapText(result);
+    return TextChange{0, std::move(old), std::move(result)};
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// Asks the system to back the reserved storage of a large string with huge pages; call it
+// after reserve() and before the string is written. Most of the time of a first copy of
+// 100 MB goes to page faults (70 ms against 15 ms with huge pages here), and Qt's allocator
+// offers no such choice. Does nothing for small strings or where the system has no such pages.
+void AdviseHugePages(QString& string);

@@ -1,0 +1,654 @@
+#include "text/TextView.h"
+
+#include "platform/ColorValue.h"
+#include "platform/EditorFont.h"
+#include "text/LineSegments.h"
+#include "text/TextViewAccessible.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <cmath>
+
+namespace {
+// The blank kept between the text and the viewport's left and right edges.
+constexpr qreal SideMargin = 4;
+} // namespace
+
+TextView::TextView(QWidget* parent)
+    : QAbstractScrollArea(parent), backColor(SystemColorValue(SystemColor::WindowBackground)),
+      foreColor(SystemColorValue(SystemColor::WindowText)) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_KeyCompression, false);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(false);
+    TextViewAccessible::Install();
+    history.Applied = [this](const TextChange& change) { ApplyChange(change); };
+    ApplyColors();
+    Relayout();
+    // The application itself hears of a new desktop palette; a widget with colours of its
+    // own may not.
+    qApp->installEventFilter(this);
+}
+
+TextView::~TextView() = default;
+
+bool TextView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        ApplyColors();
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void TextView::SetText(QString text) {
+    const QString removed = TextViewAnnouncer::Listening() ? buffer.Text() : QString();
+    buffer.SetText(std::move(text));
+    lineCount = buffer.LineCount();
+    history.Clear();
+    layouts.Clear();
+    layouts.SetPreedit(buffer, 0, QString(), {});
+    top = RowRef();
+    scrollRate = -1;
+    anchor = caret = 0;
+    preferredX = -1;
+    NotifyAccessible(
+        TextChange{0, removed, TextViewAnnouncer::Listening() ? buffer.Text() : QString()});
+    StartRefiningEstimate();
+    SyncScrollBar();
+    viewport()->update();
+    RestartBlink();
+    Q_EMIT SelectionChanged();
+    Q_EMIT Change();
+}
+
+void TextView::SetSelection(qsizetype newAnchor, qsizetype newCaret) {
+    const qsizetype length = buffer.Length();
+    newAnchor = qBound<qsizetype>(0, newAnchor, length);
+    newCaret = qBound<qsizetype>(0, newCaret, length);
+    const bool changed = newAnchor != anchor || newCaret != caret;
+    anchor = newAnchor;
+    caret = newCaret;
+    preferredX = -1;
+    history.BreakMerge();
+    AfterCaretMoved(changed);
+}
+
+void TextView::ReplaceSelection(QStringView text, EditKind kind) {
+    Replace(SelStart(), SelLength(), text, kind);
+    EnsureCaretVisible();
+}
+
+void TextView::Replace(qsizetype position, qsizetype length, QStringView text, EditKind kind) {
+    position = qBound<qsizetype>(0, position, buffer.Length());
+    length = qBound<qsizetype>(0, length, buffer.Length() - position);
+    if (length == 0 && text.isEmpty())
+        return;
+    const CaretSelection before{anchor, caret};
+    TextChange change{position, buffer.Text(position, length), text.toString()};
+    if (length > 0)
+        buffer.Remove(position, length);
+    if (!text.isEmpty())
+        buffer.Insert(position, text);
+    ApplyChange(change);
+    history.Record(std::move(change), kind, before);
+}
+
+void TextView::EditBuffer(const std::function<std::optional<TextChange>(TextBuffer&)>& edit) {
+    const CaretSelection before{anchor, caret};
+    std::optional<TextChange> change = edit(buffer);
+    if (!change)
+        return;
+    ApplyChange(*change);
+    history.Record(std::move(*change), EditKind::Command, before);
+}
+
+void TextView::ApplyChange(const TextChange& change) {
+    // The buffer already holds the change: bring rows, caret and observers in line with it.
+    // Line breaks are counted from the index, never by reading the changed text.
+    const qsizetype first = buffer.LineOf(change.Position);
+    const qsizetype insertedLines = buffer.LineOf(change.Position + change.Inserted.size()) - first;
+    const qsizetype removedLines = insertedLines + lineCount - buffer.LineCount();
+    // What was shown, so that only rows the change reaches are painted again: the rows of a
+    // line that keeps its rows, or those from the change down.
+    const qsizetype lineStart = buffer.LineStart(first);
+    const qsizetype oldLength =
+        buffer.LineLength(first) - change.Inserted.size() + change.Removed.size();
+    const LineLayouts::Piece* shown = layouts.Find(first, 0);
+    const int rowsBefore = shown && removedLines == 0 && insertedLines == 0 &&
+                                   shown->Length == oldLength && caret >= lineStart &&
+                                   caret <= lineStart + oldLength
+                               ? shown->Rows
+                               : -1;
+    const RowRef topBefore = top;
+    const bool inPlace = anchor == caret && change.Position >= FirstVisiblePosition();
+    lineCount = buffer.LineCount();
+    layouts.Edited(first, removedLines, insertedLines,
+                   change.Inserted.size() - change.Removed.size());
+    if (top.Line > first + removedLines) {
+        top.Line += insertedLines - removedLines;
+    } else if (top.Line > first) {
+        top = RowRef{first, 0, 0};
+    }
+    top.Segment = qMin(top.Segment, SegmentCount(top.Line) - 1);
+    top.Row = qMin(top.Row, PieceOf(top).Rows - 1);
+    // The selection's ends move with the text around them; inside the change, after it.
+    const qsizetype end = change.Position + change.Removed.size();
+    const auto moved = [&](qsizetype at) {
+        if (at < change.Position)
+            return at;
+        if (at >= end)
+            return at - change.Removed.size() + change.Inserted.size();
+        return change.Position + change.Inserted.size();
+    };
+    anchor = moved(anchor);
+    caret = moved(caret);
+    preferredX = -1;
+    NotifyAccessible(change);
+    KeepEndInView();
+    SyncScrollBar();
+    if (!inPlace || top != topBefore || anchor != caret)
+        viewport()->update();
+    else if (rowsBefore > 0 && SegmentCount(first) == 1 &&
+             PieceOf(RowRef{first, 0, 0}).Rows == rowsBefore)
+        UpdateLine(first, rowsBefore);
+    else
+        UpdateFrom(change.Position);
+    RestartBlink();
+    Q_EMIT TextChanged(change);
+    Q_EMIT SelectionChanged();
+    Q_EMIT Change();
+}
+
+void TextView::Undo() {
+    if (!history.CanUndo())
+        return;
+    const CaretSelection shown = history.Undo(buffer);
+    SetSelection(shown.Anchor, shown.Caret);
+}
+
+void TextView::Redo() {
+    if (!history.CanRedo())
+        return;
+    const CaretSelection shown = history.Redo(buffer);
+    SetSelection(shown.Anchor, shown.Caret);
+}
+
+void TextView::DeleteSelection() {
+    if (HasSelection())
+        ReplaceSelection(QStringView(), EditKind::Command);
+}
+
+void TextView::SelectAll() {
+    SetSelection(0, buffer.Length());
+}
+
+// Rows ------------------------------------------------------------------------------------
+
+qsizetype TextView::SegmentCount(qsizetype line) const {
+    return layouts.SegmentCount(buffer, line);
+}
+
+const LineLayouts::Piece& TextView::PieceOf(const RowRef& row) {
+    return layouts.Get(buffer, row.Line, row.Segment);
+}
+
+QTextLine TextView::TextLineOf(const RowRef& row) {
+    return PieceOf(row).Layout.lineAt(row.Row);
+}
+
+RowRef TextView::RowOf(qsizetype position) {
+    position = qBound<qsizetype>(0, position, buffer.Length());
+    RowRef row;
+    row.Line = buffer.LineOf(position);
+    const qsizetype lineStart = buffer.LineStart(row.Line);
+    row.Segment =
+        LineSegments::Of(buffer, lineStart, buffer.LineLength(row.Line), position - lineStart);
+    const LineLayouts::Piece& piece = PieceOf(row);
+    const QTextLine line = piece.Layout.lineForTextPosition(int(position - piece.Start));
+    row.Row = line.isValid() ? line.lineNumber() : piece.Rows - 1;
+    return row;
+}
+
+bool TextView::NextRow(RowRef& row) {
+    const LineLayouts::Piece& piece = PieceOf(row);
+    if (row.Row + 1 < piece.Rows) {
+        ++row.Row;
+    } else if (row.Segment + 1 < piece.Segments) {
+        row = RowRef{row.Line, row.Segment + 1, 0};
+    } else if (row.Line + 1 < buffer.LineCount()) {
+        row = RowRef{row.Line + 1, 0, 0};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TextView::PreviousRow(RowRef& row) {
+    if (row.Row > 0) {
+        --row.Row;
+        return true;
+    }
+    if (row.Segment > 0) {
+        row = RowRef{row.Line, row.Segment - 1, 0};
+    } else if (row.Line > 0) {
+        row = RowRef{row.Line - 1, SegmentCount(row.Line - 1) - 1, 0};
+    } else {
+        return false;
+    }
+    row.Row = PieceOf(row).Rows - 1;
+    return true;
+}
+
+int TextView::RowsFromTop(const RowRef& row, int limit) {
+    if (row < top)
+        return -1;
+    RowRef at = top;
+    for (int count = 0; count <= limit; ++count) {
+        if (at == row)
+            return count;
+        if (!NextRow(at))
+            return -1;
+    }
+    return -1;
+}
+
+void TextView::UpdateLine(qsizetype line, int rows) {
+    int y = -top.Row;
+    if (top.Line != line) {
+        y = RowsFromTop(RowRef{line, 0, 0}, VisibleRows() + 1);
+        if (y < 0)
+            return; // out of view
+    }
+    viewport()->update(0, y * RowHeight(), viewport()->width(), rows * RowHeight());
+}
+
+void TextView::UpdateFrom(qsizetype position) {
+    // A shorter row may let the row before it take a word back.
+    const int rows = RowsFromTop(RowOf(position), VisibleRows() + 1);
+    if (rows < 0)
+        return; // below the view
+    const int y = qMax(0, rows - 1) * RowHeight();
+    viewport()->update(0, y, viewport()->width(), viewport()->height() - y);
+}
+
+int TextView::VisibleRows() const {
+    return qMax(1, viewport()->height() / RowHeight());
+}
+
+qreal TextView::TextLeft() const {
+    return SideMargin;
+}
+
+void TextView::Relayout() {
+    scrollRate = -1;
+    layouts.Configure(font(), viewport()->width() - 2 * SideMargin,
+                      QFontMetrics(font()).lineSpacing());
+    top.Segment = qMin(top.Segment, SegmentCount(top.Line) - 1);
+    top.Row = qMin(top.Row, PieceOf(top).Rows - 1);
+    KeepEndInView();
+    StartRefiningEstimate();
+    SyncScrollBar();
+    viewport()->update();
+}
+
+qsizetype TextView::FirstVisiblePosition() {
+    return PieceOf(top).Start + TextLineOf(top).textStart();
+}
+
+qsizetype TextView::PositionInRow(const RowRef& row, qreal x) {
+    const LineLayouts::Piece& piece = PieceOf(row);
+    const QTextLine line = piece.Layout.lineAt(row.Row);
+    int local = line.xToCursor(x - TextLeft());
+    // The end of a wrapped row is the start of the next one: stay on this row.
+    if (row.Row + 1 < piece.Rows && local >= line.textStart() + line.textLength())
+        local = piece.Layout.previousCursorPosition(line.textStart() + line.textLength());
+    return piece.Start + qBound(qsizetype(0), qsizetype(local), piece.Length);
+}
+
+qsizetype TextView::PositionAt(QPointF point) {
+    RowRef row = top;
+    const int rows = int(point.y()) / RowHeight();
+    for (int i = 0; i < rows; ++i)
+        if (!NextRow(row))
+            return buffer.Length();
+    return PositionInRow(row, point.x());
+}
+
+qreal TextView::CaretX() {
+    const RowRef row = RowOf(caret);
+    const LineLayouts::Piece& piece = PieceOf(row);
+    int local = int(caret - piece.Start);
+    if (layouts.PreeditPosition() == caret)
+        local += piece.Layout.preeditAreaText().size();
+    return TextLeft() + piece.Layout.lineAt(row.Row).cursorToX(local);
+}
+
+QRect TextView::CaretRect() {
+    const RowRef row = RowOf(caret);
+    const int rows = RowsFromTop(row, VisibleRows() + 1);
+    if (rows < 0)
+        return QRect();
+    const int width = qMax(1, style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
+    return QRect(int(CaretX()) - 1, rows * RowHeight(), width + 2, RowHeight());
+}
+
+QRect TextView::CharacterRect(qsizetype position) {
+    const RowRef row = RowOf(position);
+    const int rows = RowsFromTop(row, VisibleRows() + 1);
+    if (rows < 0)
+        return QRect();
+    const LineLayouts::Piece& piece = PieceOf(row);
+    const QTextLine line = piece.Layout.lineAt(row.Row);
+    const int local = int(position - piece.Start);
+    const qreal x1 = line.cursorToX(local);
+    const qreal x2 = local < piece.Length ? line.cursorToX(local + 1) : x1 + 1;
+    return QRectF(TextLeft() + qMin(x1, x2), rows * RowHeight(), qMax<qreal>(1, qAbs(x2 - x1)),
+                  RowHeight())
+        .toAlignedRect();
+}
+
+void TextView::EnsureCaretVisible() {
+    const RowRef before = top;
+    const RowRef row = RowOf(caret);
+    if (row < top) {
+        top = row;
+    } else if (RowsFromTop(row, VisibleRows() - 1) < 0) {
+        top = row;
+        for (int i = 1; i < VisibleRows() && PreviousRow(top); ++i) {
+        }
+    }
+    SyncScrollBar();
+    if (top != before)
+        viewport()->update();
+}
+
+// Scrolling -------------------------------------------------------------------------------
+
+double TextView::EstimatedRowsBefore(qsizetype position) const {
+    // Every line takes a row, and wrapping adds rows in proportion to its characters.
+    const qsizetype line = buffer.LineOf(position);
+    return double(line) + double(position - line) * scrollRate;
+}
+
+void TextView::SyncScrollBar() {
+    QScrollBar* bar = verticalScrollBar();
+    const int visible = VisibleRows();
+    RowRef probe = top;
+    const bool atStart = !PreviousRow(probe);
+    probe = top;
+    int below = 0;
+    while (below < visible && NextRow(probe))
+        ++below;
+    const bool endShown = below < visible;
+    // The estimate takes up what was measured only where that moves no thumb: with the first
+    // row at the top, or the last in view. Elsewhere the thumb stays still while the text does.
+    if (scrollRate < 0 || ((atStart || endShown) && !bar->isSliderDown()))
+        scrollRate = layouts.WrapRowsPerCharacter();
+    const double total = EstimatedRowsBefore(buffer.Length()) + 1;
+    const double maximum = qMax(0.0, total - visible);
+    // At either end the estimate must agree with what is shown.
+    const double value = atStart ? 0 : EstimatedRowsBefore(PieceOf(top).Start) + top.Row;
+    const int limit = std::numeric_limits<int>::max() / 2;
+    syncingBar = true;
+    bar->setRange(0, int(qMin<double>(limit, endShown ? value : qMax(maximum, value + 1))));
+    bar->setPageStep(visible);
+    bar->setSingleStep(1);
+    bar->setValue(int(qMin<double>(limit, value)));
+    barValue = bar->value();
+    syncingBar = false;
+}
+
+void TextView::StartRefiningEstimate() {
+    layouts.ForgetSamples();
+    if (buffer.IsEmpty())
+        estimateTimer.stop();
+    else
+        estimateTimer.start(0, this);
+}
+
+void TextView::RefineEstimate() {
+    // A slice of idle time at a time, at places spread evenly over the text by character.
+    constexpr int Samples = 256;
+    constexpr double Golden = 0.6180339887498949;
+    QElapsedTimer slice;
+    slice.start();
+    while (layouts.Samples() < Samples && slice.elapsed() < 4) {
+        const double spread = std::fmod(layouts.Samples() * Golden, 1.0);
+        const qsizetype at = qsizetype(spread * double(buffer.Length()));
+        const qsizetype line = buffer.LineOf(at);
+        const qsizetype lineStart = buffer.LineStart(line);
+        layouts.Sample(
+            buffer, line,
+            LineSegments::Of(buffer, lineStart, buffer.LineLength(line), at - lineStart));
+    }
+    if (layouts.Samples() >= Samples)
+        estimateTimer.stop();
+    SyncScrollBar();
+}
+
+void TextView::scrollContentsBy(int, int) {
+    if (syncingBar)
+        return;
+    const int value = verticalScrollBar()->value();
+    const int delta = value - barValue;
+    // Steps count rows; a jump to either end goes there whatever the estimate says.
+    if (qAbs(delta) <= 2 * VisibleRows())
+        ScrollRows(delta);
+    else if (value == 0)
+        top = RowRef();
+    else if (value == verticalScrollBar()->maximum())
+        top = RowOf(buffer.Length());
+    else
+        JumpToScrollValue(value);
+    KeepEndInView();
+    SyncScrollBar();
+    viewport()->update();
+}
+
+void TextView::ScrollRows(int rows) {
+    for (; rows > 0 && NextRow(top); --rows) {
+    }
+    for (; rows < 0 && PreviousRow(top); ++rows) {
+    }
+    KeepEndInView();
+}
+
+void TextView::JumpToScrollValue(int value) {
+    qsizetype low = 0;
+    qsizetype high = buffer.LineCount() - 1;
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (EstimatedRowsBefore(buffer.LineStart(middle)) <= value)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    const qsizetype lineStart = buffer.LineStart(low);
+    const double rate = scrollRate;
+    const double rest = value - EstimatedRowsBefore(lineStart);
+    const qsizetype column =
+        qBound<qsizetype>(0, qsizetype(rate > 0 ? rest / rate : 0), buffer.LineLength(low));
+    top = RowOf(lineStart + column);
+    top.Row = 0;
+}
+
+void TextView::KeepEndInView() {
+    // Past the end there is nothing to show: the last row stays at the bottom.
+    RowRef at = top;
+    int below = 0;
+    const int visible = VisibleRows();
+    while (below < visible - 1 && NextRow(at))
+        ++below;
+    for (int missing = visible - 1 - below; missing > 0 && PreviousRow(top); --missing) {
+    }
+}
+
+void TextView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    Relayout();
+}
+
+void TextView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        Relayout();
+}
+
+// Painting --------------------------------------------------------------------------------
+
+void TextView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const QPalette& colors = palette();
+    painter.fillRect(event->rect(), colors.color(QPalette::Base));
+    painter.setPen(colors.color(QPalette::Text));
+    const qsizetype selectionStart = SelStart();
+    const qsizetype selectionEnd = SelStart() + SelLength();
+    QTextCharFormat selected;
+    selected.setBackground(colors.brush(QPalette::Highlight));
+    selected.setForeground(colors.brush(QPalette::HighlightedText));
+    const bool showCaret = caretShown && hasFocus() && dropPosition < 0;
+    const int height = viewport()->height();
+    const QRectF clip = event->rect();
+
+    RowRef row = top;
+    RowRef last = top;
+    int y = 0;
+    for (bool more = true; more && y < height;) {
+        const LineLayouts::Piece& piece = PieceOf(row);
+        const QPointF origin(TextLeft(), y - row.Row * RowHeight());
+        QList<QTextLayout::FormatRange> selections;
+        const qsizetype from = qMax(selectionStart, piece.Start);
+        const qsizetype to = qMin(selectionEnd, piece.Start + piece.Length);
+        if (from < to)
+            selections.append({int(from - piece.Start), int(to - from), selected});
+        const int rowsShown = piece.Rows - row.Row;
+        if (clip.intersects(QRectF(0, y, viewport()->width(), rowsShown * RowHeight())))
+            piece.Layout.draw(&painter, origin, selections, clip);
+        // A selected line break shows as a blank's width of highlight after its line.
+        const qsizetype lineEnd = piece.Start + piece.Length;
+        if (selectionStart <= lineEnd && selectionEnd > lineEnd && lineEnd < buffer.Length() &&
+            buffer.At(lineEnd) == u'\n') {
+            const QTextLine lastRow = piece.Layout.lineAt(piece.Rows - 1);
+            const qreal x = origin.x() + lastRow.cursorToX(int(piece.Length));
+            const qreal blank = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
+            const bool rightToLeft = piece.Layout.textOption().textDirection() == Qt::RightToLeft;
+            painter.fillRect(QRectF(rightToLeft ? x - blank : x,
+                                    y + (piece.Rows - 1 - row.Row) * RowHeight(), blank,
+                                    RowHeight()),
+                             colors.brush(QPalette::Highlight));
+        }
+        const auto drawCaretAt = [&](qsizetype position) {
+            if (position < piece.Start || position > piece.Start + piece.Length)
+                return;
+            if (position == piece.Start + piece.Length && position < buffer.Length() &&
+                buffer.At(position) != u'\n')
+                return; // the next segment shows it
+            int local = int(position - piece.Start);
+            if (layouts.PreeditPosition() == position)
+                local += piece.Layout.preeditAreaText().size();
+            piece.Layout.drawCursor(&painter, origin, local,
+                                    style()->pixelMetric(QStyle::PM_TextCursorWidth));
+        };
+        if (showCaret)
+            drawCaretAt(caret);
+        if (dropPosition >= 0)
+            drawCaretAt(dropPosition);
+        y += rowsShown * RowHeight();
+        last = row;
+        last.Row = piece.Rows - 1;
+        row.Row = piece.Rows - 1;
+        more = NextRow(row);
+    }
+    layouts.Trim(top, last, buffer);
+}
+
+// Blinking --------------------------------------------------------------------------------
+
+void TextView::RestartBlink() {
+    caretShown = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        blinkTimer.start(flash / 2, this);
+    else
+        blinkTimer.stop();
+    viewport()->update(CaretRect());
+}
+
+void TextView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    RestartBlink();
+    viewport()->update();
+}
+
+void TextView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    blinkTimer.stop();
+    viewport()->update();
+}
+
+void TextView::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == blinkTimer.timerId()) {
+        // Only the caret's rectangle is painted again; no row is laid out anew.
+        caretShown = !caretShown;
+        viewport()->update(CaretRect());
+    } else if (event->timerId() == estimateTimer.timerId()) {
+        RefineEstimate();
+    } else if (event->timerId() == scrollTimer.timerId()) {
+        const qreal y = lastMousePoint.y();
+        const int rows =
+            y < 0 ? -1 - int(-y) / RowHeight() : 1 + int(y - viewport()->height()) / RowHeight();
+        ScrollRows(rows);
+        SyncScrollBar();
+        ExtendSelectionTo(lastMousePoint);
+    } else {
+        QAbstractScrollArea::timerEvent(event);
+    }
+}
+
+// Colours and font ------------------------------------------------------------------------
+
+void TextView::SetBackColor(qint32 value) {
+    backColor = value;
+    ApplyColors();
+}
+
+void TextView::SetForeColor(qint32 value) {
+    foreColor = value;
+    ApplyColors();
+}
+
+void TextView::ApplyColors() {
+    // Desktop colours are looked up in the application's palette, so they follow it.
+    const QPalette desktop = QApplication::palette();
+    QPalette own = palette();
+    own.setColor(QPalette::Base, ColorFromValue(backColor, desktop));
+    own.setColor(QPalette::Text, ColorFromValue(foreColor, desktop));
+    setPalette(own);
+    viewport()->update();
+}
+
+QString TextView::FontName() const {
+    return font().families().value(0, font().family());
+}
+
+float TextView::FontSize() const {
+    return float(font().pointSizeF());
+}
+
+void TextView::SetFontName(const QString& face) {
+    setFont(EditorFont(face, FontSize()));
+}
+
+void TextView::SetFontSize(float points) {
+    QFont sized = font();
+    sized.setPointSizeF(points);
+    setFont(sized);
+}

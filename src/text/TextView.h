@@ -1,0 +1,233 @@
+#pragma once
+
+#include "text/LineLayouts.h"
+#include "text/TextBuffer.h"
+#include "text/UndoHistory.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QKeySequence>
+#include <QList>
+#include <QMimeData>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QMenu;
+
+// The editor's text area: a buffer, its undo history, and a view that lays out only the rows
+// it shows. Positions are UTF-16 offsets into the text, a line break is one '\n'. It keeps its
+// colours as colour values, so a reference to a desktop colour follows the palette; it keeps
+// the face name it was given even when that face is missing; and it leaves the window's
+// shortcut keys to the window's commands.
+class TextView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TextView(QWidget* parent = nullptr);
+    ~TextView() override;
+
+    const TextBuffer& Buffer() const { return buffer; }
+    QString Text() const { return buffer.Text(); }
+    // Replaces the whole text; the undo history starts again and the caret goes to the start.
+    void SetText(QString text);
+    bool IsEmpty() const { return buffer.IsEmpty(); }
+
+    qsizetype Anchor() const { return anchor; }
+    qsizetype Caret() const { return caret; }
+    qsizetype SelStart() const { return qMin(anchor, caret); }
+    qsizetype SelLength() const { return qAbs(caret - anchor); }
+    bool HasSelection() const { return anchor != caret; }
+    QString SelText() const { return buffer.Text(SelStart(), SelLength()); }
+    // Both ends are kept inside the text; the caret is scrolled into view.
+    void SetSelection(qsizetype newAnchor, qsizetype newCaret);
+
+    // Replaces the selection, or nothing at the caret, with the text; the caret then stands
+    // after it with nothing selected, in view. A Command is one undo step of its own.
+    void ReplaceSelection(QStringView text, EditKind kind = EditKind::Command);
+    // Replaces `length` characters at `position`. The selection's ends move with the text
+    // around them (an end inside the range goes after the new text); the view does not scroll.
+    void Replace(qsizetype position, qsizetype length, QStringView text,
+                 EditKind kind = EditKind::Command);
+    // Runs an edit made on the buffer itself (Replace All builds the new text and swaps it
+    // in); the change it returns, if any, is shown and recorded as one undo step.
+    void EditBuffer(const std::function<std::optional<TextChange>(TextBuffer&)>& edit);
+    // Changes made between these two are undone and redone as one step.
+    void BeginCommand() { history.BeginStep(); }
+    void EndCommand() { history.EndStep(); }
+
+    bool CanUndo() const { return history.CanUndo(); }
+    bool CanRedo() const { return history.CanRedo(); }
+    void Undo();
+    void Redo();
+    void Cut();
+    void Copy();
+    void Paste();
+    void DeleteSelection();
+    void SelectAll();
+
+    qint32 BackColor() const { return backColor; }
+    qint32 ForeColor() const { return foreColor; }
+    void SetBackColor(qint32 value);
+    void SetForeColor(qint32 value);
+    QString FontName() const;
+    float FontSize() const;
+    void SetFontName(const QString& face);
+    void SetFontSize(float points);
+
+    // Keys that belong to the window's commands: they never act in the view itself, also
+    // while their command is disabled.
+    void SetReservedShortcuts(const QList<QKeySequence>& keys) { reserved = keys; }
+
+    // The position under a point of the viewport; below the last row, the end of the text.
+    qsizetype PositionAt(QPointF point);
+    // The caret's rectangle in viewport coordinates, empty while it is out of view.
+    QRect CaretRect();
+    // The rectangle of the character at a position, in viewport coordinates.
+    QRect CharacterRect(qsizetype position);
+    // The first row shown.
+    RowRef TopRow() const { return top; }
+    qsizetype FirstVisiblePosition();
+    int VisibleRows() const;
+    void EnsureCaretVisible();
+    // Whether idle time is still spent sampling how the text wraps, to refine the scroll bar.
+    bool RefiningEstimate() const { return estimateTimer.isActive(); }
+
+    const LineLayouts& Layouts() const { return layouts; }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    // The edit menu of the view, built for the present state; the caller owns it.
+    QMenu* CreateContextMenu(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    // After every change of the text, typed, pasted, undone or set by the program.
+    void Change();
+    // Every key press that reaches the view: a key code and the shift state (KeyCodes.h).
+    void KeyDown(int keyCode, int shift);
+    void SelectionChanged();
+    // After every change, with the change as made on the buffer.
+    void TextChanged(const TextChange& change);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class TextViewAccessible;
+
+    // Layout and rows.
+    const LineLayouts::Piece& PieceOf(const RowRef& row);
+    RowRef RowOf(qsizetype position);
+    bool NextRow(RowRef& row);
+    bool PreviousRow(RowRef& row);
+    qsizetype SegmentCount(qsizetype line) const;
+    QTextLine TextLineOf(const RowRef& row);
+    // Rows from the top row down to `row`, or -1 when it is not within `limit` rows of it.
+    int RowsFromTop(const RowRef& row, int limit);
+    void Relayout();
+    // Repaints the rows of a line of one segment, when they are in view.
+    void UpdateLine(qsizetype line, int rows);
+    // Repaints the rows in view from the one before the position's down.
+    void UpdateFrom(qsizetype position);
+    int RowHeight() const { return layouts.RowHeight(); }
+    qreal TextLeft() const;
+
+    // Scrolling.
+    double EstimatedRowsBefore(qsizetype position) const;
+    void SyncScrollBar();
+    void ScrollRows(int rows);
+    void JumpToScrollValue(int value);
+    void KeepEndInView();
+    void StartRefiningEstimate();
+    void RefineEstimate();
+
+    // Editing.
+    void ApplyChange(const TextChange& change);
+    void SetCaret(qsizetype position, bool select);
+    void MoveCaret(qsizetype position, bool select);
+    void TypeText(const QString& text);
+    void InsertAt(qsizetype position, const QString& text);
+    void AfterCaretMoved(bool selectionChanged);
+    void OfferPrimarySelection();
+    QString PrimaryText() const;
+
+    // Keys.
+    bool HandleEditKey(QKeyEvent* event);
+    bool HandleMoveKey(QKeyEvent* event);
+    bool IsReserved(const QKeyEvent* event) const;
+    bool Handles(QKeyEvent* event) const;
+    qsizetype VisualNeighbour(qsizetype position, bool right);
+    qsizetype WordNeighbour(qsizetype position, bool forward);
+    qsizetype NextGrapheme(qsizetype position);
+    qsizetype PreviousCodePoint(qsizetype position) const;
+    qsizetype RowStartOf(qsizetype position);
+    qsizetype RowEndOf(qsizetype position);
+    qsizetype VerticalNeighbour(qsizetype position, int rows);
+    qsizetype PositionInRow(const RowRef& row, qreal x);
+    qreal CaretX();
+
+    // Mouse.
+    // The word (or the run of blanks or the character) around a position.
+    std::pair<qsizetype, qsizetype> WordAround(qsizetype position);
+    void SelectLineAt(qsizetype position);
+    void StartDrag();
+    void ExtendSelectionTo(QPointF point);
+    void DropText(QDropEvent* event);
+
+    // Colours.
+    void ApplyColors();
+    void RestartBlink();
+
+    // Accessibility.
+    void NotifyAccessible(const TextChange& change);
+    void NotifyAccessibleCaret();
+
+    TextBuffer buffer;
+    UndoHistory history;
+    LineLayouts layouts;
+    RowRef top;
+    qsizetype lineCount = 1; // the buffer's, as the view last saw it
+    qsizetype anchor = 0;
+    qsizetype caret = 0;
+    qreal preferredX = -1;
+    double scrollRate = -1; // rows per character the scroll bar counts with; -1: not yet
+    bool syncingBar = false;
+    int barValue = 0;
+
+    qint32 backColor;
+    qint32 foreColor;
+    QList<QKeySequence> reserved;
+
+    QBasicTimer blinkTimer;
+    bool caretShown = true;
+    QBasicTimer scrollTimer;
+    QBasicTimer estimateTimer;
+    QPointF lastMousePoint;
+    bool mouseSelecting = false;
+    // After a double click, dragging selects whole words from this one on.
+    std::pair<qsizetype, qsizetype> wordSelected{-1, -1};
+    bool dragPending = false;
+    QPointF dragStart;
+    qsizetype dropPosition = -1;
+    bool droppedInside = false;
+    QPointer<QMimeData> offeredSelection;
+    qint64 lastDoubleClick = 0;
+    QPointF doubleClickPoint;
+};

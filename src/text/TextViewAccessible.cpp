@@ -1,0 +1,260 @@
+#include "text/TextViewAccessible.h"
+
+#include "text/TextView.h"
+
+#include <QTextBoundaryFinder>
+
+namespace {
+
+// Words and sentences are looked for within this reach of the offset, inside its line.
+constexpr qsizetype BoundaryReach = 2048;
+
+QAccessibleInterface* Build(const QString& className, QObject* object) {
+    if (className == QLatin1String("TextView") && object && object->isWidgetType())
+        return new TextViewAccessible(static_cast<TextView*>(object));
+    return nullptr;
+}
+
+TextViewAnnouncer::Listener listener = nullptr;
+
+} // namespace
+
+void TextViewAnnouncer::SetListener(Listener newListener) {
+    listener = newListener;
+}
+
+bool TextViewAnnouncer::Listening() {
+    return listener || QAccessible::isActive();
+}
+
+void TextViewAnnouncer::Announce(QAccessibleEvent* event) {
+    if (listener)
+        listener(event);
+    else
+        QAccessible::updateAccessibility(event);
+}
+
+TextViewAccessible::TextViewAccessible(TextView* view)
+    : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+void TextViewAccessible::Install() {
+    static const bool installed = [] {
+        QAccessible::installFactory(Build);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+TextView* TextViewAccessible::View() const {
+    return static_cast<TextView*>(widget());
+}
+
+void* TextViewAccessible::interface_cast(QAccessible::InterfaceType type) {
+    switch (type) {
+    case QAccessible::TextInterface:
+        return static_cast<QAccessibleTextInterface*>(this);
+    case QAccessible::EditableTextInterface:
+        return static_cast<QAccessibleEditableTextInterface*>(this);
+    case QAccessible::ValueInterface:
+        return static_cast<QAccessibleValueInterface*>(this);
+    default:
+        return QAccessibleWidget::interface_cast(type);
+    }
+}
+
+QAccessible::State TextViewAccessible::state() const {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.editable = true;
+    state.multiLine = true;
+    state.selectableText = true;
+    state.focusable = true;
+    return state;
+}
+
+QString TextViewAccessible::text(QAccessible::Text kind) const {
+    if (kind == QAccessible::Value)
+        return View()->Text();
+    return QAccessibleWidget::text(kind);
+}
+
+void TextViewAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
+    *startOffset = *endOffset = 0;
+    if (selectionIndex != 0 || !View()->HasSelection())
+        return;
+    *startOffset = int(View()->SelStart());
+    *endOffset = int(View()->SelStart() + View()->SelLength());
+}
+
+int TextViewAccessible::selectionCount() const {
+    return View()->HasSelection() ? 1 : 0;
+}
+
+void TextViewAccessible::addSelection(int startOffset, int endOffset) {
+    setSelection(0, startOffset, endOffset);
+}
+
+void TextViewAccessible::removeSelection(int selectionIndex) {
+    if (selectionIndex == 0)
+        View()->SetSelection(View()->Caret(), View()->Caret());
+}
+
+void TextViewAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
+    if (selectionIndex == 0)
+        View()->SetSelection(startOffset, endOffset);
+}
+
+int TextViewAccessible::cursorPosition() const {
+    return int(View()->Caret());
+}
+
+void TextViewAccessible::setCursorPosition(int position) {
+    View()->SetSelection(position, position);
+}
+
+QString TextViewAccessible::text(int startOffset, int endOffset) const {
+    const qsizetype length = View()->Buffer().Length();
+    const qsizetype from = qBound(qsizetype(0), qsizetype(startOffset), length);
+    const qsizetype to = qBound(from, qsizetype(endOffset), length);
+    return View()->Buffer().Text(from, to - from);
+}
+
+int TextViewAccessible::characterCount() const {
+    return int(View()->Buffer().Length());
+}
+
+std::pair<int, int> TextViewAccessible::UnitAt(int offset,
+                                               QAccessible::TextBoundaryType boundaryType) const {
+    const TextBuffer& buffer = View()->Buffer();
+    const qsizetype length = buffer.Length();
+    const qsizetype at = qBound(qsizetype(0), qsizetype(offset), length);
+    const qsizetype line = buffer.LineOf(at);
+    const qsizetype lineStart = buffer.LineStart(line);
+    const qsizetype lineEnd = lineStart + buffer.LineLength(line);
+    switch (boundaryType) {
+    case QAccessible::NoBoundary:
+        return {0, int(length)};
+    case QAccessible::LineBoundary:
+    case QAccessible::ParagraphBoundary:
+        return {int(lineStart), int(lineEnd < length ? lineEnd + 1 : lineEnd)};
+    default:
+        break;
+    }
+    if (at == lineEnd)
+        return {int(at), int(at < length ? at + 1 : at)};
+    const qsizetype from = qMax(lineStart, at - BoundaryReach);
+    const qsizetype to = qMin(lineEnd, at + BoundaryReach);
+    const QTextBoundaryFinder::BoundaryType kind =
+        boundaryType == QAccessible::CharBoundary   ? QTextBoundaryFinder::Grapheme
+        : boundaryType == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
+                                                    : QTextBoundaryFinder::Sentence;
+    const QString window = buffer.Text(from, to - from);
+    QTextBoundaryFinder finder(kind, window);
+    finder.setPosition(at - from);
+    qsizetype start = finder.isAtBoundary() ? at - from : finder.toPreviousBoundary();
+    finder.setPosition(at - from);
+    qsizetype end = finder.toNextBoundary();
+    if (start < 0)
+        start = 0;
+    if (end < 0)
+        end = window.size();
+    return {int(from + start), int(from + end)};
+}
+
+QString TextViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                         int* startOffset, int* endOffset) const {
+    const auto [start, end] = UnitAt(offset, boundaryType);
+    *startOffset = start;
+    *endOffset = end;
+    return text(start, end);
+}
+
+QString TextViewAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                             int* startOffset, int* endOffset) const {
+    const int start = UnitAt(offset, boundaryType).first;
+    if (start <= 0) {
+        *startOffset = *endOffset = -1;
+        return QString();
+    }
+    return textAtOffset(start - 1, boundaryType, startOffset, endOffset);
+}
+
+QString TextViewAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                            int* startOffset, int* endOffset) const {
+    const int end = UnitAt(offset, boundaryType).second;
+    if (end >= characterCount()) {
+        *startOffset = *endOffset = -1;
+        return QString();
+    }
+    return textAtOffset(end, boundaryType, startOffset, endOffset);
+}
+
+QRect TextViewAccessible::characterRect(int offset) const {
+    const QRect local = View()->CharacterRect(offset);
+    if (local.isNull())
+        return QRect();
+    return QRect(View()->viewport()->mapToGlobal(local.topLeft()), local.size());
+}
+
+int TextViewAccessible::offsetAtPoint(const QPoint& point) const {
+    return int(View()->PositionAt(View()->viewport()->mapFromGlobal(QPointF(point))));
+}
+
+void TextViewAccessible::scrollToSubstring(int startIndex, int endIndex) {
+    View()->SetSelection(startIndex, endIndex);
+}
+
+QString TextViewAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
+    *startOffset = *endOffset = offset;
+    return QString();
+}
+
+void TextViewAccessible::deleteText(int startOffset, int endOffset) {
+    View()->Replace(startOffset, endOffset - startOffset, QStringView());
+}
+
+void TextViewAccessible::insertText(int offset, const QString& text) {
+    View()->Replace(offset, 0, text);
+}
+
+void TextViewAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
+    View()->Replace(startOffset, endOffset - startOffset, text);
+}
+
+QVariant TextViewAccessible::currentValue() const {
+    return View()->Text();
+}
+
+void TextViewAccessible::setCurrentValue(const QVariant& value) {
+    View()->SetText(value.toString());
+}
+
+// The view's side: telling an active screen reader of edits and caret moves.
+
+void TextView::NotifyAccessible(const TextChange& change) {
+    if (!TextViewAnnouncer::Listening())
+        return;
+    const int position = int(change.Position);
+    if (!change.Removed.isEmpty() && !change.Inserted.isEmpty()) {
+        QAccessibleTextUpdateEvent event(this, position, change.Removed, change.Inserted);
+        TextViewAnnouncer::Announce(&event);
+    } else if (!change.Removed.isEmpty()) {
+        QAccessibleTextRemoveEvent event(this, position, change.Removed);
+        TextViewAnnouncer::Announce(&event);
+    } else if (!change.Inserted.isEmpty()) {
+        QAccessibleTextInsertEvent event(this, position, change.Inserted);
+        TextViewAnnouncer::Announce(&event);
+    }
+    NotifyAccessibleCaret();
+}
+
+void TextView::NotifyAccessibleCaret() {
+    if (!TextViewAnnouncer::Listening())
+        return;
+    if (HasSelection()) {
+        QAccessibleTextSelectionEvent selection(this, int(SelStart()),
+                                                int(SelStart() + SelLength()));
+        TextViewAnnouncer::Announce(&selection);
+    }
+    QAccessibleTextCursorEvent cursor(this, int(caret));
+    TextViewAnnouncer::Announce(&cursor);
+}

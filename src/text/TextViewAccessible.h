@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAccessibleWidget>
+
+class TextView;
+
+// Where a view's accessibility events go: to QAccessible while the platform has accessibility
+// on, or to a listener of one's own (tests, where the platform has none).
+namespace TextViewAnnouncer {
+using Listener = void (*)(QAccessibleEvent* event);
+void SetListener(Listener listener);
+bool Listening();
+void Announce(QAccessibleEvent* event);
+} // namespace TextViewAnnouncer
+
+// What a screen reader sees of a TextView: its text, caret and selection, and edits made
+// through it. Boundaries are found in the text around the offset asked for, never by copying
+// the whole text.
+class TextViewAccessible : public QAccessibleWidget,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface,
+                           public QAccessibleValueInterface {
+public:
+    explicit TextViewAccessible(TextView* view);
+
+    // Makes QAccessible build this interface for every TextView; safe to call more than once.
+    static void Install();
+
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    QAccessible::State state() const override;
+    QString text(QAccessible::Text kind) const override;
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+    int selectionCount() const override;
+    void addSelection(int startOffset, int endOffset) override;
+    void removeSelection(int selectionIndex) override;
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+    QString text(int startOffset, int endOffset) const override;
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                             int* startOffset, int* endOffset) const override;
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                            int* startOffset, int* endOffset) const override;
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                         int* endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int startIndex, int endIndex) override;
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+    void deleteText(int startOffset, int endOffset) override;
+    void insertText(int offset, const QString& text) override;
+    void replaceText(int startOffset, int endOffset, const QString& text) override;
+
+    QVariant currentValue() const override;
+    void setCurrentValue(const QVariant& value) override;
+    QVariant maximumValue() const override { return QVariant(); }
+    QVariant minimumValue() const override { return QVariant(); }
+    QVariant minimumStepSize() const override { return QVariant(); }
+
+private:
+    TextView* View() const;
+    // The range of the boundary unit that holds the offset.
+    std::pair<int, int> UnitAt(int offset, QAccessible::TextBoundaryType boundaryType) const;
+};

@@ -1,0 +1,239 @@
+#include "BufferModel.h"
+#include "search/FindRule.h"
+#include "text/BufferSearch.h"
+#include "text/TextBuffer.h"
+#include "text/UndoHistory.h"
+
+#include <QTest>
+
+namespace {
+const QString Deseret = QString::fromUcs4(U"\U00010400"); // folds to U+10428
+const QString DeseretSmall = QString::fromUcs4(U"\U00010428");
+const QStringList Alphabet = {"a",    "A",     "b",          "B",          "\n",
+                              "\r\n", Deseret, DeseretSmall, u"\u00c9"_qs, u"\u00e9"_qs};
+const QList<qsizetype> PieceSizes = {2, 3, 5, TextBuffer().PieceSize()};
+
+// The find rule over a plain text and a term as typed.
+qsizetype FindFrom(QStringView text, QStringView term, qsizetype start, qint16 mode) {
+    return FindFrom(ComparisonForm(text, mode), ComparisonForm(term, mode), start);
+}
+
+// Replace All over a plain text, from the occurrences the find rule gives.
+QString ReplaceAll(const QString& text, const QString& term, const QString& replacement,
+                   qint16 mode) {
+    QString result;
+    qsizetype copied = 0;
+    for (qsizetype start : OccurrencesToReplace(text, ComparisonForm(text, mode),
+                                                ComparisonForm(term, mode), replacement)) {
+        result += QStringView(text).mid(copied, start - copied) + replacement;
+        copied = start + term.size();
+    }
+    return result + QStringView(text).mid(copied);
+}
+} // namespace
+
+class tst_BufferSearch : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void findAgreesWithTheFindRule_data();
+    void findAgreesWithTheFindRule();
+    void randomFindsAgreeWithTheFindRule();
+    void searchAgreesWithSearchFrom();
+    void replaceAllAgreesWithTheFindRule_data();
+    void replaceAllAgreesWithTheFindRule();
+    void randomReplaceAllsAgreeWithTheFindRule();
+    void replaceAllIsUndoneInOneStep();
+    void replaceAllSwapsTextsWithoutCopying();
+};
+
+void tst_BufferSearch::findAgreesWithTheFindRule_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("term");
+    QTest::newRow("term across pieces") << "xxabcdefxx"
+                                        << "abcdef";
+    QTest::newRow("term longer than the text") << "abc"
+                                               << "abcd";
+    QTest::newRow("non-overlapping aa") << "aaaa"
+                                        << "aa";
+    QTest::newRow("empty term") << "abc" << QString();
+    QTest::newRow("empty text") << QString() << "a";
+    QTest::newRow("case") << "xAbCx abc"
+                          << "aBc";
+    QTest::newRow("CR LF") << "a\r\nb\nc\r\n"
+                           << "\r\n";
+    QTest::newRow("pair folds across pieces")
+        << "x" + Deseret + "y" + Deseret << DeseretSmall + "y";
+    QTest::newRow("half a pair") << "x" + Deseret + Deseret << Deseret.right(1);
+    QTest::newRow("repetitive") << QString(300, u'a') + "b" << QString(40, u'a') + "b";
+}
+
+void tst_BufferSearch::findAgreesWithTheFindRule() {
+    QFETCH(QString, text);
+    QFETCH(QString, term);
+    for (qsizetype pieceSize : PieceSizes) {
+        const TextBuffer buffer(text, pieceSize);
+        for (qint16 mode : {0, 1})
+            for (qsizetype start = 0; start <= text.size() + 1; ++start)
+                QVERIFY2(FindInBuffer(buffer, term, start, mode) ==
+                             FindFrom(text, term, start, mode),
+                         qPrintable(QStringLiteral("pieces %1, mode %2, start %3")
+                                        .arg(pieceSize)
+                                        .arg(mode)
+                                        .arg(start)));
+    }
+}
+
+void tst_BufferSearch::randomFindsAgreeWithTheFindRule() {
+    QRandomGenerator random(31);
+    for (int round = 0; round < 300; ++round) {
+        const QString text = BufferModel::RandomText(random, Alphabet, random.bounded(60));
+        const qsizetype from = random.bounded(text.size() + 1);
+        const QString term = random.bounded(4) == 0
+                                 ? BufferModel::RandomText(random, Alphabet, random.bounded(4))
+                                 : text.mid(from, random.bounded(6));
+        const TextBuffer buffer(text, PieceSizes.at(random.bounded(PieceSizes.size())));
+        for (qint16 mode : {0, 1})
+            for (qsizetype start = 0; start <= text.size() + 1; ++start)
+                if (FindInBuffer(buffer, term, start, mode) != FindFrom(text, term, start, mode))
+                    QFAIL(
+                        qPrintable(QStringLiteral("text %1, term %2, start %3, mode %4, pieces %5")
+                                       .arg(text.toUtf8().toHex(), term.toUtf8().toHex())
+                                       .arg(start)
+                                       .arg(mode)
+                                       .arg(buffer.PieceSize())));
+    }
+}
+
+void tst_BufferSearch::searchAgreesWithSearchFrom() {
+    QRandomGenerator random(32);
+    for (int round = 0; round < 200; ++round) {
+        const QString text = BufferModel::RandomText(random, Alphabet, random.bounded(40));
+        const QString term = BufferModel::RandomText(random, Alphabet, random.bounded(3));
+        const TextBuffer buffer(text, 3);
+        for (qint16 mode : {0, 1}) {
+            for (qsizetype cnt = 1; cnt <= text.size() + 2; ++cnt) {
+                const SearchStep expected =
+                    SearchFrom(ComparisonForm(text, mode), ComparisonForm(term, mode), cnt);
+                const SearchStep step = SearchBuffer(buffer, term, cnt, mode);
+                QCOMPARE(step.Found, expected.Found);
+                QCOMPARE(step.Cnt, expected.Cnt);
+            }
+        }
+    }
+}
+
+void tst_BufferSearch::replaceAllAgreesWithTheFindRule_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<qint16>("mode");
+    QTest::newRow("banana") << "banana"
+                            << "a"
+                            << "aa" << qint16(0);
+    QTest::newRow("ababab") << "ababab"
+                            << "ab"
+                            << "x" << qint16(0);
+    QTest::newRow("last character") << "bb"
+                                    << "b"
+                                    << "X" << qint16(0);
+    QTest::newRow("no overlap") << "aaa"
+                                << "aa"
+                                << "X" << qint16(0);
+    QTest::newRow("inside words") << "cat catalog"
+                                  << "cat"
+                                  << "dog" << qint16(0);
+    QTest::newRow("any case") << "cat Cat CAT"
+                              << "CAT"
+                              << "dog" << qint16(1);
+    QTest::newRow("same text") << "abc abc"
+                               << "abc"
+                               << "abc" << qint16(0);
+    QTest::newRow("same text in another case") << "ABC abc"
+                                               << "abc"
+                                               << "abc" << qint16(1);
+    QTest::newRow("no occurrence") << "abc"
+                                   << "x"
+                                   << "y" << qint16(0);
+    QTest::newRow("empty term") << "abc" << QString() << "y" << qint16(0);
+    QTest::newRow("line breaks") << "a\r\nb\r\n"
+                                 << "\r\n"
+                                 << "\n"
+                                 << qint16(0);
+    QTest::newRow("pairs") << Deseret + "a" + DeseretSmall << DeseretSmall << "x" << qint16(1);
+}
+
+void tst_BufferSearch::replaceAllAgreesWithTheFindRule() {
+    QFETCH(QString, text);
+    QFETCH(QString, term);
+    QFETCH(QString, replacement);
+    QFETCH(qint16, mode);
+    const QString expected = ReplaceAll(text, term, replacement, mode);
+    for (qsizetype pieceSize : PieceSizes) {
+        TextBuffer buffer(text, pieceSize);
+        const std::optional<TextChange> change =
+            ReplaceAllInBuffer(buffer, term, replacement, mode);
+        QCOMPARE(buffer.Text(), expected);
+        QCOMPARE(change.has_value(), expected != text);
+        if (change) {
+            QCOMPARE(change->Position, 0);
+            QCOMPARE(change->Removed, text);
+            QCOMPARE(change->Inserted, expected);
+        }
+    }
+}
+
+void tst_BufferSearch::randomReplaceAllsAgreeWithTheFindRule() {
+    QRandomGenerator random(33);
+    for (int round = 0; round < 500; ++round) {
+        const QString text = BufferModel::RandomText(random, Alphabet, random.bounded(60));
+        const QString term = BufferModel::RandomText(random, Alphabet, random.bounded(3) + 1);
+        const QString replacement = BufferModel::RandomText(random, Alphabet, random.bounded(4));
+        const qint16 mode = qint16(random.bounded(2));
+        TextBuffer buffer(text, PieceSizes.at(random.bounded(PieceSizes.size())));
+        const std::optional<TextChange> change =
+            ReplaceAllInBuffer(buffer, term, replacement, mode);
+        const QString expected = ReplaceAll(text, term, replacement, mode);
+        if (buffer.Text() != expected || change.has_value() != (expected != text))
+            QFAIL(qPrintable(
+                QStringLiteral("text %1, term %2, replacement %3, mode %4, pieces %5")
+                    .arg(text.toUtf8().toHex(), term.toUtf8().toHex(), replacement.toUtf8().toHex())
+                    .arg(mode)
+                    .arg(buffer.PieceSize())));
+    }
+}
+
+void tst_BufferSearch::replaceAllIsUndoneInOneStep() {
+    const QString text = QStringLiteral("one cat, two cats\n").repeated(2000);
+    TextBuffer buffer(text, 64);
+    UndoHistory history;
+    std::optional<TextChange> change = ReplaceAllInBuffer(buffer, u"cat", u"dog", 0);
+    QVERIFY(change);
+    history.Record(std::move(*change), EditKind::Command, {5, 5});
+    const QString replaced = QStringLiteral("one dog, two dogs\n").repeated(2000);
+    QCOMPARE(buffer.Text(), replaced);
+    QCOMPARE(history.Undo(buffer), (CaretSelection{5, 5}));
+    QCOMPARE(buffer.Text(), text);
+    QVERIFY(!history.CanUndo());
+    history.Redo(buffer);
+    QCOMPARE(buffer.Text(), replaced);
+}
+
+// The old and the new text are each held once: by the history and the buffer together.
+void tst_BufferSearch::replaceAllSwapsTextsWithoutCopying() {
+    const QString text = QStringLiteral("one cat, two cats\n").repeated(2000);
+    TextBuffer buffer(text);
+    UndoHistory history;
+    std::optional<TextChange> change = ReplaceAllInBuffer(buffer, u"cat", u"dog", 0);
+    QVERIFY(change);
+    QCOMPARE(change->Removed.constData(), text.constData());
+    const QChar* replaced = change->Inserted.constData();
+    QCOMPARE(buffer.Text().constData(), replaced);
+    history.Record(std::move(*change), EditKind::Command, {0, 0});
+    history.Undo(buffer);
+    QCOMPARE(buffer.Text().constData(), text.constData());
+    history.Redo(buffer);
+    QCOMPARE(buffer.Text().constData(), replaced);
+}
+
+QTEST_GUILESS_MAIN(tst_BufferSearch)
+#include "tst_BufferSearch.moc"

@@ -1,0 +1,234 @@
+#include "ViewFixture.h"
+#include "text/TextViewAccessible.h"
+
+#include <QAccessible>
+
+namespace {
+
+struct Heard {
+    QAccessible::Event Type;
+    int Position;
+    QString Removed;
+    QString Inserted;
+};
+QList<Heard> heard;
+
+void Listen(QAccessibleEvent* event) {
+    Heard entry{event->type(), -1, QString(), QString()};
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        auto* insert = static_cast<QAccessibleTextInsertEvent*>(event);
+        entry.Position = insert->changePosition();
+        entry.Inserted = insert->textInserted();
+        break;
+    }
+    case QAccessible::TextRemoved: {
+        auto* remove = static_cast<QAccessibleTextRemoveEvent*>(event);
+        entry.Position = remove->changePosition();
+        entry.Removed = remove->textRemoved();
+        break;
+    }
+    case QAccessible::TextUpdated: {
+        auto* update = static_cast<QAccessibleTextUpdateEvent*>(event);
+        entry.Position = update->changePosition();
+        entry.Removed = update->textRemoved();
+        entry.Inserted = update->textInserted();
+        break;
+    }
+    case QAccessible::TextCaretMoved:
+        entry.Position = static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition();
+        break;
+    case QAccessible::TextSelectionChanged:
+        entry.Position = static_cast<QAccessibleTextSelectionEvent*>(event)->selectionStart();
+        break;
+    default:
+        return;
+    }
+    heard.append(entry);
+}
+
+} // namespace
+
+class tst_TextViewAccessible : public QObject {
+    Q_OBJECT
+    ViewFixture f;
+
+    QAccessibleInterface* Interface() {
+        return QAccessible::queryAccessibleInterface(f.View.get());
+    }
+    QAccessibleTextInterface* TextOf() { return Interface()->textInterface(); }
+    bool HeardEvent(QAccessible::Event type, int position, const QString& removed = QString(),
+                    const QString& inserted = QString()) {
+        for (const Heard& entry : heard)
+            if (entry.Type == type && entry.Position == position && entry.Removed == removed &&
+                entry.Inserted == inserted)
+                return true;
+        return false;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        // Qt hands events to an update handler only while the platform has accessibility on;
+        // where it has none, the view's own listener hears them.
+        QAccessible::installUpdateHandler(Listen);
+        QAccessible::setActive(true);
+        if (!QAccessible::isActive())
+            TextViewAnnouncer::SetListener(Listen);
+    }
+    void init() { heard.clear(); }
+
+    void theViewIsAnEditableText();
+    void aScreenReaderReadsTheTextAndCaret();
+    void aScreenReaderMovesTheCaretAndSelection();
+    void textAroundAnOffset_data();
+    void textAroundAnOffset();
+    void typingIsAnnounced();
+    void erasingIsAnnounced();
+    void replacingIsAnnounced();
+    void caretMovesAndSelectionsAreAnnounced();
+    void undoIsAnnounced();
+    void aScreenReaderEditsTheText();
+    void theValueIsTheText();
+};
+
+void tst_TextViewAccessible::theViewIsAnEditableText() {
+    QVERIFY(f.Show(QStringLiteral("abc")));
+    QAccessibleInterface* view = Interface();
+    QVERIFY(view);
+    QCOMPARE(view->role(), QAccessible::EditableText);
+    QVERIFY(view->state().editable);
+    QVERIFY(view->state().multiLine);
+    QVERIFY(view->textInterface());
+    QVERIFY(view->editableTextInterface());
+    QVERIFY(view->valueInterface());
+}
+
+void tst_TextViewAccessible::aScreenReaderReadsTheTextAndCaret() {
+    QVERIFY(f.Show(QStringLiteral("one\ntwo")));
+    f.View->SetSelection(5, 5);
+    QCOMPARE(TextOf()->characterCount(), 7);
+    QCOMPARE(TextOf()->text(0, 7), QStringLiteral("one\ntwo"));
+    QCOMPARE(TextOf()->text(2, 5), QStringLiteral("e\nt"));
+    QCOMPARE(TextOf()->cursorPosition(), 5);
+    QCOMPARE(TextOf()->selectionCount(), 0);
+    QVERIFY(!TextOf()->characterRect(5).isEmpty());
+}
+
+void tst_TextViewAccessible::aScreenReaderMovesTheCaretAndSelection() {
+    QVERIFY(f.Show(QStringLiteral("one two")));
+    TextOf()->setCursorPosition(3);
+    QCOMPARE(f.View->Caret(), 3);
+    TextOf()->setSelection(0, 4, 7);
+    QCOMPARE(f.View->SelText(), QStringLiteral("two"));
+    int start = 0;
+    int end = 0;
+    TextOf()->selection(0, &start, &end);
+    QCOMPARE(start, 4);
+    QCOMPARE(end, 7);
+    TextOf()->removeSelection(0);
+    QCOMPARE(f.View->SelLength(), 0);
+}
+
+void tst_TextViewAccessible::textAroundAnOffset_data() {
+    QTest::addColumn<int>("boundary");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("character") << int(QAccessible::CharBoundary) << 5 << "w"
+                               << "t"
+                               << "o";
+    QTest::newRow("word") << int(QAccessible::WordBoundary) << 5 << "two"
+                          << "\n"
+                          << " ";
+    QTest::newRow("line") << int(QAccessible::LineBoundary) << 5 << "two three\n"
+                          << "one\n"
+                          << "four";
+    QTest::newRow("everything") << int(QAccessible::NoBoundary) << 5 << "one\ntwo three\nfour"
+                                << ""
+                                << "";
+}
+
+void tst_TextViewAccessible::textAroundAnOffset() {
+    QFETCH(int, boundary);
+    QFETCH(int, offset);
+    QFETCH(QString, at);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QVERIFY(f.Show(QStringLiteral("one\ntwo three\nfour")));
+    const auto type = QAccessible::TextBoundaryType(boundary);
+    int start = 0;
+    int end = 0;
+    QCOMPARE(TextOf()->textAtOffset(offset, type, &start, &end), at);
+    QCOMPARE(TextOf()->text(start, end), at);
+    QCOMPARE(TextOf()->textBeforeOffset(offset, type, &start, &end), before);
+    QCOMPARE(TextOf()->textAfterOffset(offset, type, &start, &end), after);
+}
+
+void tst_TextViewAccessible::typingIsAnnounced() {
+    QVERIFY(f.Show(QStringLiteral("ab")));
+    f.View->SetSelection(1, 1);
+    heard.clear();
+    QTest::keyClicks(f.View.get(), QStringLiteral("x"));
+    QVERIFY(HeardEvent(QAccessible::TextInserted, 1, QString(), QStringLiteral("x")));
+    QVERIFY(HeardEvent(QAccessible::TextCaretMoved, 2));
+}
+
+void tst_TextViewAccessible::erasingIsAnnounced() {
+    QVERIFY(f.Show(QStringLiteral("ab\ncd")));
+    f.View->SetSelection(3, 3);
+    heard.clear();
+    QTest::keyClick(f.View.get(), Qt::Key_Backspace);
+    QVERIFY(HeardEvent(QAccessible::TextRemoved, 2, QStringLiteral("\n")));
+    QVERIFY(HeardEvent(QAccessible::TextCaretMoved, 2));
+}
+
+void tst_TextViewAccessible::replacingIsAnnounced() {
+    QVERIFY(f.Show(QStringLiteral("abcd")));
+    f.View->SetSelection(1, 3);
+    heard.clear();
+    QTest::keyClicks(f.View.get(), QStringLiteral("x"));
+    QVERIFY(HeardEvent(QAccessible::TextUpdated, 1, QStringLiteral("bc"), QStringLiteral("x")));
+}
+
+void tst_TextViewAccessible::caretMovesAndSelectionsAreAnnounced() {
+    QVERIFY(f.Show(QStringLiteral("abcd")));
+    QTest::keyClick(f.View.get(), Qt::Key_Right);
+    QVERIFY(HeardEvent(QAccessible::TextCaretMoved, 1));
+    QTest::keyClick(f.View.get(), Qt::Key_Right, Qt::ShiftModifier);
+    QVERIFY(HeardEvent(QAccessible::TextSelectionChanged, 1));
+    QVERIFY(HeardEvent(QAccessible::TextCaretMoved, 2));
+}
+
+void tst_TextViewAccessible::undoIsAnnounced() {
+    QVERIFY(f.Show(QString()));
+    QTest::keyClicks(f.View.get(), QStringLiteral("ab"));
+    heard.clear();
+    QTest::keyClick(f.View.get(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(HeardEvent(QAccessible::TextRemoved, 0, QStringLiteral("ab")));
+    QVERIFY(HeardEvent(QAccessible::TextCaretMoved, 0));
+}
+
+void tst_TextViewAccessible::aScreenReaderEditsTheText() {
+    QVERIFY(f.Show(QStringLiteral("one two")));
+    QAccessibleEditableTextInterface* edit = Interface()->editableTextInterface();
+    edit->insertText(3, QStringLiteral(" and"));
+    QCOMPARE(f.View->Text(), QStringLiteral("one and two"));
+    edit->deleteText(0, 4);
+    QCOMPARE(f.View->Text(), QStringLiteral("and two"));
+    edit->replaceText(0, 3, QStringLiteral("or"));
+    QCOMPARE(f.View->Text(), QStringLiteral("or two"));
+    QTest::keyClick(f.View.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.View->Text(), QStringLiteral("and two"));
+}
+
+void tst_TextViewAccessible::theValueIsTheText() {
+    QVERIFY(f.Show(QStringLiteral("abc")));
+    QCOMPARE(Interface()->valueInterface()->currentValue().toString(), QStringLiteral("abc"));
+    QCOMPARE(Interface()->text(QAccessible::Value), QStringLiteral("abc"));
+    Interface()->valueInterface()->setCurrentValue(QStringLiteral("xyz"));
+    QCOMPARE(f.View->Text(), QStringLiteral("xyz"));
+}
+
+QTEST_MAIN(tst_TextViewAccessible)
+#include "tst_TextViewAccessible.moc"

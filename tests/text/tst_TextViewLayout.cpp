@@ -1,0 +1,410 @@
+#include "ViewFixture.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+class tst_TextViewLayout : public QObject {
+    Q_OBJECT
+    ViewFixture f;
+
+private Q_SLOTS:
+    void onlyTheRowsInViewAreLaidOut();
+    void aLongLineWrapsAtWordBoundaries();
+    void aWordWiderThanTheViewWrapsAnywhere();
+    void rowsWrapAtTheWidthOfTheView();
+    void aResizeLaysOutOnlyWhatIsShown();
+    void aLineOfMegabytesIsLaidOutAroundTheView();
+    void typingInALineOfMegabytesLaysOutTheVisiblePartOnly();
+    void tabsStopEveryEightBlanks();
+    void controlCharactersAreDrawnAsQtsTextWidgetsDrawThem_data();
+    void controlCharactersAreDrawnAsQtsTextWidgetsDrawThem();
+    void aCarriageReturnIsACharacterOfItsLine();
+    void theCaretBlinksWithoutLayingOut();
+    void theScrollBarStepsByRows();
+    void draggingTheScrollBarToTheEndShowsTheLastLine();
+    void theScrollBarStaysStillWhileLinesGetLaidOut();
+    void theScrollBarReachesIntoALineOfMegabytes();
+    void theRowEstimateIsRefinedInIdleTime();
+    void theScrollBarStaysStillWhileTheEstimateIsRefined();
+    void theViewIsIdleOnceLoaded();
+    void selectedTextIsPaintedWithTheHighlight();
+    void aSelectedLineBreakIsPaintedAfterItsLine();
+    void editsAboveTheViewLeaveTheShownRowsInPlace_data();
+    void editsAboveTheViewLeaveTheShownRowsInPlace();
+};
+
+void tst_TextViewLayout::onlyTheRowsInViewAreLaidOut() {
+    QVERIFY(f.Show(NumberedLines(100000)));
+    f.Paint();
+    const int shown = f.View->VisibleRows();
+    QVERIFY2(f.View->Layouts().LayoutsMade() <= 4 * shown + 8,
+             qPrintable(QString::number(f.View->Layouts().LayoutsMade())));
+    QVERIFY(f.View->Layouts().Held() <= 4 * shown + 8);
+}
+
+void tst_TextViewLayout::aLongLineWrapsAtWordBoundaries() {
+    QVERIFY(f.Show(LongLine(300), 200, 300));
+    f.Paint();
+    // The second row starts at a word, right after a blank.
+    QTest::keyClick(f.View.get(), Qt::Key_Down);
+    QTest::keyClick(f.View.get(), Qt::Key_Home);
+    const qsizetype second = f.View->Caret();
+    QVERIFY(second > 0);
+    QCOMPARE(f.View->Buffer().At(second - 1), QChar(u' '));
+    QVERIFY(f.View->CharacterRect(second).y() > 0);
+}
+
+void tst_TextViewLayout::aWordWiderThanTheViewWrapsAnywhere() {
+    QVERIFY(f.Show(QString(500, u'x'), 200, 300));
+    f.Paint();
+    QTest::keyClick(f.View.get(), Qt::Key_End);
+    const qsizetype rowEnd = f.View->Caret();
+    QVERIFY(rowEnd > 0 && rowEnd < 500);
+    QVERIFY(f.View->CharacterRect(rowEnd + 1).right() < 200);
+}
+
+void tst_TextViewLayout::rowsWrapAtTheWidthOfTheView() {
+    QVERIFY(f.Show(LongLine(600), 200, 300));
+    const auto firstRowEnd = [this] {
+        f.View->SetSelection(0, 0);
+        QTest::keyClick(f.View.get(), Qt::Key_End);
+        return f.View->Caret();
+    };
+    const qsizetype narrow = firstRowEnd();
+    f.View->resize(400, 300);
+    const qsizetype wide = firstRowEnd();
+    QVERIFY2(wide > narrow * 3 / 2, qPrintable(QStringLiteral("%1 %2").arg(narrow).arg(wide)));
+    // End stops before the blank that ends the row; the text up to it is within the view.
+    QCOMPARE(f.View->Buffer().At(wide), QChar(u' '));
+    QVERIFY(f.View->CharacterRect(wide - 1).right() < f.View->viewport()->width());
+    f.View->resize(200, 300);
+    QCOMPARE(firstRowEnd(), narrow);
+}
+
+void tst_TextViewLayout::aResizeLaysOutOnlyWhatIsShown() {
+    QVERIFY(f.Show(NumberedLines(100000)));
+    f.Paint();
+    QTest::keyClick(f.View.get(), Qt::Key_End, Qt::ControlModifier);
+    f.Paint();
+    const qsizetype before = f.View->Layouts().LayoutsMade();
+    f.View->resize(600, 300);
+    f.Paint();
+    const qsizetype made = f.View->Layouts().LayoutsMade() - before;
+    QVERIFY2(made <= 3 * f.View->VisibleRows() + 8, qPrintable(QString::number(made)));
+    QVERIFY(f.View->Layouts().Held() <= 4 * f.View->VisibleRows() + 8);
+}
+
+void tst_TextViewLayout::aLineOfMegabytesIsLaidOutAroundTheView() {
+    const QString line = LongLine(10 * 1000 * 1000);
+    QVERIFY(f.Show(line));
+    f.Paint();
+    QTest::keyClick(f.View.get(), Qt::Key_End, Qt::ControlModifier);
+    f.Paint();
+    QCOMPARE(f.View->Caret(), line.size());
+    QVERIFY(!f.View->CaretRect().isEmpty());
+    QVERIFY(f.View->Layouts().Held() <= 12);
+    // Only the segments near the view were shaped, never the line.
+    QVERIFY(f.View->Layouts().LayoutsMade() <= 16);
+}
+
+void tst_TextViewLayout::typingInALineOfMegabytesLaysOutTheVisiblePartOnly() {
+    const QString line = LongLine(10 * 1000 * 1000);
+    QVERIFY(f.Show(line));
+    f.View->SetSelection(line.size() / 2, line.size() / 2);
+    f.Paint();
+    const qsizetype before = f.View->Layouts().LayoutsMade();
+    QTest::keyClicks(f.View.get(), QStringLiteral("xyz"));
+    f.Paint();
+    QCOMPARE(f.View->Buffer().Text(line.size() / 2, 3), QStringLiteral("xyz"));
+    QCOMPARE(f.View->Caret(), line.size() / 2 + 3);
+    QVERIFY2(f.View->Layouts().LayoutsMade() - before <= 3 * 4,
+             qPrintable(QString::number(f.View->Layouts().LayoutsMade() - before)));
+}
+
+void tst_TextViewLayout::tabsStopEveryEightBlanks() {
+    QVERIFY(f.Show(QStringLiteral("\tx\nabc\tx\n        x")));
+    f.Paint();
+    const int afterTab = f.View->CharacterRect(1).x();
+    QCOMPARE(f.View->CharacterRect(7).x(), afterTab);
+    QCOMPARE(f.View->CharacterRect(17).x(), afterTab);
+}
+
+void tst_TextViewLayout::controlCharactersAreDrawnAsQtsTextWidgetsDrawThem_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("NUL") << QString::fromUtf16(u"a\u0000b");
+    QTest::newRow("SOH") << QStringLiteral("a\x01b");
+    QTest::newRow("ESC") << QStringLiteral("a\x1b");
+    QTest::newRow("DEL") << QStringLiteral("\x7f\x7f");
+}
+
+void tst_TextViewLayout::controlCharactersAreDrawnAsQtsTextWidgetsDrawThem() {
+    QFETCH(QString, text);
+    // The dark pixels of the first row, and where its third character begins.
+    const auto ink = [](const QImage& image, int top, int height) {
+        int count = 0;
+        for (int y = top; y < top + height; ++y)
+            for (int x = 0; x < 80; ++x)
+                count += qGray(image.pixel(x, y)) < 128;
+        return count;
+    };
+    QPlainTextEdit plain;
+    plain.setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
+    plain.resize(400, 100);
+    plain.setPlainText(text);
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    QVERIFY(f.Show(text));
+    f.View->clearFocus();
+    plain.clearFocus();
+    const int margin = int(plain.document()->documentMargin());
+    const QImage theirs = plain.viewport()->grab().toImage();
+    const QImage ours = f.View->viewport()->grab().toImage();
+    QCOMPARE(ink(ours, 0, f.RowHeight()), ink(theirs, margin, f.RowHeight()));
+    QVERIFY(ink(ours, 0, f.RowHeight()) > 0);
+    QCOMPARE(f.View->CharacterRect(2).x() - f.View->CharacterRect(0).x(),
+             int(plain.document()->firstBlock().layout()->lineAt(0).cursorToX(2)) - margin);
+}
+
+void tst_TextViewLayout::aCarriageReturnIsACharacterOfItsLine() {
+    // Unlike Qt's text widgets, which break the line there and lose the character.
+    QVERIFY(f.Show(QStringLiteral("a\rb\r\nc")));
+    QCOMPARE(f.View->CharacterRect(2).y(), 0);
+    QCOMPARE(f.View->CharacterRect(5).y(), f.RowHeight());
+    QCOMPARE(f.View->Text(), QStringLiteral("a\rb\r\nc"));
+}
+
+namespace {
+// Records the rectangles a widget is asked to paint.
+class PaintWatch : public QObject {
+public:
+    QList<QRect> Painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            Painted.append(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
+} // namespace
+
+void tst_TextViewLayout::theCaretBlinksWithoutLayingOut() {
+    if (QApplication::cursorFlashTime() <= 0)
+        QSKIP("the desktop does not blink the caret");
+    QVERIFY(f.Show(NumberedLines(50)));
+    if (!f.View->hasFocus())
+        QSKIP("the window did not get the focus");
+    f.View->SetSelection(30, 30);
+    f.Paint();
+    QApplication::processEvents();
+    const qsizetype before = f.View->Layouts().LayoutsMade();
+    const QRect caret = f.View->CaretRect();
+    PaintWatch watch;
+    f.View->viewport()->installEventFilter(&watch);
+    // Off and on again: two paints, of the caret alone.
+    QTRY_VERIFY(watch.Painted.size() >= 2);
+    for (const QRect& painted : watch.Painted)
+        QVERIFY2(caret.contains(painted), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                         .arg(painted.x())
+                                                         .arg(painted.y())
+                                                         .arg(painted.width())
+                                                         .arg(painted.height())));
+    QCOMPARE(f.View->Layouts().LayoutsMade(), before);
+}
+
+void tst_TextViewLayout::theScrollBarStepsByRows() {
+    QVERIFY(f.Show(NumberedLines(1000)));
+    f.Paint();
+    QScrollBar* bar = f.View->verticalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(f.View->TopRow().Line, 1);
+    const int afterStep = bar->value();
+    QVERIFY(afterStep > 0);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(f.View->TopRow().Line, 1 + f.View->VisibleRows());
+    QVERIFY(bar->value() > afterStep);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    QCOMPARE(f.View->TopRow().Line, f.View->VisibleRows());
+}
+
+void tst_TextViewLayout::draggingTheScrollBarToTheEndShowsTheLastLine() {
+    QVERIFY(f.Show(NumberedLines(1000) + QStringLiteral("\n") + LongLine(5000)));
+    f.Paint();
+    QScrollBar* bar = f.View->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    f.Paint();
+    RowRef last = f.View->TopRow();
+    // The last row of the text is on the screen.
+    const qsizetype end = f.View->Buffer().Length();
+    QVERIFY(!f.View->CharacterRect(end).isEmpty());
+    QCOMPARE(last.Line, 1000);
+    bar->setValue(0);
+    QCOMPARE(f.View->TopRow(), RowRef());
+}
+
+void tst_TextViewLayout::theScrollBarStaysStillWhileLinesGetLaidOut() {
+    // Long wrapped lines the estimate does not yet know of, far below.
+    QVERIFY(f.Show(NumberedLines(2000) + QStringLiteral("\n") + LongLine(20000)));
+    f.Paint();
+    QScrollBar* bar = f.View->verticalScrollBar();
+    bar->setValue(500);
+    f.Paint();
+    const RowRef shown = f.View->TopRow();
+    const int value = bar->value();
+    f.View->viewport()->repaint();
+    QCOMPARE(f.View->TopRow(), shown);
+    QCOMPARE(bar->value(), value);
+}
+
+void tst_TextViewLayout::theScrollBarReachesIntoALineOfMegabytes() {
+    const QString line = LongLine(10 * 1000 * 1000);
+    QVERIFY(f.Show(line));
+    f.Paint();
+    QScrollBar* bar = f.View->verticalScrollBar();
+    QVERIFY(bar->maximum() > 1000);
+    bar->setValue(bar->maximum() / 2);
+    f.Paint();
+    const qsizetype shown = f.View->FirstVisiblePosition();
+    QVERIFY2(shown > line.size() / 4 && shown < 3 * line.size() / 4,
+             qPrintable(QString::number(shown)));
+    // Rows scroll one by one from there.
+    const int value = bar->value();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QVERIFY(f.View->FirstVisiblePosition() > shown);
+    QCOMPARE(bar->value(), value + 1);
+    bar->setValue(bar->maximum());
+    f.Paint();
+    QVERIFY(!f.View->CharacterRect(line.size()).isEmpty());
+}
+
+namespace {
+// Short lines first, then long ones that wrap: the rows shown at first mislead an estimate.
+QString ShortThenWrapped() {
+    QString text = NumberedLines(200);
+    const QString wide = LongLine(400);
+    for (int i = 0; i < 2000; ++i)
+        text += u'\n' + wide;
+    return text;
+}
+
+// Counts the timer and paint events an object receives.
+class EventCount : public QObject {
+public:
+    int Timers = 0;
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        Timers += event->type() == QEvent::Timer;
+        Paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+} // namespace
+
+void tst_TextViewLayout::theRowEstimateIsRefinedInIdleTime() {
+    QVERIFY(f.Show(ShortThenWrapped()));
+    QTRY_VERIFY(!f.View->RefiningEstimate());
+    QScrollBar* bar = f.View->verticalScrollBar();
+    const int estimated = bar->maximum() + f.View->VisibleRows();
+    // The true count: the rows of one long line, found by walking down it.
+    const qsizetype firstWide = f.View->Buffer().LineStart(200);
+    f.View->SetSelection(firstWide, firstWide);
+    int rows = 0;
+    while (f.View->Buffer().LineOf(f.View->Caret()) == 200 && rows < 100) {
+        QTest::keyClick(f.View.get(), Qt::Key_Down);
+        ++rows;
+    }
+    QVERIFY(rows > 3);
+    const int actual = 200 + 2000 * rows;
+    QVERIFY2(qAbs(estimated - actual) < actual / 10,
+             qPrintable(QStringLiteral("%1 rows estimated, %2 there").arg(estimated).arg(actual)));
+}
+
+void tst_TextViewLayout::theScrollBarStaysStillWhileTheEstimateIsRefined() {
+    QVERIFY(f.Show(ShortThenWrapped()));
+    QScrollBar* bar = f.View->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    // A new width starts the sampling again, here in the middle of the text.
+    f.View->resize(f.View->width() + 40, f.View->height());
+    QVERIFY(f.View->RefiningEstimate());
+    const RowRef shown = f.View->TopRow();
+    const int value = bar->value();
+    const int maximum = bar->maximum();
+    QTRY_VERIFY(!f.View->RefiningEstimate());
+    QCOMPARE(f.View->TopRow(), shown);
+    QCOMPARE(bar->value(), value);
+    QCOMPARE(bar->maximum(), maximum);
+    // Back at the top, the scroll bar takes up what was learnt.
+    bar->setValue(0);
+    QVERIFY(bar->maximum() != maximum);
+}
+
+void tst_TextViewLayout::theViewIsIdleOnceLoaded() {
+    QVERIFY(f.Show(ShortThenWrapped()));
+    // Without the focus the caret does not blink.
+    f.View->clearFocus();
+    QTRY_VERIFY(!f.View->RefiningEstimate());
+    QApplication::processEvents();
+    EventCount view;
+    EventCount surface;
+    f.View->installEventFilter(&view);
+    f.View->viewport()->installEventFilter(&surface);
+    const qsizetype made = f.View->Layouts().LayoutsMade();
+    QTest::qWait(300);
+    QCOMPARE(view.Timers + surface.Timers, 0);
+    QCOMPARE(surface.Paints, 0);
+    QCOMPARE(f.View->Layouts().LayoutsMade(), made);
+}
+
+void tst_TextViewLayout::selectedTextIsPaintedWithTheHighlight() {
+    QVERIFY(f.Show(QStringLiteral("MMMM")));
+    f.View->SetSelection(0, 2);
+    const QImage image = f.View->viewport()->grab().toImage();
+    const QColor highlight = f.View->palette().color(QPalette::Highlight);
+    const QPoint inside = f.View->CharacterRect(0).topLeft() + QPoint(1, 1);
+    const QPoint outside = f.View->CharacterRect(3).topLeft() + QPoint(1, 1);
+    QCOMPARE(image.pixelColor(inside), highlight);
+    QVERIFY(image.pixelColor(outside) != highlight);
+}
+
+void tst_TextViewLayout::editsAboveTheViewLeaveTheShownRowsInPlace_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("inserted");
+    QTest::newRow("lines removed") << 0 << 21 << QString();
+    QTest::newRow("lines inserted") << 7 << 0 << QStringLiteral("a\nb\nc\n");
+    QTest::newRow("lines replaced") << 7 << 14 << QStringLiteral("x\ny\nz\nw\n");
+    QTest::newRow("within a line") << 2 << 1 << QStringLiteral("xyz");
+}
+
+void tst_TextViewLayout::editsAboveTheViewLeaveTheShownRowsInPlace() {
+    QFETCH(int, position);
+    QFETCH(int, length);
+    QFETCH(QString, inserted);
+    QVERIFY(f.Show(NumberedLines(1000)));
+    f.View->verticalScrollBar()->setValue(500);
+    f.Paint();
+    const qsizetype first = f.View->FirstVisiblePosition();
+    const QString shown = f.View->Buffer().Text(first, 20);
+    f.View->Replace(position, length, inserted);
+    f.Paint();
+    QCOMPARE(f.View->Buffer().Text(f.View->FirstVisiblePosition(), 20), shown);
+    QCOMPARE(f.View->FirstVisiblePosition(), first - length + inserted.size());
+}
+
+void tst_TextViewLayout::aSelectedLineBreakIsPaintedAfterItsLine() {
+    QVERIFY(f.Show(QStringLiteral("ab\n\ncd")));
+    const QColor highlight = f.View->palette().color(QPalette::Highlight);
+    const auto highlighted = [this, highlight](qsizetype position) {
+        const QImage image = f.View->viewport()->grab().toImage();
+        return image.pixelColor(f.View->CharacterRect(position).topLeft() + QPoint(1, 1)) ==
+               highlight;
+    };
+    f.View->SetSelection(0, 2);
+    QVERIFY(!highlighted(2));
+    f.View->SetSelection(0, 4);
+    QVERIFY(highlighted(2));
+    QVERIFY(highlighted(3));
+}
+
+QTEST_MAIN(tst_TextViewLayout)
+#include "tst_TextViewLayout.moc"

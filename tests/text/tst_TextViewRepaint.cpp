@@ -1,0 +1,78 @@
+#include "ViewFixture.h"
+
+#include <QScreen>
+
+// An edit repaints only the rows it reaches; what the screen then shows must be what a full
+// paint of the view shows.
+class tst_TextViewRepaint : public QObject {
+    Q_OBJECT
+    ViewFixture f;
+
+    // The viewport as the screen holds it, after the pending paints.
+    QImage OnScreen() {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        QWidget* surface = f.View->viewport();
+        const QPoint at = surface->mapTo(f.View->window(), QPoint(0, 0));
+        const QPixmap window = f.View->screen()->grabWindow(f.View->window()->winId());
+        return window.copy(QRect(at, surface->size()))
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    QImage Painted() {
+        return f.View->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        // A blinking caret would make two pictures of one state differ.
+        QApplication::setCursorFlashTime(0);
+    }
+    void theScreenShowsTheTextAfterAnEdit_data();
+    void theScreenShowsTheTextAfterAnEdit();
+};
+
+void tst_TextViewRepaint::theScreenShowsTheTextAfterAnEdit_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("presses");
+    const QString wrapped = LongLine(60) + QStringLiteral("\nnext\nlines");
+    QTest::newRow("typing in a short line") << NumberedLines(50) << 12 << "xyz" << 0 << 0;
+    QTest::newRow("typing that wraps its line") << wrapped << 20 << "abcdefghijklm" << 0 << 0;
+    QTest::newRow("erasing that unwraps its line")
+        << wrapped << 28 << "" << int(Qt::Key_Backspace) << 10;
+    QTest::newRow("delete at the start of a wrapped row")
+        << wrapped << 24 << "" << int(Qt::Key_Delete) << 3;
+    QTest::newRow("backspace joining lines")
+        << NumberedLines(50) << 14 << "" << int(Qt::Key_Backspace) << 2;
+    QTest::newRow("return splitting a line")
+        << NumberedLines(50) << 10 << "" << int(Qt::Key_Return) << 2;
+    QTest::newRow("typing at the top of a line of megabytes")
+        << LongLine(1000 * 1000) << 3 << "xyzxyzxyzxyz" << 0 << 0;
+    QTest::newRow("erasing at the top of a line of megabytes")
+        << LongLine(1000 * 1000) << 40 << "" << int(Qt::Key_Backspace) << 8;
+}
+
+void tst_TextViewRepaint::theScreenShowsTheTextAfterAnEdit() {
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(int, presses);
+    QVERIFY(f.Show(text, 200, 200));
+    f.View->SetSelection(caret, caret);
+    QCOMPARE(OnScreen(), Painted());
+    for (QChar c : typed) {
+        QTest::keyClicks(f.View.get(), QString(c));
+        QCOMPARE(OnScreen(), Painted());
+    }
+    for (int i = 0; i < presses; ++i) {
+        QTest::keyClick(f.View.get(), Qt::Key(key));
+        QCOMPARE(OnScreen(), Painted());
+    }
+}
+
+QTEST_MAIN(tst_TextViewRepaint)
+#include "tst_TextViewRepaint.moc"

@@ -1,0 +1,113 @@
+#include "ViewFixture.h"
+#include "text/BufferSearch.h"
+
+#include <QSignalSpy>
+
+class tst_TextViewText : public QObject {
+    Q_OBJECT
+    ViewFixture f;
+
+private Q_SLOTS:
+    void theTextIsKeptAsGiven_data();
+    void theTextIsKeptAsGiven();
+    void settingTheTextStartsAfresh();
+    void replacingTheSelectionLeavesTheCaretAfterIt();
+    void aReplacementIsOneUndoStep();
+    void aCommandOfSeveralChangesIsOneUndoStep();
+    void aSelectionIsKeptInsideTheText();
+    void anEditOfTheWholeBufferIsOneUndoStep();
+};
+
+void tst_TextViewText::theTextIsKeptAsGiven_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("carriage return and line feed") << QStringLiteral("a\r\nb\r\n");
+    QTest::newRow("no-break space") << QStringLiteral("a\u00a0b");
+    QTest::newRow("control characters") << QString::fromUtf16(u"a\u0000b\u0001\u001b");
+    QTest::newRow("surrogate pairs") << QString::fromUcs4(U"\U0001F600\U00010400");
+    QTest::newRow("paragraph separator") << QStringLiteral("a\u2029b");
+}
+
+void tst_TextViewText::theTextIsKeptAsGiven() {
+    QFETCH(QString, text);
+    QVERIFY(f.Show(text));
+    f.Paint();
+    QCOMPARE(f.View->Text(), text);
+    QCOMPARE(f.View->IsEmpty(), text.isEmpty());
+}
+
+void tst_TextViewText::settingTheTextStartsAfresh() {
+    QVERIFY(f.Show(QStringLiteral("old")));
+    QTest::keyClicks(f.View.get(), QStringLiteral("x"));
+    QSignalSpy changes(f.View.get(), &TextView::Change);
+    f.View->SetText(QStringLiteral("new text"));
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(f.View->Caret(), 0);
+    QCOMPARE(f.View->SelLength(), 0);
+    QVERIFY(!f.View->CanUndo());
+    QCOMPARE(f.View->TopRow(), RowRef());
+}
+
+void tst_TextViewText::replacingTheSelectionLeavesTheCaretAfterIt() {
+    QVERIFY(f.Show(QStringLiteral("one two")));
+    f.View->SetSelection(4, 7);
+    QCOMPARE(f.View->SelText(), QStringLiteral("two"));
+    f.View->ReplaceSelection(QStringLiteral("2\n3"));
+    QCOMPARE(f.View->Text(), QStringLiteral("one 2\n3"));
+    QCOMPARE(f.View->Caret(), 7);
+    QCOMPARE(f.View->SelLength(), 0);
+}
+
+void tst_TextViewText::aReplacementIsOneUndoStep() {
+    QVERIFY(f.Show(QStringLiteral("one")));
+    f.View->SetSelection(3, 3);
+    f.View->ReplaceSelection(QStringLiteral(" two"));
+    f.View->ReplaceSelection(QStringLiteral(" three"));
+    f.View->Undo();
+    QCOMPARE(f.View->Text(), QStringLiteral("one two"));
+}
+
+void tst_TextViewText::aCommandOfSeveralChangesIsOneUndoStep() {
+    QVERIFY(f.Show(QStringLiteral("abc")));
+    f.View->BeginCommand();
+    f.View->Replace(0, 1, QStringLiteral("A"));
+    f.View->Replace(2, 1, QStringLiteral("C"));
+    f.View->EndCommand();
+    QCOMPARE(f.View->Text(), QStringLiteral("AbC"));
+    f.View->Undo();
+    QCOMPARE(f.View->Text(), QStringLiteral("abc"));
+    f.View->Redo();
+    QCOMPARE(f.View->Text(), QStringLiteral("AbC"));
+}
+
+void tst_TextViewText::aSelectionIsKeptInsideTheText() {
+    QVERIFY(f.Show(QStringLiteral("abc")));
+    f.View->SetSelection(-5, 99);
+    QCOMPARE(f.View->Anchor(), 0);
+    QCOMPARE(f.View->Caret(), 3);
+}
+
+void tst_TextViewText::anEditOfTheWholeBufferIsOneUndoStep() {
+    QVERIFY(f.Show(NumberedLines(500)));
+    f.View->verticalScrollBar()->setValue(100);
+    f.Paint();
+    QSignalSpy changes(f.View.get(), &TextView::Change);
+    f.View->EditBuffer(
+        [](TextBuffer& buffer) { return ReplaceAllInBuffer(buffer, u"line", u"row", 0); });
+    f.Paint();
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(f.View->Text(),
+             NumberedLines(500).replace(QStringLiteral("line"), QStringLiteral("row")));
+    QVERIFY(f.View->Layouts().MatchesText(f.View->Buffer()));
+    f.View->Undo();
+    f.Paint();
+    QCOMPARE(f.View->Text(), NumberedLines(500));
+    QVERIFY(f.View->Layouts().MatchesText(f.View->Buffer()));
+    // An edit that changes nothing is no step.
+    f.View->EditBuffer([](TextBuffer&) { return std::optional<TextChange>(); });
+    QCOMPARE(changes.size(), 2);
+    QVERIFY(!f.View->CanUndo());
+}
+
+QTEST_MAIN(tst_TextViewText)
+#include "tst_TextViewText.moc"

@@ -1,0 +1,334 @@
+#include "BufferModel.h"
+#include "text/TextBuffer.h"
+#include "text/UndoHistory.h"
+
+#include <QTest>
+
+namespace {
+// A buffer with a caret and a history, edited the way a text area edits: each change is made,
+// then recorded with the selection before it.
+struct Editor {
+    TextBuffer Buffer;
+    UndoHistory History;
+    CaretSelection Selection;
+
+    explicit Editor(const QString& text = {}) : Buffer(text) {}
+
+    void Change(qsizetype position, qsizetype length, const QString& inserted, EditKind kind) {
+        TextChange change{position, Buffer.Text(position, length), inserted};
+        Buffer.Remove(position, length);
+        Buffer.Insert(position, inserted);
+        const CaretSelection before = Selection;
+        Selection = {position + inserted.size(), position + inserted.size()};
+        History.Record(std::move(change), kind, before);
+    }
+    void MoveCaret(qsizetype to) {
+        Selection = {to, to};
+        History.BreakMerge();
+    }
+    void Select(qsizetype anchor, qsizetype caret) {
+        Selection = {anchor, caret};
+        History.BreakMerge();
+    }
+    void Type(const QString& text) {
+        for (QChar c : text) {
+            const qsizetype from = std::min(Selection.Anchor, Selection.Caret);
+            const qsizetype to = std::max(Selection.Anchor, Selection.Caret);
+            Change(from, to - from, QString(c), EditKind::Typing);
+        }
+    }
+    void Backspace() { Change(Selection.Caret - 1, 1, {}, EditKind::Erasing); }
+    void Delete() {
+        const qsizetype caret = Selection.Caret;
+        Change(caret, 1, {}, EditKind::Erasing);
+        Selection = {caret, caret};
+    }
+    void Paste(const QString& text) { Change(Selection.Caret, 0, text, EditKind::Command); }
+    void Undo() { Selection = History.Undo(Buffer); }
+    void Redo() { Selection = History.Redo(Buffer); }
+    QString Text() const { return Buffer.Text(); }
+};
+} // namespace
+
+class tst_UndoHistory : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void consecutiveTypingIsOneStep();
+    void typingElsewhereStartsANewStep();
+    void movingTheCaretStartsANewStep();
+    void typingOverASelectionIsOneStepWithWhatFollows();
+    void erasingMergesByKind_data();
+    void erasingMergesByKind();
+    void typingAfterErasingIsANewStep();
+    void aCommandIsAStepOfItsOwn();
+    void aGroupOfChangesIsOneStep();
+    void nestedGroupsAreOneStep();
+    void undoAndRedoRestoreTheSelection();
+    void recordingAfterUndoDropsTheRedo();
+    void appliedReportsEachChange();
+    void replaceAllIsOneCompactStep();
+    void nothingToUndoChangesNothing();
+    void randomHistoriesReturnEveryState_data();
+    void randomHistoriesReturnEveryState();
+};
+
+void tst_UndoHistory::consecutiveTypingIsOneStep() {
+    Editor editor;
+    editor.Type("hello\nworld");
+    editor.Undo();
+    QCOMPARE(editor.Text(), QString());
+    QVERIFY(!editor.History.CanUndo());
+    editor.Redo();
+    QCOMPARE(editor.Text(), "hello\nworld");
+}
+
+void tst_UndoHistory::typingElsewhereStartsANewStep() {
+    Editor editor("abc");
+    editor.Selection = {3, 3};
+    editor.Type("d");
+    editor.Selection = {0, 0}; // no BreakMerge: the history itself sees the jump
+    editor.Type("x");
+    editor.Undo();
+    QCOMPARE(editor.Text(), "abcd");
+    editor.Undo();
+    QCOMPARE(editor.Text(), "abc");
+}
+
+void tst_UndoHistory::movingTheCaretStartsANewStep() {
+    Editor editor;
+    editor.Type("ab");
+    editor.MoveCaret(2); // moved away and back: still a new step
+    editor.Type("cd");
+    editor.Undo();
+    QCOMPARE(editor.Text(), "ab");
+}
+
+void tst_UndoHistory::typingOverASelectionIsOneStepWithWhatFollows() {
+    Editor editor;
+    editor.Type("one two");
+    editor.Select(4, 7);
+    editor.Type("three");
+    QCOMPARE(editor.Text(), "one three");
+    editor.Undo();
+    QCOMPARE(editor.Text(), "one two");
+    QCOMPARE(editor.Selection, (CaretSelection{4, 7}));
+}
+
+void tst_UndoHistory::erasingMergesByKind_data() {
+    QTest::addColumn<QString>("keys");       // b Backspace, d Delete, m caret moved to where it is
+    QTest::addColumn<QStringList>("undone"); // the text after each undo
+    QTest::newRow("backspaces") << "bbb" << QStringList{"abcdef", "abcdef"};
+    QTest::newRow("deletes") << "ddd" << QStringList{"abcdef", "abcdef"};
+    QTest::newRow("backspace then delete") << "bd" << QStringList{"abcdef", "abcdef"};
+    QTest::newRow("a move between") << "bmb" << QStringList{"abdef", "abcdef"};
+}
+
+void tst_UndoHistory::erasingMergesByKind() {
+    QFETCH(QString, keys);
+    QFETCH(QStringList, undone);
+    Editor editor("abcdef");
+    editor.MoveCaret(3);
+    for (QChar key : keys) {
+        if (key == u'b')
+            editor.Backspace();
+        else if (key == u'd')
+            editor.Delete();
+        else
+            editor.MoveCaret(editor.Selection.Caret);
+    }
+    for (const QString& text : undone) {
+        editor.Undo();
+        QCOMPARE(editor.Text(), text);
+    }
+    QVERIFY(!editor.History.CanUndo());
+}
+
+void tst_UndoHistory::typingAfterErasingIsANewStep() {
+    Editor editor;
+    editor.Type("abc");
+    editor.Backspace();
+    editor.Type("x");
+    editor.Undo();
+    QCOMPARE(editor.Text(), "ab");
+    editor.Undo();
+    QCOMPARE(editor.Text(), "abc");
+    editor.Undo();
+    QCOMPARE(editor.Text(), QString());
+}
+
+void tst_UndoHistory::aCommandIsAStepOfItsOwn() {
+    Editor editor;
+    editor.Type("ab");
+    editor.Paste("PASTE");
+    editor.Type("cd");
+    editor.Paste("P2");
+    QCOMPARE(editor.Text(), "abPASTEcdP2");
+    const QStringList undone = {"abPASTEcd", "abPASTE", "ab", ""};
+    for (const QString& text : undone) {
+        editor.Undo();
+        QCOMPARE(editor.Text(), text);
+    }
+}
+
+void tst_UndoHistory::aGroupOfChangesIsOneStep() {
+    Editor editor("hello world");
+    editor.History.BeginStep();
+    editor.Change(0, 5, "HELLO", EditKind::Typing);
+    editor.Change(6, 5, "", EditKind::Erasing);
+    editor.Change(6, 0, "there", EditKind::Command);
+    editor.History.EndStep();
+    editor.Type("!"); // does not merge into the group
+    QCOMPARE(editor.Text(), "HELLO there!");
+    editor.Undo();
+    QCOMPARE(editor.Text(), "HELLO there");
+    editor.Undo();
+    QCOMPARE(editor.Text(), "hello world");
+    editor.Redo();
+    QCOMPARE(editor.Text(), "HELLO there");
+}
+
+void tst_UndoHistory::nestedGroupsAreOneStep() {
+    Editor editor;
+    editor.History.BeginStep();
+    editor.Paste("a");
+    editor.History.BeginStep();
+    editor.Paste("b");
+    editor.History.EndStep();
+    editor.Paste("c");
+    editor.History.EndStep();
+    editor.Undo();
+    QCOMPARE(editor.Text(), QString());
+    QVERIFY(!editor.History.CanUndo());
+}
+
+void tst_UndoHistory::undoAndRedoRestoreTheSelection() {
+    Editor editor("0123456789");
+    editor.Select(2, 5);
+    editor.Change(2, 3, "abcd", EditKind::Command);
+    editor.Undo();
+    QCOMPARE(editor.Selection, (CaretSelection{2, 5}));
+    editor.Redo();
+    QCOMPARE(editor.Selection, (CaretSelection{6, 6}));
+}
+
+void tst_UndoHistory::recordingAfterUndoDropsTheRedo() {
+    Editor editor;
+    editor.Type("ab");
+    editor.Undo();
+    QVERIFY(editor.History.CanRedo());
+    editor.Type("c");
+    QVERIFY(!editor.History.CanRedo());
+    editor.Redo();
+    QCOMPARE(editor.Text(), "c");
+}
+
+void tst_UndoHistory::appliedReportsEachChange() {
+    Editor editor("abc");
+    editor.History.BeginStep();
+    editor.Change(0, 1, "X", EditKind::Command);
+    editor.Change(2, 1, "YZ", EditKind::Command);
+    editor.History.EndStep();
+    QList<std::tuple<qsizetype, QString, QString>> seen;
+    editor.History.Applied = [&](const TextChange& change) {
+        seen.append({change.Position, change.Removed, change.Inserted});
+        // Each report comes after its change is made.
+        QCOMPARE(editor.Buffer.Text(change.Position, change.Inserted.size()), change.Inserted);
+    };
+    editor.Undo();
+    const QList<std::tuple<qsizetype, QString, QString>> undone = {{2, "YZ", "c"}, {0, "X", "a"}};
+    QCOMPARE(seen, undone);
+    seen.clear();
+    editor.Redo();
+    const QList<std::tuple<qsizetype, QString, QString>> redone = {{0, "a", "X"}, {2, "c", "YZ"}};
+    QCOMPARE(seen, redone);
+}
+
+void tst_UndoHistory::replaceAllIsOneCompactStep() {
+    const QString before = QStringLiteral("cat dog cat\n").repeated(1000);
+    QString after = before;
+    after.replace("cat", "lion");
+    Editor editor(before);
+    QString old = editor.Buffer.Text();
+    editor.Buffer.SetText(after);
+    editor.History.Record({0, std::move(old), after}, EditKind::Command, {0, 0});
+    editor.Undo();
+    QCOMPARE(editor.Text(), before);
+    editor.Redo();
+    QCOMPARE(editor.Text(), after);
+    editor.Undo();
+    QCOMPARE(editor.Text(), before);
+    QVERIFY(!editor.History.CanUndo());
+}
+
+void tst_UndoHistory::nothingToUndoChangesNothing() {
+    Editor editor("abc");
+    QCOMPARE(editor.History.Undo(editor.Buffer), CaretSelection{});
+    QCOMPARE(editor.History.Redo(editor.Buffer), CaretSelection{});
+    QCOMPARE(editor.Text(), "abc");
+}
+
+void tst_UndoHistory::randomHistoriesReturnEveryState_data() {
+    QTest::addColumn<quint32>("seed");
+    QTest::newRow("seed 21") << 21u;
+    QTest::newRow("seed 22") << 22u;
+    QTest::newRow("seed 23") << 23u;
+}
+
+// Each undo must give back the text as it was before the step, each redo the text after it;
+// which changes merged is read back from how many undos lead to the start.
+void tst_UndoHistory::randomHistoriesReturnEveryState() {
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    Editor editor("start\ntext");
+    QStringList done;
+    const auto fail = [&](const QString& problem) {
+        QFAIL(qPrintable(problem + " after " + done.join(", ")));
+    };
+    for (int i = 0; i < 2000; ++i) {
+        const int kind = random.bounded(12);
+        const qsizetype length = editor.Buffer.Length();
+        if (kind < 4) {
+            if (random.bounded(3) == 0)
+                editor.MoveCaret(random.bounded(length + 1));
+            const QString text = BufferModel::RandomText(random, {"a", "\n", "b"}, 1);
+            editor.Type(text);
+            done << "type " + text;
+        } else if (kind < 6 && editor.Selection.Caret > 0) {
+            editor.Backspace();
+            done << QStringLiteral("backspace");
+        } else if (kind < 7 && editor.Selection.Caret < length) {
+            editor.Delete();
+            done << QStringLiteral("delete");
+        } else if (kind < 8) {
+            const qsizetype at = random.bounded(length + 1);
+            editor.MoveCaret(at);
+            editor.Paste("[p]");
+            done << QStringLiteral("paste at %1").arg(at);
+        } else if (kind < 10 && editor.History.CanUndo()) {
+            editor.Undo();
+            done << QStringLiteral("undo");
+        } else if (editor.History.CanRedo()) {
+            editor.Redo();
+            done << QStringLiteral("redo");
+        }
+    }
+    // Undo everything: the text must come back to the start, and redoing it all to the end.
+    const QString end = editor.Text();
+    QStringList undone{end};
+    while (editor.History.CanUndo()) {
+        editor.Undo();
+        undone.prepend(editor.Text());
+    }
+    if (editor.Text() != "start\ntext")
+        fail("undoing all gave " + editor.Text());
+    for (qsizetype step = 1; editor.History.CanRedo(); ++step) {
+        editor.Redo();
+        if (editor.Text() != undone.at(step))
+            fail(QStringLiteral("redo %1 differs").arg(step));
+    }
+    if (editor.Text() != end)
+        fail("redoing all gave " + editor.Text());
+}
+
+QTEST_GUILESS_MAIN(tst_UndoHistory)
+#include "tst_UndoHistory.moc"
