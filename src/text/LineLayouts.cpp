@@ -162,12 +162,12 @@ void LineLayouts::DropLine(qsizetype line) {
     pieces.erase(pieces.lower_bound(Key(line, 0)), pieces.lower_bound(Key(line + 1, 0)));
 }
 
-void LineLayouts::Trim(const RowRef& top, const RowRef& bottom, const TextBuffer& buffer) {
+void LineLayouts::Trim(const RowRef& top, const RowRef& bottom) {
     for (auto it = pieces.begin(); it != pieces.end();) {
         const auto [line, segment] = it->first;
         bool keep = line >= top.Line - KeptLines && line <= bottom.Line + KeptLines;
         if (keep && line <= top.Line) {
-            const qsizetype last = LineSegments::Count(buffer.LineLength(line)) - 1;
+            const qsizetype last = it->second->Segments - 1;
             const qsizetype from = line == top.Line ? top.Segment : last;
             keep = segment >= from - KeptSegments;
         }

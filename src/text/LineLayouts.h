@@ -45,7 +45,7 @@ public:
     void Edited(qsizetype first, qsizetype removedLines, qsizetype insertedLines, qsizetype shift);
 
     // Keeps the layouts from a few rows before `top` to a few after `bottom`.
-    void Trim(const RowRef& top, const RowRef& bottom, const TextBuffer& buffer);
+    void Trim(const RowRef& top, const RowRef& bottom);
 
     // Text being composed by an input method, shown at `position` (none when empty).
     void SetPreedit(const TextBuffer& buffer, qsizetype position, const QString& text,

@@ -567,7 +567,7 @@ void TextView::paintEvent(QPaintEvent* event) {
         row.Row = piece.Rows - 1;
         more = NextRow(row);
     }
-    layouts.Trim(top, last, buffer);
+    layouts.Trim(top, last);
 }
 
 // Blinking --------------------------------------------------------------------------------
