@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/CommonDialog.h"
+#include "platform/Platform.h"
+
+#include <QDir>
 #include <QElapsedTimer>
 #include <QString>
 
@@ -31,9 +35,51 @@ inline void Figure(const char* name, double value, const char* unit) {
     std::fflush(stdout);
 }
 
-inline void Verdict(const char* what, bool met) {
-    std::printf("  %-48s %s\n", what, met ? "met" : "NOT MET");
-    std::fflush(stdout);
+// Whether every target checked so far was met; a benchmark's exit status.
+inline bool& AllMet() {
+    static bool met = true;
+    return met;
 }
+
+// Prints a target as met or as a MISS, and remembers a miss for the exit status.
+inline void Verdict(const char* what, bool met) {
+    std::printf("  %-64s %s\n", what, met ? "met" : "MISS");
+    std::fflush(stdout);
+    AllMet() = AllMet() && met;
+}
+
+inline int ExitStatus() {
+    return AllMet() ? 0 : 1;
+}
+
+// Platform services that show nothing: every question gets the one answer given (6 Yes or
+// 7 No), every other message box OK, and the file dialogs are cancelled.
+class SilentPlatform : public Platform {
+public:
+    explicit SilentPlatform(int answerToQuestions) : answer(answerToQuestions) {}
+    int Messages = 0;
+    int ShowMessage(const QString&, const QString&, int style) override {
+        ++Messages;
+        const int buttons = style & 0x0F;
+        return buttons == 3 || buttons == 4 ? answer : 1;
+    }
+    void ShowOpen(CommonDialog& dialog) override { dialog.FileName.clear(); }
+    void ShowSave(CommonDialog& dialog) override { dialog.FileName.clear(); }
+    bool ShowColor(CommonDialog&) override { return false; }
+    bool ShowFont(CommonDialog&) override { return false; }
+    void ClearClipboard() override {}
+    void SetClipboardText(const QString&) override {}
+    QString GetClipboardText() override { return QString(); }
+    QString LowerCase(const QString& text) override { return text.toLower(); }
+    QString UpperCase(const QString& text) override { return text.toUpper(); }
+    QString CurrentDateText() override { return QString(); }
+    QString CurrentTimeText() override { return QString(); }
+    void SendKeystrokes(const QString&) override {}
+    void OpenAddress(const QString&) override {}
+    QString ProgramFolder() override { return QDir::tempPath(); }
+
+private:
+    int answer;
+};
 
 } // namespace Bench

@@ -1,15 +1,16 @@
 // Loading and saving large documents through the main window, against the text area's own
-// setPlainText on the same text. Each figure comes from a fresh child process, so that one
+// SetText on the same text. Each figure comes from a fresh child process, so that one
 // measurement's freed memory cannot flatter the next; the median of a few runs is shown.
 //
 //   bench_files            runs every case and prints the table; fails when a target is missed
 //   bench_files CASE FILE  runs one case and prints "milliseconds peak-bytes"
 
+#include "BenchSupport.h"
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "files/Document.h"
 #include "files/DocumentFile.h"
 #include "files/DocumentFormat.h"
-#include "platform/Platform.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -27,26 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Answers Yes to every question (the large-file one) and shows nothing.
-class QuietPlatform : public Platform {
-public:
-    int ShowMessage(const QString&, const QString&, int) override { return 6; }
-    void ShowOpen(CommonDialog& dialog) override { dialog.FileName.clear(); }
-    void ShowSave(CommonDialog& dialog) override { dialog.FileName.clear(); }
-    bool ShowColor(CommonDialog&) override { return false; }
-    bool ShowFont(CommonDialog&) override { return false; }
-    void ClearClipboard() override {}
-    void SetClipboardText(const QString&) override {}
-    QString GetClipboardText() override { return QString(); }
-    QString LowerCase(const QString& text) override { return text.toLower(); }
-    QString UpperCase(const QString& text) override { return text.toUpper(); }
-    QString CurrentDateText() override { return QString(); }
-    QString CurrentTimeText() override { return QString(); }
-    void SendKeystrokes(const QString&) override {}
-    void OpenAddress(const QString&) override {}
-    QString ProgramFolder() override { return QDir::tempPath(); }
-};
 
 qint64 StatusField(const char* name) {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -81,12 +62,12 @@ void Print(const Figures& f) {
 int RunCase(const QString& name, const QString& path) {
     QTemporaryDir settingsFolder;
     SettingsStore store(settingsFolder.filePath(QStringLiteral("Tyloran.conf")));
-    QuietPlatform platform;
+    Bench::SilentPlatform platform(6); // Yes to the large-file question
     Figures f;
     QElapsedTimer timer;
-    if (name == QLatin1String("setPlainText")) {
+    if (name == QLatin1String("SetText")) {
         // The same text area as the window's, shown alike; the text already decoded and held,
-        // as setPlainText needs it. The peak counts that text.
+        // as SetText needs it. The peak counts that text.
         frmMainForm window(store, platform);
         window.show();
         QApplication::processEvents();
@@ -94,7 +75,7 @@ int RunCase(const QString& name, const QString& path) {
         const QString text = DecodedText(path);
         ResetPeak();
         timer.start();
-        window.txtClientArea->setPlainText(text);
+        window.txtClientArea->SetText(text);
         f.Milliseconds = double(timer.nsecsElapsed()) / 1e6;
         f.PeakBytes = StatusField("VmHWM:") - before;
     } else if (name == QLatin1String("LoadDocument")) {
@@ -108,7 +89,7 @@ int RunCase(const QString& name, const QString& path) {
         window.LoadDocument(path, QFileInfo(path).fileName());
         f.Milliseconds = double(timer.nsecsElapsed()) / 1e6;
         f.PeakBytes = StatusField("VmHWM:") - before;
-        if (window.FullPathToFile != path)
+        if (window.document().FullPathToFile() != path)
             return 2;
     } else if (name == QLatin1String("Save")) {
         frmMainForm window(store, platform);
@@ -122,7 +103,7 @@ int RunCase(const QString& name, const QString& path) {
         window.mnuSave_Click();
         f.Milliseconds = double(timer.nsecsElapsed()) / 1e6;
         f.PeakBytes = StatusField("VmHWM:") - before;
-        if (window.IsModified || QFileInfo(path).size() == 0)
+        if (window.document().IsModified() || QFileInfo(path).size() == 0)
             return 2;
     } else if (name == QLatin1String("repaint")) {
         // A paint after the load, as at every blink of the caret.
@@ -231,16 +212,15 @@ int RunAll() {
         WriteText(path, qint64(size) << 20, false);
         const int runs = size == 10 ? 5 : 3;
         const QList<Figures> pair =
-            Measure({QStringLiteral("setPlainText"), QStringLiteral("LoadDocument")}, path, runs);
+            Measure({QStringLiteral("SetText"), QStringLiteral("LoadDocument")}, path, runs);
         const Figures base = pair[0];
         const Figures load = pair[1];
         const double timeRatio = load.Milliseconds / base.Milliseconds;
         const double peakRatio = double(load.PeakBytes) / double(base.PeakBytes);
         const bool loadMet = timeRatio <= 1.2 && peakRatio <= 1.2 && base.Milliseconds > 0;
         met = met && loadMet;
-        std::printf("%-28s %10.1f %10.1f\n",
-                    qPrintable(QStringLiteral("setPlainText %1 MB").arg(size)), base.Milliseconds,
-                    Mb(base.PeakBytes));
+        std::printf("%-28s %10.1f %10.1f\n", qPrintable(QStringLiteral("SetText %1 MB").arg(size)),
+                    base.Milliseconds, Mb(base.PeakBytes));
         std::printf("%-28s %10.1f %10.1f   time x%.2f, peak x%.2f (<= 1.2): %s\n",
                     qPrintable(QStringLiteral("LoadDocument %1 MB").arg(size)), load.Milliseconds,
                     Mb(load.PeakBytes), timeRatio, peakRatio, loadMet ? "met" : "MISSED");

@@ -1,4 +1,5 @@
-// Cost of one keystroke in an empty document and in a 50 MB one (about a million lines).
+// Cost of one keystroke in an empty document and in a 50 MB one (about a million lines). A
+// screenful of text shows what painting the rows shown costs, whatever the document's size.
 #include "BenchSupport.h"
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
@@ -33,9 +34,7 @@ double Measure(const QString& text) {
     window.Form_Load();
     window.show();
     window.txtClientArea->SetText(text);
-    QTextCursor middle = window.txtClientArea->textCursor();
-    middle.setPosition(int(text.size() / 2));
-    window.txtClientArea->setTextCursor(middle);
+    window.txtClientArea->SetSelection(text.size() / 2, text.size() / 2);
     window.txtClientArea->setFocus();
     QTest::qWait(50);
     MicrosecondsPerKeystroke(window, 50); // warm up
@@ -51,7 +50,10 @@ int main(int argc, char* argv[]) {
     Bench::Figure("keystroke, empty document", empty, "us");
     const double large = Measure(Bench::LinesOfText(50 * 1000 * 1000));
     Bench::Figure("keystroke, 50 MB document", large, "us");
+    const double screenful = Measure(Bench::LinesOfText(50 * 100));
+    Bench::Figure("keystroke, a screenful of text", screenful, "us");
     Bench::Figure("ratio large / empty (target <= 2)", large / empty, "x");
+    Bench::Figure("ratio large / a screenful", large / screenful, "x");
     Bench::Verdict("keystroke cost within 2x", large / empty <= 2.0);
-    return 0;
+    return Bench::ExitStatus();
 }

@@ -4,7 +4,6 @@
 
 namespace {
 constexpr qsizetype NameLength = 7;
-constexpr qsizetype SeparatorAndNameLength = 10;
 } // namespace
 
 QString UntitledCaption(const QString& current) {
@@ -13,8 +12,4 @@ QString UntitledCaption(const QString& current) {
 
 QString DocumentCaption(const QString& title, const QString& current) {
     return DisplayablePath(title) + QStringLiteral(" - ") + current.right(NameLength);
-}
-
-QString TitleFromCaption(const QString& current) {
-    return current.left(qMax<qsizetype>(0, current.size() - SeparatorAndNameLength));
 }

@@ -7,5 +7,3 @@
 QString UntitledCaption(const QString& current);
 // A title's bytes that are not UTF-8 show as U+FFFD.
 QString DocumentCaption(const QString& title, const QString& current);
-// The title a "title - Tyloran" caption holds: the caption less its last 10 characters.
-QString TitleFromCaption(const QString& current);

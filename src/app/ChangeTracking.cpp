@@ -1,7 +1,9 @@
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "files/Document.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
+#include "search/SearchSession.h"
 
 #include <QAction>
 
@@ -10,29 +12,44 @@
 void frmMainForm::txtClientArea_Change() {
     // Runs at every keystroke: it asks the document, never copies the text.
     try {
-        IsModified = true;
+        document().SetModified(true);
         if (!TextIsEmpty())
             EnableSearchMenus();
     } catch (const std::bad_alloc&) {
-        IsModified = true;
-        services.ShowMessage(
-            QStringLiteral("Not enough memory available to complete this operation.") +
-                QStringLiteral("Quit one or more applications to increase available memory,") +
-                QStringLiteral("and then try again."),
-            QStringLiteral("Out Of Memory"), MessageStyle::Exclamation);
+        document().SetModified(true);
+        ShowOutOfMemory();
         // Hand the text to the clipboard so that it can be pasted elsewhere.
         services.ClearClipboard();
         services.SetClipboardText(txtClientArea->Text());
     }
 }
 
+void frmMainForm::ShowOutOfMemory() {
+    services.ShowMessage(
+        QStringLiteral("Not enough memory available to complete this operation.") +
+            QStringLiteral("Quit one or more applications to increase available memory,") +
+            QStringLiteral("and then try again."),
+        QStringLiteral("Out Of Memory"), MessageStyle::Exclamation);
+}
+
+void frmMainForm::txtClientArea_OutOfMemory() {
+    // A paint that fails fails again at once; one message is enough.
+    if (reportingOutOfMemory)
+        return;
+    reportingOutOfMemory = true;
+    ShowOutOfMemory();
+    reportingOutOfMemory = false;
+}
+
 void frmMainForm::DisableSearchMenus() {
     mnuFind->setEnabled(false);
-    mnuFindNext->setEnabled(false);
+    session->SetFindNextEnabled(false);
     mnuFindReplace->setEnabled(false);
 }
 
 void frmMainForm::EnableSearchMenus() {
     mnuFind->setEnabled(true);
     mnuFindReplace->setEnabled(true);
+    // Find Next keeps what the search last made of it.
+    mnuFindNext->setEnabled(session->FindNextEnabled());
 }

@@ -1,57 +1,43 @@
 #pragma once
 
-#include "platform/EditorFont.h"
+#include "files/DocumentContent.h"
+#include "text/TextView.h"
 
-#include <QKeySequence>
-#include <QList>
-#include <QPlainTextEdit>
-
-// The main window's text area. It keeps its colours as colour values, so a reference to a
-// desktop colour follows the palette; it keeps the face name it was given even when that face
-// is missing; and it leaves the window's shortcut keys to the window's menu commands.
-class ClientTextArea : public QPlainTextEdit {
+// The main window's text area: the text view, made safe against running out of memory. A
+// paste, a drop or a command's insertion is measured against the memory left before it is
+// made (files/LoadCost.h), and a failure while typing or painting is reported rather than
+// let through to the event loop. Its buffer holds the document's text.
+class ClientTextArea : public TextView, public DocumentContent {
     Q_OBJECT
 public:
     explicit ClientTextArea(QWidget* parent = nullptr);
 
-    // The text with each line break as one '\n'; no-break spaces and other characters as held.
-    QString Text() const;
+    // The buffer's text, each line break as '\n'.
+    QString TextToSave() const override { return Text(); }
     // Replaces the whole text; the undo history starts again.
-    void SetText(const QString& text);
-    bool IsEmpty() const;
+    void SetText(QString text) override { TextView::SetText(std::move(text)); }
+    bool IsEmpty() const override { return TextView::IsEmpty(); }
 
-    qint32 BackColor() const { return backColor; }
-    qint32 ForeColor() const { return foreColor; }
-    void SetBackColor(qint32 value);
-    void SetForeColor(qint32 value);
-
-    QString FontName() const;
-    float FontSize() const;
-    void SetFontName(const QString& face);
-    void SetFontSize(float points);
-
-    // Keys that belong to the window's commands: they never act in the text area itself,
-    // also while their command is disabled.
-    void SetReservedShortcuts(const QList<QKeySequence>& keys);
+    // TextView::ReplaceSelection as a command's step; a text there is no room for throws
+    // std::bad_alloc and changes nothing.
+    void ReplaceSelection(QStringView text);
 
 Q_SIGNALS:
-    // Every key press that reaches the text area: a key code and the shift state (KeyCodes.h).
-    void KeyDown(int keyCode, int shift);
+    // Typing, a paste, a drop or a layout ran out of memory; the text area goes on working.
+    // Emitted during a paint too, so a receiver that asks the user should be queued.
+    void OutOfMemory();
 
 protected:
-    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    bool IsReserved(const QKeyEvent* event) const;
-    void KeepLongLinesShaped();
-    void ChooseWrapFor(QStringView text, bool replacesAll);
-    void ApplyColors();
-
-    qint32 backColor;
-    qint32 foreColor;
-    QList<QKeySequence> reserved;
+    template <typename Step> void Guarded(Step step);
+    // Whether an insertion of the text may go ahead; says why not when it may not.
+    bool TakesInsertion(QStringView text);
 };

@@ -1,6 +1,6 @@
-#include "app/ClientTextArea.h"
 #include "app/WindowPlacement.h"
 #include "app/frmMainForm.h"
+#include "files/Document.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
 #include "settings/Conversions.h"
@@ -26,8 +26,8 @@ void frmMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void frmMainForm::Form_Unload(bool& cancel) {
-    const int readOnly = IsReadOnly(FullPathToFile);
-    if (IsModified && readOnly == 1) {
+    const int readOnly = IsReadOnly(document().FullPathToFile());
+    if (document().IsModified() && readOnly == 1) {
         const int answer = services.ShowMessage(
             QStringLiteral("The currently opened file is read-only and can't be saved. You may, "
                            "however still use Save As to save it with another name. Would you "
@@ -38,15 +38,14 @@ void frmMainForm::Form_Unload(bool& cancel) {
             cancel = true;
         return;
     }
-    if (!txtClientArea->IsEmpty() && IsModified) {
+    if (!document().IsEmpty() && document().IsModified()) {
         const int answer = services.ShowMessage(
             QStringLiteral(
                 "You haven't saved the file. Would you like save it now, before exiting?"),
             QStringLiteral("Save"), MessageStyle::YesNoCancel | MessageStyle::Question);
         if (answer == Answer::Yes) {
-            mnuSave_Click();
             // A save that did not happen keeps the window, and the text, open.
-            if (IsModified)
+            if (Save().What != SaveResult::Saved)
                 cancel = true;
         } else if (answer == Answer::Cancel) {
             cancel = true;
@@ -72,7 +71,7 @@ void frmMainForm::CommitSessionData(QSessionManager& manager) {
     if (manager.allowsInteraction()) {
         Form_Unload(cancel);
         manager.release();
-    } else if (IsModified && !txtClientArea->IsEmpty()) {
+    } else if (document().IsModified() && !document().IsEmpty()) {
         cancel = true; // no one to ask, and the text is not saved
     } else {
         WriteWindowPlacement();

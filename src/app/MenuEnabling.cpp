@@ -1,15 +1,16 @@
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "files/Document.h"
 #include "platform/Platform.h"
 
 #include <QAction>
 
 void frmMainForm::mnuFile_Click() {
-    mnuProperties->setEnabled(!FullPathToFile.isEmpty());
+    mnuProperties->setEnabled(!document().FullPathToFile().isEmpty());
 }
 
 void frmMainForm::mnuEdit_Click() {
-    const bool selected = txtClientArea->textCursor().hasSelection();
+    const bool selected = txtClientArea->HasSelection();
     for (QAction* item : {mnuCut, mnuCopy, mnuMakeLowerCase, mnuMakeUpperCase, mnuDelete})
         item->setEnabled(selected);
     mnuPaste->setEnabled(!services.GetClipboardText().isEmpty());

@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/WindowPlacement.h"
 #include "app/frmMainForm.h"
+#include "files/Document.h"
 #include "platform/ColorValue.h"
 #include "platform/EditorFont.h"
 #include "platform/Failure.h"
@@ -12,7 +13,7 @@
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 
-#include <exception>
+#include <new>
 
 namespace {
 
@@ -37,7 +38,7 @@ void frmMainForm::Form_Load() {
         StartupSequence();
         return;
     } catch (const Failure&) {
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
     }
     services.ShowMessage(StartupErrorText, QStringLiteral("Error Starting Application"),
                          MessageStyle::Critical);
@@ -50,7 +51,7 @@ void frmMainForm::Form_Load() {
     } catch (const Failure&) {
         // Settings are gone, so this can only be a fault of the moment; the window comes up
         // with whatever the steps reached, on its designed font and colours.
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
     }
 }
 
@@ -61,7 +62,7 @@ void frmMainForm::StartupSequence() {
     cdlMain.Flags |= CommonDialog::HideReadOnly;
     SetInitialFolder();
     mnuNew_Click();
-    IsModified = false;
+    document().SetModified(false);
     ScanNextHistorySlot();
     RefreshFileHistoryMenu();
     RestoreWindowPlacement();
@@ -94,7 +95,6 @@ void frmMainForm::OpenCommandLineFile() {
     const CommandLineFile file = FileOfCommandLine(CommandLine, FileSystemObject::CurrentFolder());
     if (file.Path.isEmpty())
         return;
-    ClickedHistoryIndex = -1;
     LoadDocument(file.Path, file.Title);
     RememberFolder(file.Folder);
 }
@@ -132,8 +132,5 @@ void frmMainForm::mnuDefaultAppWindowSettings_Click() {
     if (answer != Answer::Yes)
         return;
     setWindowState(Qt::WindowNoState);
-    SetOuterMeasure(WindowMeasure::Width, DesignedOuterWidth);
-    SetOuterMeasure(WindowMeasure::Height, DesignedOuterHeight);
-    SetOuterMeasure(WindowMeasure::Left, DesignedLeft);
-    SetOuterMeasure(WindowMeasure::Top, DesignedTop);
+    ApplyDesignedPlacement();
 }

@@ -47,6 +47,13 @@ double frmMainForm::OuterMeasure(WindowMeasure measure) const {
     return PixelsToTwips(frame.y(), dpi);
 }
 
+void frmMainForm::ApplyDesignedPlacement() {
+    SetOuterMeasure(WindowMeasure::Width, DesignedOuterWidth);
+    SetOuterMeasure(WindowMeasure::Height, DesignedOuterHeight);
+    SetOuterMeasure(WindowMeasure::Left, DesignedLeft);
+    SetOuterMeasure(WindowMeasure::Top, DesignedTop);
+}
+
 void frmMainForm::SetOuterMeasure(WindowMeasure measure, qint32 twips) {
     const int pixels = TwipsToPixels(twips, LogicalDpi(this));
     intendedFrame = frameGeometry();

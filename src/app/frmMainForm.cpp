@@ -1,49 +1,55 @@
 #include "app/frmMainForm.h"
 
 #include "app/ClientTextArea.h"
+#include "app/EditorLook.h"
 #include "app/FileDrop.h"
+#include "files/Document.h"
 #include "files/PosixFileSystem.h"
-#include "platform/ColorValue.h"
+#include "platform/BundledIcon.h"
+#include "search/SearchSession.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 
 #include <QAction>
-#include <QIcon>
 #include <QMenuBar>
 
 frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformServices, QWidget* parent)
+    : frmMainForm(settingsStore, platformServices, RealFileSystem(), parent) {}
+
+frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformServices,
+                         FileSystem& files, QWidget* parent)
     : QMainWindow(parent), cdlMain(platformServices), store(settingsStore),
-      services(platformServices), files(&RealFileSystem()) {
-    Q_INIT_RESOURCE(tyloran);
+      services(platformServices) {
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(QStringLiteral("Tyloran"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/tyloran.svg")));
+    setWindowIcon(BundledIcon(QStringLiteral("tyloran.svg")));
 
     txtClientArea = new ClientTextArea(this);
     txtClientArea->setObjectName(QStringLiteral("txtClientArea"));
     setCentralWidget(txtClientArea);
+    doc = std::make_unique<Document>(*txtClientArea, files);
     ApplyDesignedAppearance();
     TextIsEmpty = [this] { return txtClientArea->IsEmpty(); };
+    session = new SearchSession(*txtClientArea, services, this);
 
     CreateMenus();
-    ConnectMenuCommands();
     ReserveShortcutKeys();
-    SetOuterMeasure(WindowMeasure::Width, DesignedOuterWidth);
-    SetOuterMeasure(WindowMeasure::Height, DesignedOuterHeight);
-    SetOuterMeasure(WindowMeasure::Left, DesignedLeft);
-    SetOuterMeasure(WindowMeasure::Top, DesignedTop);
+    ApplyDesignedPlacement();
 
-    connect(txtClientArea, &QPlainTextEdit::textChanged, this, &frmMainForm::txtClientArea_Change);
+    connect(txtClientArea, &ClientTextArea::Change, this, &frmMainForm::txtClientArea_Change);
     connect(txtClientArea, &ClientTextArea::KeyDown, this, &frmMainForm::txtClientArea_KeyDown);
+    connect(session, &SearchSession::MatchFound, this, &frmMainForm::SelectMatch);
+    connect(session, &SearchSession::FindNextEnabledChanged, mnuFindNext, &QAction::setEnabled);
+    // Queued: the failure may come from inside a paint, where no box may be shown.
+    connect(txtClientArea, &ClientTextArea::OutOfMemory, this,
+            &frmMainForm::txtClientArea_OutOfMemory, Qt::QueuedConnection);
     new FileDrop(*this);
 }
 
 frmMainForm::~frmMainForm() = default;
 
 void frmMainForm::ApplyDesignedAppearance() {
-    txtClientArea->setFont(EditorFont(QStringLiteral("Fixedsys"), 9));
-    txtClientArea->SetBackColor(SystemColorValue(SystemColor::WindowBackground));
-    txtClientArea->SetForeColor(SystemColorValue(SystemColor::WindowText));
+    ApplyEditorLook(*txtClientArea, DefaultEditorLook());
 }
 
 void frmMainForm::ReserveShortcutKeys() {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "files/DocumentFormat.h"
-#include "files/FileSystem.h"
 #include "platform/CommonDialog.h"
 
 #include <QMainWindow>
@@ -9,29 +7,36 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ClientTextArea;
-class DocumentText;
+class Document;
+class FileSystem;
 class Platform;
 class QAction;
 class QMenu;
 class QSessionManager;
+class SearchSession;
 class SettingsStore;
+struct SaveResult;
 class frmAbout;
 class frmEditorSettings;
 class frmFind;
 class frmFindReplace;
 class frmProperties;
 
-// The main window. It owns the one document: the text lives in txtClientArea, the document's
-// state in the fields below. The members of each subsystem are defined in that subsystem's
-// folder (files/, search/, editing/, dialogs/); this folder holds the window itself, its
-// menus, change tracking, menu enabling, startup and closing.
+// The main window. It owns the one document (files/Document.h), whose text txtClientArea holds,
+// and the search session over that text. The members of each subsystem are defined in that
+// subsystem's folder (files/, search/, editing/, dialogs/); this folder holds the window itself,
+// its menus, change tracking, menu enabling, startup and closing.
 class frmMainForm : public QMainWindow {
     Q_OBJECT
 public:
     frmMainForm(SettingsStore& store, Platform& platform, QWidget* parent = nullptr);
+    // Loads and saves through files, which must outlive the window.
+    frmMainForm(SettingsStore& store, Platform& platform, FileSystem& files,
+                QWidget* parent = nullptr);
     ~frmMainForm() override;
 
     // Startup; run once after construction, before the window is shown.
@@ -40,22 +45,8 @@ public:
     // The text after the program's name on the command line.
     QString CommandLine;
 
-    // Search state.
-    qsizetype Cnt = 1;
-    qint16 GlblSearchCaseSense = 0;
-    QString GlblStringTBSearched;
-    bool FoundOnce = false;
-
-    // Document state.
-    QString FullPathToFile;
-    bool HasFileName = false;
-    bool IsModified = false;
+    Document& document() const { return *doc; }
     qint16 NextHistorySlot = 0;
-    qint16 ClickedHistoryIndex = -1; // -1: the load under way was not started from the menu
-    bool SaveRefused = false;
-    // The file as it was when the document was last loaded from it or saved to it; none for a
-    // new document. Save asks before it overwrites a file that has changed since.
-    std::optional<FileIdentity> BoundFileIdentity;
 
     ClientTextArea* txtClientArea = nullptr;
     CommonDialog cdlMain;
@@ -108,28 +99,21 @@ public:
     QAction* mnuAbout = nullptr;
 
     Platform& platform() const { return services; }
-    // The file system that loads and saves go through: the real one, unless a test hands
-    // another, which must outlive the window.
-    FileSystem& fileSystem() const { return *files; }
-    void SetFileSystem(FileSystem& fileSystem) { files = &fileSystem; }
-    SettingsStore& settings() const { return store; }
+    // The search state and the searches over the text area's document.
+    SearchSession& searchSession() const { return *session; }
 
     // The settings of application "Tyloran".
     QString ReadSetting(const QString& section, const QString& key,
                         const QString& defaultValue = QString()) const;
     void WriteSetting(const QString& section, const QString& key, const QString& value);
 
-    QString Caption() const;
-    void SetCaption(const QString& caption);
-
-    // Public methods the dialogs call.
-    void Search(const QString& SearchTerm, qint16 CaseSense);
     int IsReadOnly(const QString& Fn);
 
     // Change tracking and the search menus (app/).
     void txtClientArea_Change();
+    // The text area or a command ran out of memory: says so, once for a burst of failures.
+    void txtClientArea_OutOfMemory();
     void DisableSearchMenus();
-    void EnableSearchMenus();
     // Replaced by tests to make change tracking meet an allocation failure.
     std::function<bool()> TextIsEmpty;
 
@@ -141,14 +125,9 @@ public:
     // Startup and closing (app/).
     void mnuExit_Click();
     void mnuDefaultAppWindowSettings_Click();
-    void ApplyEditorSettings();
 
     // The window's outer measures, in twips; the position is the frame's top left.
     enum class WindowMeasure { Width, Height, Left, Top };
-    static constexpr qint32 DesignedOuterWidth = 8925;
-    static constexpr qint32 DesignedOuterHeight = 6585;
-    static constexpr qint32 DesignedLeft = 1770;
-    static constexpr qint32 DesignedTop = 765;
     double OuterMeasure(WindowMeasure measure) const;
     void SetOuterMeasure(WindowMeasure measure, qint32 twips);
     // The session manager asks the editor to close with the desktop session.
@@ -167,39 +146,23 @@ public:
     // Saving, loading and New (files/).
     void mnuSave_Click();
     void mnuSaveAs_Click();
-    // Offers to save unsaved changes. False when the user chose to save and the document is
-    // still modified afterwards: the command that asked then stops.
+    // Offers to save unsaved changes. False when the user chose to save and the save did not
+    // happen: the command that asked then stops.
     bool PromptSaveChanges();
     void mnuNew_Click();
     void mnuOpen_Click();
     // Opens a file dropped from a file manager as Open opens the file chosen in its dialog.
     void OpenDroppedFile(const QString& path);
     void mnuFiles_Click(int index);
-    void LoadDocument(const QString& path, const QString& title);
-    // The document's format on disk: that of the file it was loaded from, or the default
-    // (UTF-8, CR LF) for a new one; a save keeps it.
-    DocumentFormat FileFormat;
-    // Writes the text to path in FileFormat, which then becomes the format written; returns
-    // the identity of the file written.
-    FileIdentity WriteDocument(const QString& path);
-    // Whether Save may write to path: yes unless the file changed since it was loaded or saved
-    // and the user chose to keep it.
-    bool MayOverwrite(const QString& path, const QString& title);
+    // historyIndex: the recent-files item whose click started the load, if one did.
+    void LoadDocument(const QString& path, const QString& title,
+                      std::optional<qint16> historyIndex = std::nullopt);
 
     // Search (search/).
     void mnuFind_Click();
     void mnuFindNext_Click();
     void mnuFindReplace_Click();
     void txtClientArea_KeyDown(int KeyCode, int Shift);
-    // The text area's text as the find rule compares it in a mode (ComparisonForm), with line
-    // breaks as the document holds them (U+2029), so that positions are the document's. Kept
-    // between searches rather than copied out of the document each time. Replaced by tests to
-    // make a search meet an allocation failure.
-    std::function<QString(qint16 mode)> SearchedText = [this](qint16 mode) {
-        return DocumentSearchText(mode);
-    };
-    QString DocumentSearchText(qint16 mode);
-    DocumentText* documentText = nullptr; // created by the first search, a child of the window
 
     // Edit and Insert (editing/).
     void mnuUndo_Click();
@@ -232,11 +195,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    SettingsStore& settings() const { return store; }
+    QString Caption() const;
+    void SetCaption(const QString& caption);
+    void ShowOutOfMemory();
+    void EnableSearchMenus();
+    void ApplyEditorSettings();
+
+    // The menu bar from its table of rows, each item connected to its handler.
     void CreateMenus();
-    void ConnectMenuCommands();
-    QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
-                     const QKeySequence& shortcut = QKeySequence());
-    QAction* AddSeparator(QMenu* menu, const char* name);
+    QAction* AddItem(QMenu* menu, const QString& name, const QString& caption,
+                     const QKeySequence& shortcut);
+    void AddRecentFileItems(QMenu* menu);
     void ReserveShortcutKeys();
     void ApplyDesignedAppearance();
 
@@ -249,6 +219,7 @@ private:
     void Form_Unload(bool& cancel);
     void WriteWindowPlacement();
     bool closingConfirmed = false;
+    bool reportingOutOfMemory = false;
 
     // The recent files as this window last read or wrote them, so that what another editor
     // changed since shows (files/FileHistory.cpp).
@@ -258,8 +229,22 @@ private:
 
     // Open's steps once a file is chosen (files/Loading.cpp).
     void OpenChosenFile(const QString& path, const QString& title);
+    int AnswerLargeFileQuestion();
+    // Save, with what came of it (files/Saving.cpp).
+    SaveResult Save();
+    // The ending Save and Save As share: the write, then the recent files and the caption.
+    SaveResult WriteChosenFile(const QString& path, const QString& title);
+
+    // Selects a match of the search and gives the text area the focus (search/).
+    void SelectMatch(qsizetype start, qsizetype length);
 
     // Window geometry (app/WindowGeometry.cpp).
+    // The designed outer size and place, as Default App Window Settings restores them.
+    static constexpr qint32 DesignedOuterWidth = 8925;
+    static constexpr qint32 DesignedOuterHeight = 6585;
+    static constexpr qint32 DesignedLeft = 1770;
+    static constexpr qint32 DesignedTop = 765;
+    void ApplyDesignedPlacement();
     static QString KeyOf(WindowMeasure measure);
     void ApplyIntendedFrame();
     void KeepOnScreen();
@@ -270,5 +255,6 @@ private:
 
     SettingsStore& store;
     Platform& services;
-    FileSystem* files;
+    std::unique_ptr<Document> doc;
+    SearchSession* session = nullptr; // a child of the window
 };

@@ -1,5 +1,6 @@
 #include "dialogs/Declares.h"
 
+#include "platform/BundledIcon.h"
 #include "platform/FileSystemObject.h"
 #include "platform/NativePath.h"
 #include "platform/Twips.h"
@@ -14,19 +15,10 @@
 #include <cmath>
 #include <cstring>
 
-// The icon lives in the editor library's resources, which a program linking the library
-// statically must register before use.
-static void RegisterResources() {
-    Q_INIT_RESOURCE(tyloran);
-}
-
 namespace {
 
 QIcon OwnFileIcon() {
-    static const QIcon icon = [] {
-        RegisterResources();
-        return QIcon(QStringLiteral(":/icons/document.svg"));
-    }();
+    static const QIcon icon = BundledIcon(QStringLiteral("document.svg"));
     return icon;
 }
 

@@ -8,7 +8,6 @@ LineControl::LineControl(QWidget* parent, double x1, double y1, double x2, doubl
                          int widthPixels)
     : QWidget(parent), startTwips(x1, y1), endTwips(x2, y2), penWidth(widthPixels) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    PlaceAt(LogicalDpi(parent));
 }
 
 void LineControl::PlaceAt(double dotsPerInch) {

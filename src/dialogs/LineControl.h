@@ -4,7 +4,8 @@
 #include <QWidget>
 
 // A straight line between two points given in twips of the parent's client area, drawn in the
-// control's foreground colour (window text unless its foreground role is changed).
+// control's foreground colour (window text unless its foreground role is changed). It shows
+// once placed (PlaceAt), which its dialog's DesignedLayout does.
 class LineControl : public QWidget {
     Q_OBJECT
 public:

@@ -6,19 +6,15 @@
 #include "dialogs/ClickLabel.h"
 #include "dialogs/DesignedLayout.h"
 #include "dialogs/LineControl.h"
+#include "dialogs/NamedControl.h"
+#include "platform/BundledIcon.h"
 #include "platform/ColorValue.h"
 #include "platform/Platform.h"
 
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
-
-template <typename Control> Control* Named(Control* control, const char* name) {
-    control->setObjectName(QString::fromLatin1(name));
-    return control;
-}
 
 LineControl* AddLine(DesignedLayout& layout, QWidget* parent, const char* name, double x1,
                      double y1, double x2, double y2) {
@@ -51,37 +47,33 @@ void frmMainForm::mnuAbout_Click() {
     ShowOwnedDialog(aboutDialog, *this);
 }
 
-frmAbout::frmAbout(frmMainForm& owner)
-    : QDialog(&owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      mainForm(owner) {
+frmAbout::frmAbout(frmMainForm& owner) : QDialog(&owner), mainForm(owner) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About..."));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/tyloran.svg")));
+    setWindowIcon(BundledIcon(QStringLiteral("tyloran.svg")));
     CreateControls();
     Form_Load();
 }
 
 void frmAbout::CreateControls() {
-    DesignedLayout layout(this, 5175, 2805);
+    DesignedLayout layout(*this, DesignedFrame::Resizable);
     // Captions that are fixed take part in sizing the layout; the author's name and addresses
     // are build settings of any length.
     const auto label = [&](const char* name, const QString& caption, double left, double top,
-                           double width, double height, bool fixedCaption) {
-        return layout.Place(Named(new QLabel(caption, this), name), left, top, width, height,
-                            fixedCaption);
+                           double width, double height, Fit fit) {
+        return layout.Place(Named(new QLabel(caption, this), name), left, top, width, height, fit);
     };
     const auto link = [&](const char* name, const QString& address, double left, double top,
                           double width, double height) {
-        auto* label =
-            layout.Place(Named(new ClickLabel(address, this), name), left, top, width, height);
+        auto* label = layout.Place(Named(new ClickLabel(address, this), name), left, top, width,
+                                   height, Fit::Values);
         label->setCursor(Qt::PointingHandCursor);
         return label;
     };
 
-    Image1 = label("Image1", QString(), 360, 240, 480, 480, false);
-    Label2 =
-        label("Label2", QStringLiteral("Tyloran v" TYLORAN_VERSION), 1080, 360, 1695, 255, true);
+    Image1 = label("Image1", QString(), 360, 240, 480, 480, Fit::Values);
+    Label2 = label("Label2", QStringLiteral("Tyloran v" TYLORAN_VERSION), 1080, 360, 1695, 255,
+                   Fit::Caption);
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setFont(DesignedFont(QStringLiteral("Arial"), 8.25, true, true));
     Label2->setAutoFillBackground(true);
@@ -98,19 +90,20 @@ void frmAbout::CreateControls() {
     Line3 = AddLine(layout, this, "Line3", 1080, 610, 2770, 610);
     Line4 = AddLine(layout, this, "Line4", 1080, 350, 2770, 350);
 
-    Label1 =
-        label("Label1", QStringLiteral("Designed and developed by:"), 360, 960, 2055, 255, true);
-    Label3 = label("Label3", QStringLiteral(TYLORAN_AUTHOR_NAME), 2520, 960, 1935, 255, false);
+    Label1 = label("Label1", QStringLiteral("Designed and developed by:"), 360, 960, 2055, 255,
+                   Fit::Caption);
+    Label3 =
+        label("Label3", QStringLiteral(TYLORAN_AUTHOR_NAME), 2520, 960, 1935, 255, Fit::Values);
     Label3->setFont(DesignedFont(QStringLiteral("MS Sans Serif"), 8.25, true, false));
-    lblLabel1 = label("lblLabel1", QStringLiteral("E-mail:"), 360, 1320, 465, 255, true);
+    lblLabel1 = label("lblLabel1", QStringLiteral("E-mail:"), 360, 1320, 465, 255, Fit::Caption);
     lblEmail = link("lblEmail", QStringLiteral(TYLORAN_AUTHOR_EMAIL), 915, 1320, 1905, 255);
-    lblLabel2 = label("lblLabel2", QStringLiteral("Website:"), 360, 1680, 735, 255, true);
+    lblLabel2 = label("lblLabel2", QStringLiteral("Website:"), 360, 1680, 735, 255, Fit::Caption);
     lblWebsite = link("lblWebsite", QStringLiteral(TYLORAN_AUTHOR_WEBSITE), 1080, 1680, 2295, 255);
     connect(lblEmail, &ClickLabel::Click, this, &frmAbout::lblEmail_Click);
     connect(lblWebsite, &ClickLabel::Click, this, &frmAbout::lblWebsite_Click);
 
     cmdOk = layout.Place(Named(new QPushButton(QStringLiteral("&Ok"), this), "cmdOk"), 3960, 1560,
-                         975, 355);
+                         975, 355, Fit::Caption);
     cmdOk->setDefault(true);
     connect(cmdOk, &QPushButton::clicked, this, &frmAbout::cmdOk_Click);
     cmdOk->setFocus();
@@ -119,10 +112,10 @@ void frmAbout::CreateControls() {
     Line6 = AddLine(layout, this, "Line6", 120, 2160, 5040, 2160);
     Line7 = AddLine(layout, this, "Line7", 120, 120, 120, 2160);
     Line8 = AddLine(layout, this, "Line8", 5040, 120, 5040, 2170);
-    Label6 = label("Label6", QString(), 120, 2280, 4935, 405, false);
+    Label6 = label("Label6", QString(), 120, 2280, 4935, 405, Fit::Values);
     Label6->setWordWrap(true);
     Label6->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    layout.Apply();
+    layout.Apply(5175, 2805);
     Image1->setPixmap(windowIcon().pixmap(Image1->size()));
 }
 

@@ -3,29 +3,19 @@
 #include "app/ClientTextArea.h"
 #include "app/OwnedDialog.h"
 #include "app/frmMainForm.h"
-#include "platform/ColorValue.h"
+#include "dialogs/DesignedLayout.h"
+#include "dialogs/NamedControl.h"
+#include "platform/BundledIcon.h"
+#include "platform/EditorFont.h"
 #include "platform/Failure.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
-#include "platform/Twips.h"
 #include "settings/Conversions.h"
 #include "settings/SettingsKeys.h"
 
-#include <QApplication>
-#include <QEvent>
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
-
-#include <algorithm>
-
-EditorLook DefaultEditorLook() {
-    return {QStringLiteral("Fixedsys"), QStringLiteral("9"),
-            SystemColorValue(SystemColor::WindowBackground),
-            SystemColorValue(SystemColor::WindowText)};
-}
 
 QString FontSizeText(float points) {
     return SingleToText(points);
@@ -38,169 +28,88 @@ QList<StoredSetting> StoredSettingsOf(const EditorLook& look) {
             {Settings::Color, Settings::Fore, QString::number(look.Fore)}};
 }
 
-ColorTextBox::ColorTextBox(QWidget* parent)
-    : QLineEdit(parent), backColor(SystemColorValue(SystemColor::WindowBackground)),
-      foreColor(SystemColorValue(SystemColor::WindowText)) {
-    ApplyColors();
-    // The application hears of a new desktop palette; a widget with colours of its own may not.
-    qApp->installEventFilter(this);
-}
-
-void ColorTextBox::SetBackColor(qint32 value) {
-    backColor = value;
-    ApplyColors();
-}
-
-void ColorTextBox::SetForeColor(qint32 value) {
-    foreColor = value;
-    ApplyColors();
-}
-
-bool ColorTextBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-        ApplyColors();
-    return QLineEdit::eventFilter(watched, event);
-}
-
-void ColorTextBox::ApplyColors() {
-    // Every colour group: a swatch is disabled and must still show its colour.
-    const QPalette desktop = QApplication::palette();
-    QPalette own = palette();
-    own.setColor(QPalette::Base, ColorFromValue(backColor, desktop));
-    own.setColor(QPalette::Text, ColorFromValue(foreColor, desktop));
-    setPalette(own);
-}
-
 namespace {
 // The designed client area, in twips.
 constexpr double ClientWidth = 5655;
 constexpr double ClientHeight = 4335;
 
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
 // A box the user can neither edit nor focus: only the dialog's buttons change what it holds.
-template <typename Box> Box* NewDisplayBox(QWidget* parent, const char* name) {
-    auto* box = new Box(parent);
-    box->setObjectName(QString::fromLatin1(name));
+template <typename Box> Box* DisplayOnly(Box* box) {
     box->setEnabled(false);
     return box;
 }
 } // namespace
 
 frmEditorSettings::frmEditorSettings(frmMainForm& mainForm)
-    : QDialog(&mainForm), cdlEditorSettings(mainForm.platform()), owner(mainForm),
-      dpi(LogicalDpi(&mainForm)) {
+    : QDialog(&mainForm), cdlEditorSettings(mainForm.platform()), owner(mainForm) {
     setObjectName(QStringLiteral("frmEditorSettings"));
     setWindowTitle(QStringLiteral("Editor Settings"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/editorsettings.svg")));
-    // A resizable frame with a close box, without minimise and maximise buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(BundledIcon(QStringLiteral("editorsettings.svg")));
     CreateControls();
-    ApplyPlaces();
     ConnectControls();
     Form_Load();
 }
 
-void frmEditorSettings::Place(QWidget* control, double left, double top, double width,
-                              double height) {
-    places.append({control, QRectF(left, top, width, height)});
-}
-
-double frmEditorSettings::FitScale() const {
-    // The places were designed for a smaller font than most desktops use; rather than cut
-    // captions, the whole layout grows evenly, so that every control keeps its neighbours.
-    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    const int buttonMargin = style()->pixelMetric(QStyle::PM_ButtonMargin);
-    double fit = 1;
-    for (const DesignedPlace& place : places) {
-        const QFontMetrics metrics = place.Control->fontMetrics();
-        const double width = place.Twips.width() * dpi / TwipsPerInch;
-        const double height = place.Twips.height() * dpi / TwipsPerInch;
-        if (const auto* label = qobject_cast<QLabel*>(place.Control))
-            fit = std::max(fit, metrics.horizontalAdvance(label->text()) / width);
-        else if (const auto* button = qobject_cast<QPushButton*>(place.Control))
-            fit = std::max(fit, (metrics.horizontalAdvance(QString(button->text()).remove('&')) +
-                                 2 * (buttonMargin + frame)) /
-                                    width);
-        else if (qobject_cast<QLineEdit*>(place.Control))
-            fit = std::max(fit, (metrics.height() + 2 * frame) / height);
-    }
-    return fit;
-}
-
-void frmEditorSettings::ApplyPlaces() {
-    scale = FitScale();
-    const auto pixels = [this](double twips) { return TwipsToPixels(twips * scale, dpi); };
-    for (const DesignedPlace& place : places) {
-        const QRectF& t = place.Twips;
-        place.Control->setGeometry(pixels(t.x()), pixels(t.y()), pixels(t.width()),
-                                   pixels(t.height()));
-    }
-    resize(pixels(ClientWidth), pixels(ClientHeight));
-}
-
 void frmEditorSettings::CreateControls() {
-    Label5 = NewLabel(this, "Label5", QStringLiteral("Preview of Settings (excluding font-size):"));
-    Place(Label5, 360, 300, 3255, 255);
-    txtSample = new ColorTextBox(this);
-    txtSample->setObjectName(QStringLiteral("txtSample"));
+    DesignedLayout layout(*this, DesignedFrame::Resizable);
+    Label5 = layout.Place(
+        Named(new QLabel(QStringLiteral("Preview of Settings (excluding font-size):"), this),
+              "Label5"),
+        360, 300, 3255, 255, Fit::Caption);
+    txtSample = Named(new ColorTextBox(this), "txtSample");
     txtSample->setText(QStringLiteral("Sample Text"));
     txtSample->setAlignment(Qt::AlignCenter);
     txtSample->setReadOnly(true);
-    Place(txtSample, 3840, 240, 1695, 315);
+    layout.Place(txtSample, 3840, 240, 1695, 315, Fit::Scrolls);
 
-    framFont = new QGroupBox(QStringLiteral("Font"), this);
-    framFont->setObjectName(QStringLiteral("framFont"));
-    Place(framFont, 120, 840, 5415, 1235);
-    Label1 = NewLabel(framFont, "Label1", QStringLiteral("Font Face:"));
-    Place(Label1, 240, 550, 975, 255);
-    txtFontFace = NewDisplayBox<QLineEdit>(framFont, "txtFontFace");
-    Place(txtFontFace, 1200, 520, 1935, 285);
-    Label2 = NewLabel(framFont, "Label2", QStringLiteral("Size:"));
-    Place(Label2, 3360, 555, 495, 255);
-    txtFontSize = NewDisplayBox<QLineEdit>(framFont, "txtFontSize");
-    Place(txtFontSize, 3960, 520, 495, 285);
-    cmdShowFont = NewButton(framFont, "cmdShowFont", QStringLiteral("..."));
-    Place(cmdShowFont, 4560, 520, 495, 285);
+    // A frame takes no part in the zoom: the controls inside it fit their own content.
+    framFont = layout.Place(Named(new QGroupBox(QStringLiteral("Font"), this), "framFont"), 120,
+                            840, 5415, 1235, Fit::Values);
+    Label1 = layout.Place(Named(new QLabel(QStringLiteral("Font Face:"), framFont), "Label1"), 240,
+                          550, 975, 255, Fit::Caption);
+    txtFontFace = layout.Place(DisplayOnly(Named(new QLineEdit(framFont), "txtFontFace")), 1200,
+                               520, 1935, 285, Fit::Scrolls);
+    Label2 = layout.Place(Named(new QLabel(QStringLiteral("Size:"), framFont), "Label2"), 3360, 555,
+                          495, 255, Fit::Caption);
+    txtFontSize = layout.Place(DisplayOnly(Named(new QLineEdit(framFont), "txtFontSize")), 3960,
+                               520, 495, 285, Fit::Scrolls);
+    cmdShowFont =
+        layout.Place(Named(new QPushButton(QStringLiteral("..."), framFont), "cmdShowFont"), 4560,
+                     520, 495, 285, Fit::Caption);
 
-    framColor = new QGroupBox(QStringLiteral("Color"), this);
-    framColor->setObjectName(QStringLiteral("framColor"));
-    Place(framColor, 120, 2280, 5415, 1455);
-    Label3 = NewLabel(framColor, "Label3", QStringLiteral("Background Color:"));
-    Place(Label3, 240, 480, 1575, 255);
-    txtBackgroundColor = NewDisplayBox<ColorTextBox>(framColor, "txtBackgroundColor");
-    Place(txtBackgroundColor, 1920, 480, 1215, 285);
-    Label4 = NewLabel(framColor, "Label4", QStringLiteral("Foreground Color:"));
-    Place(Label4, 240, 840, 1455, 255);
-    txtForegroundColor = NewDisplayBox<ColorTextBox>(framColor, "txtForegroundColor");
-    Place(txtForegroundColor, 1920, 840, 1215, 285);
+    framColor = layout.Place(Named(new QGroupBox(QStringLiteral("Color"), this), "framColor"), 120,
+                             2280, 5415, 1455, Fit::Values);
+    Label3 =
+        layout.Place(Named(new QLabel(QStringLiteral("Background Color:"), framColor), "Label3"),
+                     240, 480, 1575, 255, Fit::Caption);
+    txtBackgroundColor =
+        layout.Place(DisplayOnly(Named(new ColorTextBox(framColor), "txtBackgroundColor")), 1920,
+                     480, 1215, 285, Fit::Scrolls);
+    Label4 =
+        layout.Place(Named(new QLabel(QStringLiteral("Foreground Color:"), framColor), "Label4"),
+                     240, 840, 1455, 255, Fit::Caption);
+    txtForegroundColor =
+        layout.Place(DisplayOnly(Named(new ColorTextBox(framColor), "txtForegroundColor")), 1920,
+                     840, 1215, 285, Fit::Scrolls);
     // On the window, over the frame, level with the two colour rows.
-    cmdBrowseBC = NewButton(this, "cmdBrowseBC", QStringLiteral("..."));
-    Place(cmdBrowseBC, 3360, 2760, 495, 285);
-    cmdBrowseFC = NewButton(this, "cmdBrowseFC", QStringLiteral("..."));
-    Place(cmdBrowseFC, 3360, 3120, 495, 285);
+    cmdBrowseBC = layout.Place(Named(new QPushButton(QStringLiteral("..."), this), "cmdBrowseBC"),
+                               3360, 2760, 495, 285, Fit::Caption);
+    cmdBrowseFC = layout.Place(Named(new QPushButton(QStringLiteral("..."), this), "cmdBrowseFC"),
+                               3360, 3120, 495, 285, Fit::Caption);
     cmdBrowseBC->raise();
     cmdBrowseFC->raise();
 
-    cmdApply = NewButton(this, "cmdApply", QStringLiteral("&Apply New Settings"));
-    Place(cmdApply, 840, 3840, 1815, 375);
+    cmdApply = layout.Place(
+        Named(new QPushButton(QStringLiteral("&Apply New Settings"), this), "cmdApply"), 840, 3840,
+        1815, 375, Fit::Caption);
     cmdApply->setDefault(true);
-    cmdDefault = NewButton(this, "cmdDefault", QStringLiteral("Restore &Default"));
-    Place(cmdDefault, 2760, 3840, 1575, 375);
-    cmdCancel = NewButton(this, "cmdCancel", QStringLiteral("&Cancel"));
-    Place(cmdCancel, 4440, 3840, 1095, 375);
+    cmdDefault =
+        layout.Place(Named(new QPushButton(QStringLiteral("Restore &Default"), this), "cmdDefault"),
+                     2760, 3840, 1575, 375, Fit::Caption);
+    cmdCancel = layout.Place(Named(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel"),
+                             4440, 3840, 1095, 375, Fit::Caption);
     cmdApply->setFocus();
+    layout.Apply(ClientWidth, ClientHeight);
 }
 
 void frmEditorSettings::ConnectControls() {
@@ -303,12 +212,7 @@ void frmEditorSettings::StoreSettings() {
 }
 
 void frmEditorSettings::ApplyToEditor() {
-    const EditorLook look = WorkingLook();
-    ClientTextArea& area = *owner.txtClientArea;
-    area.SetFontName(look.Face);
-    area.SetFontSize(ToSingle(look.Size));
-    area.SetBackColor(look.Back);
-    area.SetForeColor(look.Fore);
+    ApplyEditorLook(*owner.txtClientArea, WorkingLook());
 }
 
 EditorLook frmEditorSettings::WorkingLook() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/EditorLook.h"
+#include "dialogs/ColorTextBox.h"
 #include "platform/CommonDialog.h"
 
 #include <QDialog>
@@ -12,17 +14,6 @@ class QLabel;
 class QPushButton;
 class frmMainForm;
 
-// The four values that make the text area's look: face, size text, background and text colour.
-struct EditorLook {
-    QString Face;
-    QString Size; // the decimal text of a single-precision number of points
-    qint32 Back = 0;
-    qint32 Fore = 0;
-};
-
-// Face "Fixedsys", size "9", the desktop's window background and window text colours.
-EditorLook DefaultEditorLook();
-
 // The text of a font size as the dialog shows and stores it: "9", "10.5".
 QString FontSizeText(float points);
 
@@ -33,28 +24,6 @@ struct StoredSetting {
 };
 // The four entries that keep a look in the settings store, in the order they are written.
 QList<StoredSetting> StoredSettingsOf(const EditorLook& look);
-
-// A text box that keeps its colours as colour values, so that a reference to a desktop colour
-// follows the desktop's palette.
-class ColorTextBox : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit ColorTextBox(QWidget* parent = nullptr);
-
-    qint32 BackColor() const { return backColor; }
-    qint32 ForeColor() const { return foreColor; }
-    void SetBackColor(qint32 value);
-    void SetForeColor(qint32 value);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void ApplyColors();
-
-    qint32 backColor;
-    qint32 foreColor;
-};
 
 // The Editor Settings dialog: chooses, previews, stores and applies the text area's font and
 // colours. Owned by the main window and modeless; it keeps nothing between openings.
@@ -86,17 +55,9 @@ public:
     // Every way of closing passes here: Apply, Cancel, Esc and the close box.
     void done(int result) override;
 
-    // How much the designed places are enlarged so that the desktop's font fits: 1 when the
-    // captions fit the designed sizes.
-    double LayoutScale() const { return scale; }
-
 private:
     void CreateControls();
     void ConnectControls();
-    // Notes a control's designed place in twips, relative to its parent.
-    void Place(QWidget* control, double left, double top, double width, double height);
-    double FitScale() const;
-    void ApplyPlaces();
 
     void Form_Load();
     void Form_Unload();
@@ -116,12 +77,5 @@ private:
     void ShowLook(const EditorLook& look);
     void BrowseColor(ColorTextBox& swatch);
 
-    struct DesignedPlace {
-        QWidget* Control;
-        QRectF Twips;
-    };
-    QList<DesignedPlace> places;
     frmMainForm& owner;
-    double dpi;
-    double scale = 1;
 };

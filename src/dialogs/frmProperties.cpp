@@ -5,15 +5,17 @@
 #include "dialogs/Declares.h"
 #include "dialogs/DesignedLayout.h"
 #include "dialogs/LineControl.h"
+#include "dialogs/NamedControl.h"
 #include "dialogs/PictureBox.h"
 #include "dialogs/SizeText.h"
+#include "files/Document.h"
+#include "platform/BundledIcon.h"
 #include "platform/ColorValue.h"
 #include "platform/Failure.h"
 #include "platform/FileSystemObject.h"
 #include "platform/NativePath.h"
 
 #include <QCheckBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -21,20 +23,16 @@
 
 namespace {
 
-template <typename Control> Control* Named(Control* control, const char* name) {
-    control->setObjectName(QString::fromLatin1(name));
-    return control;
-}
-
 // A label that shows a value; empty until Load fills it.
 QLabel* AddValue(DesignedLayout& layout, QWidget* parent, const char* name, double left, double top,
                  double width, double height) {
-    return layout.Place(Named(new QLabel(parent), name), left, top, width, height);
+    return layout.Place(Named(new QLabel(parent), name), left, top, width, height, Fit::Values);
 }
 
 QLabel* AddCaption(DesignedLayout& layout, QWidget* parent, const char* name,
                    const QString& caption, double left, double top, double width, double height) {
-    return layout.Place(Named(new QLabel(caption, parent), name), left, top, width, height, true);
+    return layout.Place(Named(new QLabel(caption, parent), name), left, top, width, height,
+                        Fit::Caption);
 }
 
 LineControl* AddLine(DesignedLayout& layout, QWidget* parent, const char* name, double x1,
@@ -55,27 +53,25 @@ void frmMainForm::mnuProperties_Click() {
     ShowOwnedDialog(propertiesDialog, *this);
 }
 
-frmProperties::frmProperties(frmMainForm& owner)
-    : QDialog(&owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      mainForm(owner) {
+frmProperties::frmProperties(frmMainForm& owner) : QDialog(&owner), mainForm(owner) {
     setObjectName(QStringLiteral("frmProperties"));
     setWindowTitle(QStringLiteral("Properties"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/document.svg")));
+    setWindowIcon(BundledIcon(QStringLiteral("document.svg")));
     CreateControls();
     Form_Load();
 }
 
 void frmProperties::CreateControls() {
-    DesignedLayout layout(this, 4335, 5325);
-    picIcon = layout.Place(Named(new PictureBox(this), "picIcon"), 180, 120, 480, 480);
+    DesignedLayout layout(*this, DesignedFrame::Resizable);
+    picIcon = layout.Place(Named(new PictureBox(this), "picIcon"), 180, 120, 480, 480, Fit::Values);
     lblFileName = AddValue(layout, this, "lblFileName", 840, 240, 3255, 255);
     Line1 = AddLine(layout, this, "Line1", 120, 840, 4200, 840);
 
     Label1 = AddCaption(layout, this, "Label1", QStringLiteral("Type:"), 120, 1080, 855, 255);
     lblType = AddValue(layout, this, "lblType", 1080, 1080, 3015, 255);
     Label2 = AddCaption(layout, this, "Label2", QStringLiteral("Location:"), 120, 1440, 855, 255);
-    txtLocation = layout.Place(Named(new QLineEdit(this), "txtLocation"), 1080, 1440, 3015, 285);
+    txtLocation =
+        layout.Place(Named(new QLineEdit(this), "txtLocation"), 1080, 1440, 3015, 285, Fit::Values);
     txtLocation->setFrame(false);
     txtLocation->setReadOnly(true);
     QPalette locationColors = txtLocation->palette();
@@ -101,19 +97,19 @@ void frmProperties::CreateControls() {
         AddCaption(layout, this, "Label8", QStringLiteral("Attributes:"), 120, 4280, 1335, 255);
     chkReadOnly =
         layout.Place(Named(new QCheckBox(QStringLiteral("Read-only"), this), "chkReadOnly"), 1560,
-                     4280, 1095, 255, true);
+                     4280, 1095, 255, Fit::Caption);
     chkReadOnly->setEnabled(false);
 
     cmdOk = layout.Place(Named(new QPushButton(QStringLiteral("OK"), this), "cmdOk"), 1560, 4800,
-                         1215, 375);
+                         1215, 375, Fit::Caption);
     cmdOk->setDefault(true);
     connect(cmdOk, &QPushButton::clicked, this, &frmProperties::cmdOk_Click);
     cmdOk->setFocus();
-    layout.Apply();
+    layout.Apply(4335, 5325);
 }
 
 void frmProperties::Form_Load() {
-    const QString path = mainForm.FullPathToFile;
+    const QString path = mainForm.document().FullPathToFile();
     if (path.isEmpty())
         return;
     ShowFileFacts(path);

@@ -1,7 +1,7 @@
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
-#include "editing/TextSelection.h"
 #include "platform/Platform.h"
+#include "text/LineBreaks.h"
 
 namespace {
 
@@ -10,12 +10,12 @@ namespace {
 // (ß becomes SS), so that no converted character is left out.
 void ConvertSelection(ClientTextArea& area, QString (Platform::*convert)(const QString&),
                       Platform& platform) {
-    if (!area.textCursor().hasSelection())
+    if (!area.HasSelection())
         return;
-    const qsizetype start = SelStart(area);
-    const QString converted = (platform.*convert)(SelText(area));
-    ReplaceSelection(area, converted);
-    SetSelection(area, start, converted.size());
+    const qsizetype start = area.SelStart();
+    const QString converted = (platform.*convert)(area.SelText());
+    area.ReplaceSelection(converted);
+    area.SetSelection(start, start + converted.size());
 }
 
 } // namespace
@@ -26,16 +26,16 @@ void frmMainForm::mnuUndo_Click() {
 }
 
 void frmMainForm::mnuCut_Click() {
-    const QString selected = SelText(*txtClientArea);
+    const QString selected = txtClientArea->SelText();
     if (selected.isEmpty())
         return;
     services.ClearClipboard();
     services.SetClipboardText(selected);
-    ReplaceSelection(*txtClientArea, QString());
+    txtClientArea->ReplaceSelection(QString());
 }
 
 void frmMainForm::mnuCopy_Click() {
-    const QString selected = SelText(*txtClientArea);
+    const QString selected = txtClientArea->SelText();
     if (selected.isEmpty())
         return;
     services.ClearClipboard();
@@ -43,16 +43,16 @@ void frmMainForm::mnuCopy_Click() {
 }
 
 void frmMainForm::mnuPaste_Click() {
-    const QString text = services.GetClipboardText();
+    const QString text = WithLineFeeds(services.GetClipboardText());
     if (text.isEmpty())
         return;
-    ReplaceSelection(*txtClientArea, text);
+    txtClientArea->ReplaceSelection(text);
 }
 
 void frmMainForm::mnuSelectAll_Click() {
     if (txtClientArea->IsEmpty())
         return;
-    SetSelection(*txtClientArea, 0, txtClientArea->document()->characterCount() - 1);
+    txtClientArea->SelectAll();
 }
 
 void frmMainForm::mnuMakeLowerCase_Click() {
@@ -64,7 +64,7 @@ void frmMainForm::mnuMakeUpperCase_Click() {
 }
 
 void frmMainForm::mnuDelete_Click() {
-    if (!txtClientArea->textCursor().hasSelection())
+    if (!txtClientArea->HasSelection())
         return;
-    ReplaceSelection(*txtClientArea, QString());
+    txtClientArea->ReplaceSelection(QString());
 }

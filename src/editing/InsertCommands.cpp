@@ -1,6 +1,5 @@
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
-#include "editing/TextSelection.h"
 #include "platform/Platform.h"
 
 #include <cstdlib>
@@ -14,23 +13,24 @@ constexpr qsizetype HtmlCommentCaretBack = 5;
 } // namespace
 
 void frmMainForm::mnuDateTime_Click() {
-    ReplaceSelection(*txtClientArea,
-                     services.CurrentDateText() + QLatin1Char(' ') + services.CurrentTimeText());
+    txtClientArea->ReplaceSelection(
+        QString(services.CurrentDateText() + QLatin1Char(' ') + services.CurrentTimeText()));
 }
 
 void frmMainForm::mnuDate_Click() {
-    ReplaceSelection(*txtClientArea, services.CurrentDateText());
+    txtClientArea->ReplaceSelection(services.CurrentDateText());
 }
 
 void frmMainForm::mnuTime_Click() {
-    ReplaceSelection(*txtClientArea, services.CurrentTimeText());
+    txtClientArea->ReplaceSelection(services.CurrentTimeText());
 }
 
 void frmMainForm::mnuHorizontalLine_Click() {
-    ReplaceSelection(*txtClientArea, RulerLine);
+    txtClientArea->ReplaceSelection(RulerLine);
 }
 
 void frmMainForm::mnuHTMLComment_Click() {
-    ReplaceSelection(*txtClientArea, HtmlComment);
-    SetSelection(*txtClientArea, std::abs(SelStart(*txtClientArea) - HtmlCommentCaretBack), 0);
+    txtClientArea->ReplaceSelection(HtmlComment);
+    const qsizetype caret = std::abs(txtClientArea->SelStart() - HtmlCommentCaretBack);
+    txtClientArea->SetSelection(caret, caret);
 }

@@ -1,6 +1,8 @@
 #include "files/DocumentFile.h"
 
+#include "files/LoadCost.h"
 #include "files/PosixFile.h"
+#include "platform/AvailableMemory.h"
 #include "platform/NativePath.h"
 
 #include <QFile>
@@ -14,9 +16,6 @@
 
 namespace {
 
-// Measured on large text files: the bytes read, the decoded text and the text area's own copy
-// with its blocks.
-constexpr qint64 MemoryPerFileByte = 8;
 // The text area addresses characters with int.
 constexpr qint64 MaxDocumentBytes = std::numeric_limits<int>::max() - 1;
 
@@ -42,53 +41,21 @@ struct stat RegularFileFacts(const QString& path) {
     struct stat facts {};
     if (path.isEmpty())
         throw MakeFailure(ErrorNumber::FileNotFound);
-    if (::stat(NativePath(path).constData(), &facts) != 0)
+    // Named first, so that nothing runs between the call and the reading of errno.
+    const QByteArray native = NativePath(path);
+    if (::stat(native.constData(), &facts) != 0)
         throw ReadFailure(errno);
     if (!S_ISREG(facts.st_mode))
         throw MakeFailure(ErrorNumber::PathFileAccess);
     return facts;
 }
 
-qint64 FieldOfMemInfo(const char* name) {
-    QFile meminfo(QStringLiteral("/proc/meminfo"));
-    // Files under /proc tell no size: read to the end rather than asking atEnd().
-    if (!meminfo.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : meminfo.readAll().split('\n'))
-        if (line.startsWith(name))
-            return line.mid(qstrlen(name)).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-qint64 AddressSpaceInUse() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-
-// The memory the editor may still take: what the system has available, within the process's
-// address-space limit.
-qint64 AvailableMemory() {
-    qint64 available = FieldOfMemInfo("MemAvailable:");
-    if (available < 0)
-        available = std::numeric_limits<qint64>::max();
-    struct rlimit limit {};
-    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        available = qMin(available, qint64(limit.rlim_cur) - AddressSpaceInUse());
-    return available;
-}
-
 void CheckRoomFor(qint64 fileBytes) {
-    if (fileBytes > MaxDocumentBytes || !FitsInMemory(fileBytes, AvailableMemory()))
+    if (fileBytes > MaxDocumentBytes || !FitsInMemory(ReadCost(fileBytes), AvailableMemory()))
         throw MakeFailure(ErrorNumber::OutOfMemory);
 }
 
 } // namespace
-
-bool FitsInMemory(qint64 fileBytes, qint64 availableBytes) {
-    return availableBytes >= 0 && fileBytes <= availableBytes / MemoryPerFileByte;
-}
 
 qint64 DocumentFileLength(const QString& path) {
     return RegularFileFacts(path).st_size;
@@ -97,8 +64,8 @@ qint64 DocumentFileLength(const QString& path) {
 FileContent ReadDocumentFile(const QString& path) {
     // Checked before opening, since opening a device or a FIFO can itself block or act.
     RegularFileFacts(path);
-    const int fd =
-        ::open(NativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const QByteArray native = NativePath(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         throw ReadFailure(errno);
     const FileDescriptor file(fd);

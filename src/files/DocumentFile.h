@@ -12,8 +12,9 @@
 // The file's length in bytes.
 qint64 DocumentFileLength(const QString& path);
 
-// The file's bytes, whole. A file too large to hold in memory, or longer than the text area
-// can address, fails with 7 before anything is read. The identity is that of the open file read.
+// The file's bytes, whole. A file too large to read and decode in the memory available
+// (files/LoadCost.h), or longer than the text area can address, fails with 7 before anything
+// is read. The identity is that of the open file read.
 FileContent ReadDocumentFile(const QString& path);
 
 // What the path names now; never fails.
@@ -22,6 +23,3 @@ PathState DocumentPathState(const QString& path);
 // The failure of a read, or of a write, that met the operating-system error osError.
 Failure ReadFailure(int osError);
 Failure WriteFailure(int osError);
-
-// Whether a file of this many bytes can be loaded with this much memory free.
-bool FitsInMemory(qint64 fileBytes, qint64 availableBytes);

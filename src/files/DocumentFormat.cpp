@@ -15,7 +15,6 @@ namespace {
 const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 const QByteArray Utf16LEBom = QByteArrayLiteral("\xFF\xFE");
 const QByteArray Utf16BEBom = QByteArrayLiteral("\xFE\xFF");
-const char* const Windows1252Name = "windows-1252";
 
 // Decoding is stateless, so that a sequence cut short at the end of the file counts as an
 // error. Encoding keeps its state: only then does it count characters it cannot hold. The byte
@@ -24,36 +23,29 @@ constexpr auto DecoderFlags =
     QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
 constexpr auto EncoderFlags = QStringConverter::Flag::ConvertInitialBom;
 
-QStringDecoder DecoderFor(TextEncoding encoding) {
+// The name Qt knows each encoding by: its own converters, and ICU's for windows-1252.
+const char* ConverterName(TextEncoding encoding) {
     switch (encoding) {
     case TextEncoding::Utf8:
-        return QStringDecoder(QStringConverter::Utf8, DecoderFlags);
+        return "UTF-8";
     case TextEncoding::Utf16LE:
-        return QStringDecoder(QStringConverter::Utf16LE, DecoderFlags);
+        return "UTF-16LE";
     case TextEncoding::Utf16BE:
-        return QStringDecoder(QStringConverter::Utf16BE, DecoderFlags);
+        return "UTF-16BE";
     case TextEncoding::Windows1252:
-        return QStringDecoder(Windows1252Name, DecoderFlags);
+        return "windows-1252";
     case TextEncoding::Latin1:
         break;
     }
-    return QStringDecoder(QStringConverter::Latin1, DecoderFlags);
+    return "ISO-8859-1";
+}
+
+QStringDecoder DecoderFor(TextEncoding encoding) {
+    return QStringDecoder(ConverterName(encoding), DecoderFlags);
 }
 
 QStringEncoder EncoderFor(TextEncoding encoding) {
-    switch (encoding) {
-    case TextEncoding::Utf8:
-        return QStringEncoder(QStringConverter::Utf8, EncoderFlags);
-    case TextEncoding::Utf16LE:
-        return QStringEncoder(QStringConverter::Utf16LE, EncoderFlags);
-    case TextEncoding::Utf16BE:
-        return QStringEncoder(QStringConverter::Utf16BE, EncoderFlags);
-    case TextEncoding::Windows1252:
-        return QStringEncoder(Windows1252Name, EncoderFlags);
-    case TextEncoding::Latin1:
-        break;
-    }
-    return QStringEncoder(QStringConverter::Latin1, EncoderFlags);
+    return QStringEncoder(ConverterName(encoding), EncoderFlags);
 }
 
 QByteArray ByteOrderMarkOf(TextEncoding encoding) {
@@ -528,18 +520,6 @@ EncodeDocumentPieces(const QString& text, const DocumentFormat& format,
     if (written != Written::Whole)
         return std::nullopt;
     return writing->Format;
-}
-
-EncodedDocument EncodeDocument(const QString& text, const DocumentFormat& format) {
-    EncodedDocument encoded;
-    const auto collect = [&encoded](QByteArrayView piece) { encoded.Bytes.append(piece); };
-    if (const std::optional<DocumentFormat> written = EncodeDocumentPieces(text, format, collect)) {
-        encoded.Format = *written;
-        return encoded;
-    }
-    encoded.Bytes.clear();
-    encoded.Format = *EncodeDocumentPieces(text, Utf8Like(format), collect);
-    return encoded;
 }
 
 namespace {

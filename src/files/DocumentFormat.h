@@ -62,26 +62,18 @@ DocumentFormat DecodeDocumentInBlocks(ByteBlocks& blocks,
                                       const std::function<void(QString)>& append,
                                       const std::function<void()>& restart);
 
-struct EncodedDocument {
-    QByteArray Bytes;
-    DocumentFormat Format; // the format written: see EncodeDocumentPieces
-};
-
 // Encodes text in the format so that DecodeDocument reads the bytes back as the same text in the
 // same encoding: each line break ('\n', or U+2029 as the text area holds them) becomes the
 // format's, and a final line break is added unless the text already ends with one. Where keeping
 // the text needs it, the final break is left off; failing that, UTF-8 and UTF-16 gain a
-// byte-order mark, and text in a single-byte encoding, like text that encoding cannot hold, is
-// written as UTF-8 (Utf8Like). A lone surrogate half is written as U+FFFD where it stands, except
-// in UTF-16, which holds it as it is. The text holds no CR, U+FDD0 or U+FDD1, which the text area
-// takes as line breaks.
-EncodedDocument EncodeDocument(const QString& text, const DocumentFormat& format);
-
-// Encodes as EncodeDocument does, in the given encoding only, handing the bytes to sink in pieces
-// of about a megabyte, so that a large text is not held once more as bytes. Returns the format
-// written, which may carry a byte-order mark the given one lacks. Nothing when the encoding
-// cannot hold a character or would not give the text back (UTF-8 always can); sink may have had
-// pieces by then.
+// byte-order mark, and text in a single-byte encoding, like text that encoding cannot hold, gives
+// nothing, to be written as UTF-8 (Utf8Like). A lone surrogate half is written as U+FFFD where it
+// stands, except in UTF-16, which holds it as it is. The text holds no CR, U+FDD0 or U+FDD1, which
+// the text area takes as line breaks. The bytes go to sink in pieces of about a megabyte, so that a
+// large text is not held once more as bytes. Returns the format written, which may carry a
+// byte-order mark the given one lacks. Nothing when the encoding cannot hold a character or would
+// not give the text back (UTF-8 always can); sink may have had pieces by then, and the caller
+// starts again in Utf8Like (SaveDocumentFile, files/DocumentStorage.h).
 std::optional<DocumentFormat> EncodeDocumentPieces(const QString& text,
                                                    const DocumentFormat& format,
                                                    const std::function<void(QByteArrayView)>& sink);

@@ -19,6 +19,7 @@ struct SavedDocument {
     FileIdentity Identity; // of the file written
 };
 
-// Writes the text to path in the format (see EncodeDocument), replacing the file whole.
+// Writes the text to path in the format (see EncodeDocumentPieces), replacing the file whole; in
+// UTF-8 (Utf8Like) when the format's encoding cannot give the text back.
 SavedDocument SaveDocumentFile(FileSystem& files, const QString& path, const QString& text,
                                const DocumentFormat& format);

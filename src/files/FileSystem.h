@@ -70,6 +70,8 @@ public:
     virtual FileContent ReadFile(const QString& path) = 0;
     // What path names now; never fails.
     virtual PathState StateOf(const QString& path) = 0;
+    // Whether a file (not a folder) is at path and the user may not write to it; never fails.
+    virtual bool IsReadOnly(const QString& path) = 0;
     // A writer that replaces the file at path, or creates it. A read-only file fails with 75.
     virtual std::unique_ptr<FileWriter> ReplaceFile(const QString& path) = 0;
 };

@@ -1,37 +1,43 @@
 #include "app/BusyCursor.h"
 #include "app/Caption.h"
-#include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "files/Document.h"
 #include "files/DocumentPaths.h"
-#include "files/DocumentStorage.h"
 #include "files/StoredPath.h"
 #include "platform/Failure.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
 #include "settings/SettingsKeys.h"
 
-#include <new>
-
 namespace {
 // Files longer than this ask before they load.
 constexpr qint64 LargeFileBytes = 150000;
-constexpr qint16 NoHistoryIndex = -1;
+
+void ShowTooLargeToOpen(Platform& platform) {
+    platform.ShowMessage(
+        QStringLiteral("Not enough memory available to open this file. ") +
+            QStringLiteral("Quit one or more applications to increase available memory, ") +
+            QStringLiteral("or open a smaller file."),
+        QStringLiteral("Out Of Memory"), MessageStyle::OkOnly | MessageStyle::Exclamation);
+}
 } // namespace
 
+int frmMainForm::AnswerLargeFileQuestion() {
+    return platform().ShowMessage(
+        QStringLiteral("The file you are trying to open is large enough. It may or ") +
+            QStringLiteral("not open correctly. The machine might seem to be not-responding "
+                           "during ") +
+            QStringLiteral("operation. Do you want to continue?"),
+        QStringLiteral("Continue Opening"), MessageStyle::YesNo | MessageStyle::Exclamation);
+}
+
 void frmMainForm::mnuNew_Click() {
-    const bool mayGoOn = PromptSaveChanges();
-    // A refusal stops only the New whose own question it answered.
-    SaveRefused = false;
-    if (!mayGoOn)
+    // A save refused or failed in its question stops only this New.
+    if (!PromptSaveChanges())
         return;
-    txtClientArea->SetText(QString());
-    HasFileName = false;
+    document().Clear();
     SetCaption(UntitledCaption(Caption()));
-    IsModified = false;
     DisableSearchMenus();
-    FullPathToFile.clear();
-    FileFormat = DocumentFormat();
-    BoundFileIdentity.reset();
 }
 
 void frmMainForm::mnuOpen_Click() {
@@ -42,8 +48,9 @@ void frmMainForm::mnuOpen_Click() {
         if (cdlMain.FileName.isEmpty())
             return;
         OpenChosenFile(cdlMain.FileName, cdlMain.FileTitle);
-    } catch (...) {
+    } catch (const Failure&) {
         // Open fails silently.
+    } catch (const std::bad_alloc&) {
     }
 }
 
@@ -52,65 +59,53 @@ void frmMainForm::OpenDroppedFile(const QString& path) {
         return;
     try {
         OpenChosenFile(path, FileTitleOf(path));
-    } catch (...) {
+    } catch (const Failure&) {
         // As Open, silently.
+    } catch (const std::bad_alloc&) {
     }
 }
 
 void frmMainForm::OpenChosenFile(const QString& path, const QString& title) {
     RememberFolder(FolderOf(path));
-    ClickedHistoryIndex = NoHistoryIndex;
     LoadDocument(path, title);
 }
 
 void frmMainForm::mnuFiles_Click(int index) {
     const QString path =
         PathFromStoredForm(ReadSetting(Settings::MRUFiles, Settings::MRUKey(index)));
-    ClickedHistoryIndex = qint16(index);
-    LoadDocument(path, FileTitleOf(path));
-    ClickedHistoryIndex = NoHistoryIndex;
+    LoadDocument(path, FileTitleOf(path), qint16(index));
 }
 
-void frmMainForm::LoadDocument(const QString& path, const QString& title) {
+void frmMainForm::LoadDocument(const QString& path, const QString& title,
+                               std::optional<qint16> historyIndex) {
     if (!PromptSaveChanges())
         return;
-    try {
-        if (fileSystem().FileLength(path) > LargeFileBytes) {
-            const int answer = platform().ShowMessage(
-                QStringLiteral("The file you are trying to open is large enough. It may or ") +
-                    QStringLiteral("not open correctly. The machine might seem to be "
-                                   "not-responding during ") +
-                    QStringLiteral("operation. Do you want to continue?"),
-                QStringLiteral("Continue Opening"),
-                MessageStyle::YesNo | MessageStyle::Exclamation);
-            if (answer == Answer::No) {
-                setFocus();
-                return;
-            }
+    // Busy from the read on; the question, and a message after, need the normal pointer.
+    std::optional<BusyCursor> busy;
+    const auto goOn = [this, &busy](qint64 length) {
+        if (length > LargeFileBytes && AnswerLargeFileQuestion() == Answer::No) {
+            setFocus();
+            return false;
         }
-        BusyCursor busy;
+        busy.emplace();
         BusyCursor::DrawPendingPaints(*this);
-        // The file's bytes are freed before the text is set, so the peak stays that of the
-        // text area taking the text.
-        LoadedDocument loaded = LoadDocumentFile(fileSystem(), path);
-        txtClientArea->SetText(loaded.Document.Text);
-        loaded.Document.Text.clear();
-        FileFormat = loaded.Document.Format;
-        FullPathToFile = path;
-        BoundFileIdentity = loaded.Identity;
+        return true;
+    };
+    const LoadResult result = document().Load(path, title, goOn);
+    if (result.What == LoadResult::Loaded) {
         AddToFileHistory(path);
         SetCaption(DocumentCaption(title, Caption()));
-        IsModified = false;
-        HasFileName = true;
-    } catch (const Failure& failure) {
-        if (failure.Number != ErrorNumber::FileNotFound)
-            return;
-        platform().ShowMessage(
-            QStringLiteral("File not found. Probably it has been moved from its original location"),
-            QStringLiteral("File Open Error"), MessageStyle::OkOnly | MessageStyle::Exclamation);
-        if (ClickedHistoryIndex != NoHistoryIndex)
-            RemoveFromFileHistory(ClickedHistoryIndex);
-    } catch (const std::bad_alloc&) {
-        // Too large to hold: the document stays as it was.
     }
+    busy.reset();
+    if (result.What != LoadResult::Failed)
+        return;
+    if (result.Problem->Number == ErrorNumber::OutOfMemory)
+        ShowTooLargeToOpen(platform());
+    if (result.Problem->Number != ErrorNumber::FileNotFound)
+        return;
+    platform().ShowMessage(
+        QStringLiteral("File not found. Probably it has been moved from its original location"),
+        QStringLiteral("File Open Error"), MessageStyle::OkOnly | MessageStyle::Exclamation);
+    if (historyIndex)
+        RemoveFromFileHistory(*historyIndex);
 }

@@ -2,6 +2,7 @@
 
 #include "files/DocumentFile.h"
 #include "files/ReplacingWriter.h"
+#include "platform/FileSystemObject.h"
 
 qint64 PosixFileSystem::FileLength(const QString& path) {
     return DocumentFileLength(path);
@@ -13,6 +14,10 @@ FileContent PosixFileSystem::ReadFile(const QString& path) {
 
 PathState PosixFileSystem::StateOf(const QString& path) {
     return DocumentPathState(path);
+}
+
+bool PosixFileSystem::IsReadOnly(const QString& path) {
+    return FileSystemObject::FileExists(path) && FileSystemObject::IsReadOnly(path);
 }
 
 std::unique_ptr<FileWriter> PosixFileSystem::ReplaceFile(const QString& path) {

@@ -1,15 +1,12 @@
 #include "app/BusyCursor.h"
 #include "app/Caption.h"
-#include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "files/Document.h"
 #include "files/DocumentPaths.h"
-#include "files/DocumentStorage.h"
 #include "platform/Failure.h"
-#include "platform/FileSystemObject.h"
 #include "platform/MessageStyle.h"
+#include "platform/NativePath.h"
 #include "platform/Platform.h"
-
-#include <QTextDocument>
 
 #include <new>
 
@@ -24,73 +21,73 @@ void ShowSavingFailure(Platform& platform, const Failure& failure) {
                          SavingTitle, MessageStyle::OkOnly | MessageStyle::Exclamation);
 }
 
-} // namespace
-
-FileIdentity frmMainForm::WriteDocument(const QString& path) {
-    // The raw text holds each line break as U+2029, which the encoding takes as one: a large
-    // text is spared a pass.
-    const SavedDocument saved =
-        SaveDocumentFile(fileSystem(), path, txtClientArea->document()->toRawText(), FileFormat);
-    FileFormat = saved.Format;
-    return saved.Identity;
-}
-
-bool frmMainForm::MayOverwrite(const QString& path, const QString& title) {
-    if (!BoundFileIdentity)
-        return true;
-    const PathState now = fileSystem().StateOf(path);
-    if (!ChangedSince(*BoundFileIdentity, now))
-        return true;
+// Whether Save may replace a file another program changed or removed since it was loaded or
+// saved. No keeps the other program's file, so it is the default.
+bool MayOverwrite(Platform& platform, Document::DiskChange change, const QString& fileTitle) {
+    const QString title = DisplayablePath(fileTitle);
     const QString text =
-        now.What == PathState::NoFile
+        change == Document::DiskChange::Gone
             ? title + QStringLiteral(" has been deleted or moved by another program since it "
                                      "was opened. Do you want to save it again?")
             : title + QStringLiteral(" has been changed by another program since it was "
                                      "opened. Do you want to overwrite it?");
-    // No keeps the other program's file, so it is the default.
-    return platform().ShowMessage(text, QStringLiteral("File Changed"),
-                                  MessageStyle::YesNo | MessageStyle::Exclamation |
-                                      MessageStyle::DefaultButton2) == Answer::Yes;
+    return platform.ShowMessage(text, QStringLiteral("File Changed"),
+                                MessageStyle::YesNo | MessageStyle::Exclamation |
+                                    MessageStyle::DefaultButton2) == Answer::Yes;
+}
+
+} // namespace
+
+SaveResult frmMainForm::WriteChosenFile(const QString& path, const QString& title) {
+    SaveResult result;
+    {
+        BusyCursor busy;
+        BusyCursor::DrawPendingPaints(*this);
+        result = document().Write(path, title);
+        if (result.What == SaveResult::Saved) {
+            AddToFileHistory(path);
+            SetCaption(DocumentCaption(title, Caption()));
+        }
+    }
+    // Every failure is told, the path/file access error too: a save that did not happen must
+    // not look like one that did.
+    if (result.What == SaveResult::Failed)
+        ShowSavingFailure(platform(), *result.Problem);
+    return result;
 }
 
 void frmMainForm::mnuSave_Click() {
+    Save();
+}
+
+SaveResult frmMainForm::Save() {
     try {
-        QString path;
-        QString title;
-        if (!HasFileName) {
+        if (!document().HasFileName()) {
             cdlMain.ShowSave();
             if (cdlMain.FileName.isEmpty())
-                return;
-            path = cdlMain.FileName;
-            title = cdlMain.FileTitle;
-            HasFileName = true;
-            FullPathToFile = path;
-            RememberFolder(FolderOf(path));
-        } else {
-            path = FullPathToFile;
-            title = TitleFromCaption(Caption());
+                return {SaveResult::Cancelled, std::nullopt};
+            document().Bind(cdlMain.FileName, cdlMain.FileTitle);
+            RememberFolder(FolderOf(cdlMain.FileName));
         }
-        if (IsReadOnly(path) == 1) {
+        const QString path = document().FullPathToFile();
+        const QString title = document().Title();
+        if (document().IsReadOnly(path)) {
             platform().ShowMessage(QStringLiteral("The currently opened file is read-only. "
                                                   "Couldn't save. You may use Save As instead."),
                                    SavingTitle, MessageStyle::OkOnly | MessageStyle::Exclamation);
-            SaveRefused = true;
-            return;
+            return {SaveResult::Refused, std::nullopt};
         }
-        if (!MayOverwrite(path, title))
-            return;
-        BusyCursor busy;
-        BusyCursor::DrawPendingPaints(*this);
-        BoundFileIdentity = WriteDocument(path);
-        AddToFileHistory(FullPathToFile);
-        SetCaption(DocumentCaption(title, Caption()));
-        IsModified = false;
+        const Document::DiskChange change = document().ChangeOnDisk(path);
+        if (change != Document::DiskChange::None && !MayOverwrite(platform(), change, title))
+            return {SaveResult::Cancelled, std::nullopt};
+        return WriteChosenFile(path, title);
     } catch (const Failure& failure) {
-        // Every failure is told, the path/file access error too: a save that did not happen
-        // must not look like one that did.
         ShowSavingFailure(platform(), failure);
+        return {SaveResult::Failed, failure};
     } catch (const std::bad_alloc&) {
-        ShowSavingFailure(platform(), MakeFailure(ErrorNumber::OutOfMemory));
+        const Failure failure = MakeFailure(ErrorNumber::OutOfMemory);
+        ShowSavingFailure(platform(), failure);
+        return {SaveResult::Failed, failure};
     }
 }
 
@@ -105,15 +102,7 @@ void frmMainForm::mnuSaveAs_Click() {
         const QString path = cdlMain.FileName;
         const QString title = cdlMain.FileTitle;
         RememberFolder(FolderOf(path));
-        BusyCursor busy;
-        BusyCursor::DrawPendingPaints(*this);
-        const FileIdentity written = WriteDocument(path);
-        AddToFileHistory(path);
-        SetCaption(DocumentCaption(title, Caption()));
-        IsModified = false;
-        FullPathToFile = path;
-        BoundFileIdentity = written;
-        HasFileName = true;
+        WriteChosenFile(path, title);
     } catch (const Failure& failure) {
         ShowSavingFailure(platform(), failure);
     } catch (const std::bad_alloc&) {
@@ -122,7 +111,7 @@ void frmMainForm::mnuSaveAs_Click() {
 }
 
 bool frmMainForm::PromptSaveChanges() {
-    if (txtClientArea->IsEmpty() || !IsModified)
+    if (document().IsEmpty() || !document().IsModified())
         return true;
     const int answer = platform().ShowMessage(
         QStringLiteral("The opened file has not been saved yet. Would you like to save it "
@@ -130,13 +119,10 @@ bool frmMainForm::PromptSaveChanges() {
         QStringLiteral("Save File"), MessageStyle::YesNo | MessageStyle::Question);
     if (answer != Answer::Yes)
         return true;
-    mnuSave_Click();
     // Yes means the text must not be lost: when the save did not happen, nothing goes on.
-    return !IsModified;
+    return Save().What == SaveResult::Saved;
 }
 
 int frmMainForm::IsReadOnly(const QString& Fn) {
-    if (Fn.isEmpty() || !FileSystemObject::FileExists(Fn))
-        return 0;
-    return FileSystemObject::IsReadOnly(Fn) ? 1 : 0;
+    return document().IsReadOnly(Fn) ? 1 : 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/ColorValue.h"
 
+#include <iterator>
+
 namespace {
 
 struct SystemRole {
@@ -7,98 +9,48 @@ struct SystemRole {
     QPalette::ColorRole role;
 };
 
-// The desktop colours by their system index, as the palette names them.
-bool RoleOf(int index, SystemRole& out) {
-    using P = QPalette;
-    switch (index) {
-    case 0:
-        out = {P::Active, P::Button};
-        return true; // scroll bar
-    case 1:
-        out = {P::Active, P::Window};
-        return true; // desktop
-    case 2:
-        out = {P::Active, P::Highlight};
-        return true; // active title bar
-    case SystemColor::InactiveTitleBar:
-        // Palettes have no title-bar colours: the highlight stands in, as for the active one.
-        out = {P::Inactive, P::Highlight};
-        return true;
-    case 4:
-        out = {P::Active, P::Window};
-        return true; // menu
-    case SystemColor::WindowBackground:
-        out = {P::Active, P::Base};
-        return true;
-    case 6:
-        out = {P::Active, P::Shadow};
-        return true; // window frame
-    case 7:
-        out = {P::Active, P::WindowText};
-        return true; // menu text
-    case SystemColor::WindowText:
-        out = {P::Active, P::Text};
-        return true;
-    case 9:
-        out = {P::Active, P::HighlightedText};
-        return true; // title text
-    case 10:
-        out = {P::Active, P::Window};
-        return true; // active border
-    case 11:
-        out = {P::Inactive, P::Window};
-        return true; // inactive border
-    case 12:
-        out = {P::Active, P::Dark};
-        return true; // application background
-    case 13:
-        out = {P::Active, P::Highlight};
-        return true;
-    case 14:
-        out = {P::Active, P::HighlightedText};
-        return true;
-    case SystemColor::ButtonFace:
-        out = {P::Active, P::Button};
-        return true;
-    case 16:
-        out = {P::Active, P::Dark};
-        return true; // button shadow
-    case 17:
-        out = {P::Disabled, P::Text};
-        return true; // grey text
-    case SystemColor::ButtonText:
-        out = {P::Active, P::ButtonText};
-        return true;
-    case 19:
-        out = {P::Inactive, P::WindowText};
-        return true; // inactive title text
-    case 20:
-        out = {P::Active, P::Light};
-        return true; // button highlight
-    case 21:
-        out = {P::Active, P::Shadow};
-        return true; // 3-D dark shadow
-    case SystemColor::Light3D:
-        out = {P::Active, P::Midlight};
-        return true;
-    case 23:
-        out = {P::Active, P::ToolTipText};
-        return true;
-    case 24:
-        out = {P::Active, P::ToolTipBase};
-        return true;
-    default:
-        return false;
-    }
+// The desktop colours, indexed by their system index, as the palette names them. Palettes
+// have no title-bar colours: the highlight stands in for them.
+constexpr SystemRole SystemRoles[] = {
+    {QPalette::Active, QPalette::Button},          // 0 scroll bar
+    {QPalette::Active, QPalette::Window},          // 1 desktop
+    {QPalette::Active, QPalette::Highlight},       // 2 active title bar
+    {QPalette::Inactive, QPalette::Highlight},     // 3 inactive title bar
+    {QPalette::Active, QPalette::Window},          // 4 menu
+    {QPalette::Active, QPalette::Base},            // 5 window background
+    {QPalette::Active, QPalette::Shadow},          // 6 window frame
+    {QPalette::Active, QPalette::WindowText},      // 7 menu text
+    {QPalette::Active, QPalette::Text},            // 8 window text
+    {QPalette::Active, QPalette::HighlightedText}, // 9 title text
+    {QPalette::Active, QPalette::Window},          // 10 active border
+    {QPalette::Inactive, QPalette::Window},        // 11 inactive border
+    {QPalette::Active, QPalette::Dark},            // 12 application background
+    {QPalette::Active, QPalette::Highlight},       // 13 highlight
+    {QPalette::Active, QPalette::HighlightedText}, // 14 highlighted text
+    {QPalette::Active, QPalette::Button},          // 15 button face
+    {QPalette::Active, QPalette::Dark},            // 16 button shadow
+    {QPalette::Disabled, QPalette::Text},          // 17 grey text
+    {QPalette::Active, QPalette::ButtonText},      // 18 button text
+    {QPalette::Inactive, QPalette::WindowText},    // 19 inactive title text
+    {QPalette::Active, QPalette::Light},           // 20 button highlight
+    {QPalette::Active, QPalette::Shadow},          // 21 3-D dark shadow
+    {QPalette::Active, QPalette::Midlight},        // 22 3-D light
+    {QPalette::Active, QPalette::ToolTipText},     // 23 tool tip text
+    {QPalette::Active, QPalette::ToolTipBase},     // 24 tool tip background
+};
+constexpr int SystemRoleCount = int(std::size(SystemRoles));
+
+bool IsKnownSystemIndex(int index) {
+    return index >= 0 && index < SystemRoleCount;
 }
 
 } // namespace
 
 QColor ColorFromValue(qint32 value, const QPalette& palette) {
     if (IsSystemColorValue(value)) {
-        SystemRole role{};
-        if (!RoleOf(SystemColorIndex(value), role))
-            role = {QPalette::Active, QPalette::Text};
+        const int index = SystemColorIndex(value);
+        const SystemRole role =
+            IsKnownSystemIndex(index) ? SystemRoles[index] : SystemRoles[SystemColor::WindowText];
         return palette.color(role.group, role.role);
     }
     const quint32 bgr = quint32(value);
@@ -111,8 +63,7 @@ qint32 ValueFromColor(const QColor& color) {
 }
 
 bool IsValidColorValue(qint32 value) {
-    SystemRole role{};
     if (IsSystemColorValue(value))
-        return (quint32(value) & 0x7FFFFF00u) == 0 && RoleOf(SystemColorIndex(value), role);
+        return (quint32(value) & 0x7FFFFF00u) == 0 && IsKnownSystemIndex(SystemColorIndex(value));
     return (quint32(value) & 0xFF000000u) == 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/EditorFont.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QStringList>
 
 bool IsAcceptedFontName(const QString& face) {
@@ -19,4 +20,14 @@ QFont EditorFont(const QString& face, float points) {
     if (points > 0)
         font.setPointSizeF(points);
     return font;
+}
+
+QFont ShownFont(const QFont& font) {
+    const QFontInfo rendered(font);
+    QFont shown(font);
+    shown.setFamilies({rendered.family()});
+    // A dialog names the style by the face's own word for it ("Book"); without it, it falls
+    // back on the first style the face lists, which may be oblique.
+    shown.setStyleName(rendered.styleName());
+    return shown;
 }

@@ -54,17 +54,3 @@ Failure FailureFromErrno(int osError) {
         return MakeFailure(ErrorNumber::PathFileAccess);
     }
 }
-
-Failure FailureFromFileError(QFileDevice::FileError error, int osError) {
-    if (osError != 0)
-        return FailureFromErrno(osError);
-    switch (error) {
-    case QFileDevice::ResourceError:
-        return MakeFailure(ErrorNumber::DiskFull);
-    case QFileDevice::ReadError:
-    case QFileDevice::WriteError:
-        return MakeFailure(ErrorNumber::DeviceIO);
-    default:
-        return MakeFailure(ErrorNumber::PathFileAccess);
-    }
-}

@@ -1,13 +1,25 @@
 #pragma once
 
-#include <QFileDevice>
+#include <QByteArray>
 #include <QString>
+
+#include <exception>
 
 // The one error value of the editor: a number the handlers test and a plain description.
 // Thrown by the layer that meets the problem, caught at the top of each handler.
-struct Failure {
-    int Number = 0;
+class Failure : public std::exception {
+public:
+    Failure(int number, const QString& description)
+        : Number(number), Description(description), utf8(description.toUtf8()) {}
+
+    // The description, for what reports a std::exception.
+    const char* what() const noexcept override { return utf8.constData(); }
+
+    int Number;
     QString Description;
+
+private:
+    QByteArray utf8;
 };
 
 namespace ErrorNumber {
@@ -32,6 +44,3 @@ Failure MakeFailure(int number);
 
 // Maps an operating-system error (errno) to a Failure; the one place that does so.
 Failure FailureFromErrno(int osError);
-
-// Maps a Qt file error, with the errno seen at the time, to a Failure.
-Failure FailureFromFileError(QFileDevice::FileError error, int osError);

@@ -50,6 +50,19 @@ QString TitleOr(const CommonDialog& dialog, const QString& fallback) {
     return dialog.DialogTitle.isEmpty() ? fallback : dialog.DialogTitle;
 }
 
+// QFileDialog::getOpenFileName or getSaveFileName.
+using FileDialog = QString (*)(QWidget*, const QString&, const QString&, const QString&, QString*,
+                               QFileDialog::Options);
+
+void ShowFileDialog(CommonDialog& dialog, FileDialog show, const QString& defaultTitle) {
+    const QStringList filters = CommonDialog::QtNameFilters(dialog.Filter);
+    QString selected = filters.value(0);
+    const QString chosen =
+        show(Owner(), TitleOr(dialog, defaultTitle), CommonDialog::QtInitialFolder(dialog.InitDir),
+             filters.join(QLatin1String(";;")), &selected, OptionsOf(dialog));
+    TakeChosenFile(dialog, chosen);
+}
+
 } // namespace
 
 int QtPlatform::ShowMessage(const QString& text, const QString& title, int style) {
@@ -59,24 +72,12 @@ int QtPlatform::ShowMessage(const QString& text, const QString& title, int style
 }
 
 void QtPlatform::ShowOpen(CommonDialog& dialog) {
-    const QStringList filters = CommonDialog::QtNameFilters(dialog.Filter);
-    QString selected = filters.value(0);
     // The dialog only returns existing files; FileMustExist needs nothing more.
-    const QString chosen = QFileDialog::getOpenFileName(
-        Owner(), TitleOr(dialog, QStringLiteral("Open")),
-        CommonDialog::QtInitialFolder(dialog.InitDir), filters.join(QLatin1String(";;")), &selected,
-        OptionsOf(dialog));
-    TakeChosenFile(dialog, chosen);
+    ShowFileDialog(dialog, QFileDialog::getOpenFileName, QStringLiteral("Open"));
 }
 
 void QtPlatform::ShowSave(CommonDialog& dialog) {
-    const QStringList filters = CommonDialog::QtNameFilters(dialog.Filter);
-    QString selected = filters.value(0);
-    const QString chosen = QFileDialog::getSaveFileName(
-        Owner(), TitleOr(dialog, QStringLiteral("Save")),
-        CommonDialog::QtInitialFolder(dialog.InitDir), filters.join(QLatin1String(";;")), &selected,
-        OptionsOf(dialog));
-    TakeChosenFile(dialog, chosen);
+    ShowFileDialog(dialog, QFileDialog::getSaveFileName, QStringLiteral("Save"));
 }
 
 bool QtPlatform::ShowColor(CommonDialog& dialog) {
@@ -90,7 +91,7 @@ bool QtPlatform::ShowColor(CommonDialog& dialog) {
 }
 
 bool QtPlatform::ShowFont(CommonDialog& dialog) {
-    const QFont initial = EditorFont(dialog.FontName, dialog.FontSize);
+    const QFont initial = ShownFont(EditorFont(dialog.FontName, dialog.FontSize));
     bool confirmed = false;
     const QFont chosen =
         QFontDialog::getFont(&confirmed, initial, Owner(), TitleOr(dialog, QStringLiteral("Font")));

@@ -1,21 +1,8 @@
 #include "search/FindRule.h"
 
-#include "platform/Failure.h"
 #include "search/IndexOfTerm.h"
 
 #include <algorithm>
-
-namespace {
-// Calls found(start) for each occurrence that Replace All replaces, left to right.
-template <typename Found>
-void ForEachOccurrence(QStringView comparedText, QStringView comparedTerm, Found found) {
-    if (comparedTerm.isEmpty())
-        return;
-    for (qsizetype at = IndexOfTerm(comparedText, comparedTerm, 0); at >= 0;
-         at = IndexOfTerm(comparedText, comparedTerm, at + comparedTerm.size()))
-        found(at);
-}
-} // namespace
 
 QString CaseFolded(QStringView text) {
     // Character by character, so that a part of a text folds as it does within the whole
@@ -45,7 +32,7 @@ QString ComparisonForm(QStringView text, qint16 mode) {
     return mode == 0 ? text.toString() : CaseFolded(text);
 }
 
-qsizetype FindFromCompared(QStringView text, QStringView term, qsizetype start) {
+qsizetype FindFrom(QStringView text, QStringView term, qsizetype start) {
     start = std::max<qsizetype>(start, 1);
     if (start > text.size())
         return 0;
@@ -54,14 +41,8 @@ qsizetype FindFromCompared(QStringView text, QStringView term, qsizetype start) 
     return IndexOfTerm(text, term, start - 1) + 1;
 }
 
-qsizetype FindFrom(QStringView text, QStringView term, qsizetype start, qint16 mode) {
-    if (mode == 0)
-        return FindFromCompared(text, term, start);
-    return FindFromCompared(ComparisonForm(text, mode), ComparisonForm(term, mode), start);
-}
-
 SearchStep SearchFrom(QStringView comparedText, QStringView comparedTerm, qsizetype cnt) {
-    const qsizetype found = FindFromCompared(comparedText, comparedTerm, cnt);
+    const qsizetype found = FindFrom(comparedText, comparedTerm, cnt);
     if (found > 0)
         return {found, found + comparedTerm.size()};
     // Nothing at or after cnt means nothing at or after any later start either, so stepping
@@ -69,37 +50,14 @@ SearchStep SearchFrom(QStringView comparedText, QStringView comparedTerm, qsizet
     return {0, std::max(cnt, comparedText.size())};
 }
 
-QString ReplaceFun(QStringView source, qsizetype fromPos, qsizetype length,
-                   QStringView replacement) {
-    if (fromPos < 1 || length < 0 || fromPos + length - 1 > source.size())
-        throw MakeFailure(ErrorNumber::InvalidArgument);
-    return source.left(fromPos - 1) + replacement + source.mid(fromPos - 1 + length);
-}
-
 QList<qsizetype> OccurrencesToReplace(QStringView text, QStringView comparedText,
                                       QStringView comparedTerm, QStringView replacement) {
     QList<qsizetype> changing;
-    ForEachOccurrence(comparedText, comparedTerm, [&](qsizetype at) {
+    if (comparedTerm.isEmpty())
+        return changing;
+    for (qsizetype at = IndexOfTerm(comparedText, comparedTerm, 0); at >= 0;
+         at = IndexOfTerm(comparedText, comparedTerm, at + comparedTerm.size()))
         if (text.mid(at, comparedTerm.size()) != replacement)
             changing.append(at);
-    });
     return changing;
-}
-
-QString ReplaceAll(QStringView text, QStringView term, QStringView replacement, qint16 mode) {
-    const QString comparedText = mode == 0 ? QString() : ComparisonForm(text, mode);
-    const QStringView compared = mode == 0 ? text : QStringView(comparedText);
-    QString result;
-    qsizetype copied = 0;
-    ForEachOccurrence(compared, ComparisonForm(term, mode), [&](qsizetype at) {
-        if (result.isNull())
-            result.reserve(text.size()); // grows geometrically past that
-        result.append(text.mid(copied, at - copied));
-        result.append(replacement);
-        copied = at + term.size();
-    });
-    if (result.isNull())
-        return text.toString();
-    result.append(text.mid(copied));
-    return result;
 }

@@ -2,71 +2,48 @@
 
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "dialogs/DesignedLayout.h"
+#include "dialogs/NamedControl.h"
+#include "search/SearchSession.h"
 #include "search/SearchTextBox.h"
-#include "search/SelectedTerm.h"
-#include "search/ToolWindowLayout.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 
-frmFind::frmFind(frmMainForm& mainForm) : QDialog(&mainForm), owner(mainForm) {
+frmFind::frmFind(frmMainForm& mainForm) : SearchDialog(mainForm) {
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("Find"));
-    ToolWindowLayout layout(*this);
+    DesignedLayout layout(*this, DesignedFrame::Tool);
 
-    Label1 = new QLabel(QStringLiteral("Find what:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    layout.Add(*Label1, 240, 225, 855, 255);
-    txtSearchTerm = new SearchTextBox(this);
-    txtSearchTerm->setObjectName(QStringLiteral("txtSearchTerm"));
-    layout.Add(*txtSearchTerm, 1200, 210, 2175, 285);
-    chkCaseSense = new QCheckBox(QStringLiteral("Case sensitive"), this);
-    chkCaseSense->setObjectName(QStringLiteral("chkCaseSense"));
-    layout.Add(*chkCaseSense, 240, 640, 1455, 255);
-    cmdFind = new QPushButton(QStringLiteral("&Find"), this);
-    cmdFind->setObjectName(QStringLiteral("cmdFind"));
-    layout.Add(*cmdFind, 2400, 600, 975, 355);
+    Label1 = layout.Place(Named(new QLabel(QStringLiteral("Find what:"), this), "Label1"), 240, 225,
+                          855, 255, Fit::Caption);
+    txtSearchTerm = layout.Place(Named(new SearchTextBox(this), "txtSearchTerm"), 1200, 210, 2175,
+                                 285, Fit::Scrolls);
+    chkCaseSense =
+        layout.Place(Named(new QCheckBox(QStringLiteral("Case sensitive"), this), "chkCaseSense"),
+                     240, 640, 1455, 255, Fit::Caption);
+    cmdFind = layout.Place(Named(new QPushButton(QStringLiteral("&Find"), this), "cmdFind"), 2400,
+                           600, 975, 355, Fit::Caption);
     cmdFind->setEnabled(false);
     cmdFind->setDefault(true);
-
     layout.Apply(3660, 1095, 4245, 2280);
-    layoutScale = layout.Scale();
 
     setTabOrder(txtSearchTerm, chkCaseSense);
     setTabOrder(chkCaseSense, cmdFind);
     txtSearchTerm->setFocus();
 
     connect(txtSearchTerm, &QLineEdit::textChanged, this, &frmFind::txtSearchTerm_Change);
-    connect(txtSearchTerm, &SearchTextBox::GotFocus, this, &frmFind::txtSearchTerm_GotFocus);
+    connect(txtSearchTerm, &SearchTextBox::GotFocus, this, &SearchDialog::txtSearchTerm_GotFocus);
     connect(cmdFind, &QPushButton::clicked, this, &frmFind::cmdFind_Click);
     Form_Load();
-}
-
-void frmFind::Form_Load() {
-    const QString selected = SelectedTerm(*owner.txtClientArea);
-    txtSearchTerm->setText(!selected.isEmpty() ? selected : owner.GlblStringTBSearched);
 }
 
 void frmFind::txtSearchTerm_Change() {
     cmdFind->setEnabled(!txtSearchTerm->text().isEmpty());
 }
 
-void frmFind::txtSearchTerm_GotFocus() {
-    if (!txtSearchTerm->text().isEmpty())
-        txtSearchTerm->selectAll();
-}
-
 void frmFind::cmdFind_Click() {
-    // The 0-based selection start is taken as the 1-based start, so the search begins one
-    // character before the caret.
-    const qsizetype selectionStart = owner.txtClientArea->textCursor().selectionStart();
-    owner.Cnt = selectionStart != 0 ? selectionStart : 1;
-    owner.FoundOnce = false;
-    owner.mnuFindNext->setEnabled(true);
-    const qint16 mode = chkCaseSense->isChecked() ? 0 : 1;
-    owner.GlblSearchCaseSense = mode;
-    owner.Search(txtSearchTerm->text(), mode);
+    owner.searchSession().Find(txtSearchTerm->text(), CaseSense(), owner.txtClientArea->SelStart());
     close();
 }

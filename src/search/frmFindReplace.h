@@ -1,50 +1,28 @@
 #pragma once
 
-#include <QDialog>
+#include "search/SearchDialog.h"
 
-class QCheckBox;
 class QLabel;
 class QPushButton;
 class SearchTextBox;
-class frmMainForm;
 
 // The Find and Replace dialog: replaces every occurrence of a term in the main window's text
 // area in one undoable step. A modeless tool window of the main window; it unloads itself
 // after a completed Replace All.
-class frmFindReplace : public QDialog {
+class frmFindReplace : public SearchDialog {
     Q_OBJECT
 public:
     explicit frmFindReplace(frmMainForm& owner);
 
-    QLabel* Label1 = nullptr;
-    SearchTextBox* txtSearchTerm = nullptr;
-    QCheckBox* chkCaseSense = nullptr;
     QLabel* Label2 = nullptr;
     SearchTextBox* txtReplaceWithString = nullptr;
     QPushButton* cmdReplace = nullptr;
 
-    // Source with the Length characters that begin at the 1-based FromPos replaced by
-    // StringTBReplaced; fails (Failure) outside 1 <= FromPos, FromPos + Length - 1 <= length.
-    QString ReplaceFun(const QString& Source, qsizetype FromPos, qsizetype Length,
-                       const QString& StringTBReplaced);
-
-    // The factor by which the designed layout grew to fit the desktop's font (ToolWindowLayout).
-    double LayoutScale() const { return layoutScale; }
-
-    void Form_Load();
     void txtSearchTerm_Change();
     void txtReplaceWithString_Change();
-    void txtSearchTerm_GotFocus();
     void txtReplaceWithString_GotFocus();
     void cmdReplace_Click();
 
 private:
     void UpdateReplaceButton();
-    // Replaces every occurrence of the term; false when that would not change the text.
-    bool ReplaceAll(qint16 mode);
-    void ReplaceOccurrences(const QList<qsizetype>& starts, qsizetype length,
-                            const QString& replacement);
-
-    frmMainForm& owner;
-    double layoutScale = 1;
 };

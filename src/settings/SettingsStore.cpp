@@ -25,10 +25,6 @@ QString SettingsStore::DefaultFilePath() {
            QStringLiteral("/Tyloran/Tyloran.conf");
 }
 
-QString SettingsStore::FilePath() const {
-    return path;
-}
-
 QSettings* SettingsStore::SettingsOf(const QString& application) const {
     Q_UNUSED(application);
     if (!settings && FileStillUsable()) {

@@ -36,7 +36,6 @@ public:
     // store last read it. Reads between two calls give the same text.
     void Reload();
 
-    QString FilePath() const;
     static QString DefaultFilePath();
 
 private:

@@ -55,3 +55,13 @@ qsizetype IndexOfLineBreak(QStringView text, qsizetype nth) {
         if (*at == u'\n' && --nth == 0)
             return at - begin;
 }
+
+QString WithLineFeeds(QString text) {
+    // Most texts have none of them: look before detaching a shared copy.
+    if (!text.contains(u'\r') && !text.contains(QChar::ParagraphSeparator))
+        return text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}

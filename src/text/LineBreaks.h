@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 // The number of '\n' in a text.
@@ -7,3 +8,7 @@ qsizetype CountLineBreaks(QStringView text);
 
 // The index of the nth '\n' (n from 1) in a text that holds at least n of them.
 qsizetype IndexOfLineBreak(QStringView text, qsizetype nth);
+
+// A text from another program with each of its line breaks (CR LF, CR, U+2029) as one '\n',
+// as the buffer holds them.
+QString WithLineFeeds(QString text);

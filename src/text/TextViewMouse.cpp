@@ -1,3 +1,4 @@
+#include "text/LineBreaks.h"
 #include "text/TextView.h"
 
 #include <QAction>
@@ -55,7 +56,7 @@ void TextView::Copy() {
 }
 
 void TextView::Paste() {
-    const QString text = QGuiApplication::clipboard()->text();
+    const QString text = WithLineFeeds(QGuiApplication::clipboard()->text());
     if (!text.isEmpty())
         ReplaceSelection(text, EditKind::Command);
 }
@@ -87,7 +88,7 @@ void TextView::mousePressEvent(QMouseEvent* event) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (!clipboard->supportsSelection())
             return;
-        const QString text = clipboard->text(QClipboard::Selection);
+        const QString text = WithLineFeeds(clipboard->text(QClipboard::Selection));
         if (text.isEmpty())
             return;
         const qsizetype at = PositionAt(point);
@@ -258,7 +259,7 @@ void TextView::dropEvent(QDropEvent* event) {
 }
 
 void TextView::DropText(QDropEvent* event) {
-    const QString text = event->mimeData()->text();
+    const QString text = WithLineFeeds(event->mimeData()->text());
     qsizetype at = PositionAt(event->position());
     const bool fromHere = event->source() == this;
     const bool move = fromHere && event->dropAction() == Qt::MoveAction &&

@@ -1,6 +1,8 @@
+#include "FailingSearch.h"
 #include "MainWindowHarness.h"
 #include "app/ClientTextArea.h"
 #include "platform/MessageStyle.h"
+#include "search/SearchSession.h"
 #include "search/SearchTextBox.h"
 #include "search/frmFindReplace.h"
 
@@ -12,6 +14,11 @@
 #include <QTest>
 
 #include <new>
+
+class tst_BusyCursor;
+// The command a row runs, with what it needs before.
+using Command = void (tst_BusyCursor::*)();
+Q_DECLARE_METATYPE(Command)
 
 // Loading, saving and Replace All show the busy cursor while they work, and the normal pointer
 // again on every way out. A message box or dialog shown under the busy cursor fails the test
@@ -29,7 +36,7 @@ class tst_BusyCursor : public QObject {
     }
     void RecordBusyAtChanges() {
         const auto record = [this] { busyAtChange.append(Busy()); };
-        connect(w->txtClientArea, &QPlainTextEdit::textChanged, this, record);
+        connect(w->txtClientArea, &ClientTextArea::Change, this, record);
         connect(w, &QWidget::windowTitleChanged, this, record);
     }
     void ReplaceAll(const QString& term, const QString& replacement) {
@@ -39,6 +46,55 @@ class tst_BusyCursor : public QObject {
         dialog->txtSearchTerm->setText(term);
         dialog->txtReplaceWithString->setText(replacement);
         dialog->cmdReplace->click();
+    }
+
+    // The work of each row, recording the cursor from where the work starts.
+    void LoadFile(qint64 length) {
+        const QString path = harness->WriteFile("a.txt", QByteArray(length, 'a'));
+        RecordBusyAtChanges();
+        w->LoadDocument(path, "a.txt");
+        QCOMPARE(w->document().FullPathToFile(), path);
+    }
+    void LoadSmallFile() { LoadFile(10); }
+    void LoadLargeFile() {
+        harness->Platform.ExpectMessage("Continue Opening", Answer::Yes);
+        LoadFile(150001);
+    }
+    void Save(void (frmMainForm::*command)(), const QString& path) {
+        w->txtClientArea->SetText("abc");
+        harness->Platform.ExpectFileDialog(path);
+        RecordBusyAtChanges();
+        (w->*command)();
+    }
+    void SaveUntitled() {
+        Save(&frmMainForm::mnuSave_Click, harness->PathOf("b.txt"));
+        QCOMPARE(ReadBytes(harness->PathOf("b.txt")), QByteArray("abc\r\n"));
+    }
+    void SaveAsNewFile() {
+        Save(&frmMainForm::mnuSaveAs_Click, harness->PathOf("b.txt"));
+        QCOMPARE(ReadBytes(harness->PathOf("b.txt")), QByteArray("abc\r\n"));
+    }
+    void ReplaceAllCats() {
+        w->txtClientArea->SetText("cat cat");
+        harness->Platform.ExpectMessage("Replaced All", Answer::Ok);
+        RecordBusyAtChanges();
+        ReplaceAll("cat", "dog");
+        QCOMPARE(w->txtClientArea->Text(), QStringLiteral("dog dog"));
+    }
+    QString Folder() {
+        const QString folder = harness->PathOf("sub");
+        if (!QDir().mkdir(folder))
+            QTest::qFail("the folder could not be made", __FILE__, __LINE__);
+        return folder;
+    }
+    void LoadMissingFile() { w->LoadDocument(harness->PathOf("gone.txt"), "gone.txt"); }
+    void LoadFolder() { w->LoadDocument(Folder(), "sub"); }
+    void SaveOntoFolder() { Save(&frmMainForm::mnuSave_Click, Folder()); }
+    void SaveAsOntoFolder() { Save(&frmMainForm::mnuSaveAs_Click, Folder()); }
+    void ReplaceAllOutOfMemory() {
+        w->txtClientArea->SetText("abc");
+        MakeSearchesFail(w->searchSession(), std::bad_alloc());
+        ReplaceAll("abc", "x");
     }
 
 private Q_SLOTS:
@@ -56,37 +112,18 @@ private Q_SLOTS:
     }
 
     void theWorkRunsUnderTheBusyCursor_data() {
-        QTest::addColumn<QString>("command");
-        QTest::newRow("load") << "load";
-        QTest::newRow("load after the large-file question") << "large";
-        QTest::newRow("save of an untitled document") << "save";
-        QTest::newRow("save as") << "saveas";
-        QTest::newRow("replace all") << "replace";
+        QTest::addColumn<Command>("command");
+        QTest::newRow("load") << &tst_BusyCursor::LoadSmallFile;
+        QTest::newRow("load after the large-file question") << &tst_BusyCursor::LoadLargeFile;
+        QTest::newRow("save of an untitled document") << &tst_BusyCursor::SaveUntitled;
+        QTest::newRow("save as") << &tst_BusyCursor::SaveAsNewFile;
+        QTest::newRow("replace all") << &tst_BusyCursor::ReplaceAllCats;
     }
     void theWorkRunsUnderTheBusyCursor() {
-        QFETCH(QString, command);
-        FakePlatform& platform = harness->Platform;
-        if (command == "load" || command == "large") {
-            const QByteArray bytes(command == "large" ? 150001 : 10, 'a');
-            const QString path = harness->WriteFile("a.txt", bytes);
-            if (command == "large")
-                platform.ExpectMessage("Continue Opening", Answer::Yes);
-            RecordBusyAtChanges();
-            w->LoadDocument(path, "a.txt");
-            QCOMPARE(w->FullPathToFile, path);
-        } else if (command == "save" || command == "saveas") {
-            w->txtClientArea->SetText("abc");
-            platform.ExpectFileDialog(harness->PathOf("b.txt"));
-            RecordBusyAtChanges();
-            command == "save" ? w->mnuSave_Click() : w->mnuSaveAs_Click();
-            QCOMPARE(ReadBytes(harness->PathOf("b.txt")), QByteArray("abc\r\n"));
-        } else {
-            w->txtClientArea->SetText("cat cat");
-            platform.ExpectMessage("Replaced All", Answer::Ok);
-            RecordBusyAtChanges();
-            ReplaceAll("cat", "dog");
-            QCOMPARE(w->txtClientArea->Text(), QStringLiteral("dog dog"));
-        }
+        QFETCH(Command, command);
+        (this->*command)();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!busyAtChange.isEmpty());
         QCOMPARE(busyAtChange, QList<bool>(busyAtChange.size(), true));
         QVERIFY(!Busy());
@@ -94,39 +131,26 @@ private Q_SLOTS:
 
     // Each of these shows its message after the work has begun, or ends without one.
     void aFailureRestoresTheCursorBeforeItsMessage_data() {
-        QTest::addColumn<QString>("command");
+        QTest::addColumn<Command>("command");
         QTest::addColumn<QString>("title");
-        QTest::newRow("load of a missing file") << "missing"
-                                                << "File Open Error";
-        QTest::newRow("load of a folder") << "folder"
-                                          << "";
-        QTest::newRow("save onto a folder") << "save"
-                                            << "Error Saving File";
-        QTest::newRow("save as onto a folder") << "saveas"
-                                               << "Error Saving File";
-        QTest::newRow("replace all out of memory") << "replace"
-                                                   << "Error Searching";
+        QTest::newRow("load of a missing file")
+            << &tst_BusyCursor::LoadMissingFile << "File Open Error";
+        QTest::newRow("load of a folder") << &tst_BusyCursor::LoadFolder << "";
+        QTest::newRow("save onto a folder")
+            << &tst_BusyCursor::SaveOntoFolder << "Error Saving File";
+        QTest::newRow("save as onto a folder")
+            << &tst_BusyCursor::SaveAsOntoFolder << "Error Saving File";
+        QTest::newRow("replace all out of memory")
+            << &tst_BusyCursor::ReplaceAllOutOfMemory << "Error Searching";
     }
     void aFailureRestoresTheCursorBeforeItsMessage() {
-        QFETCH(QString, command);
+        QFETCH(Command, command);
         QFETCH(QString, title);
         if (!title.isEmpty())
             harness->Platform.ExpectMessage(title, Answer::Ok);
-        const QString folder = harness->PathOf("sub");
-        QVERIFY(QDir().mkdir(folder));
-        if (command == "missing") {
-            w->LoadDocument(harness->PathOf("gone.txt"), "gone.txt");
-        } else if (command == "folder") {
-            w->LoadDocument(folder, "sub");
-        } else if (command == "save" || command == "saveas") {
-            w->txtClientArea->SetText("abc");
-            harness->Platform.ExpectFileDialog(folder);
-            command == "save" ? w->mnuSave_Click() : w->mnuSaveAs_Click();
-        } else {
-            w->txtClientArea->SetText("abc");
-            w->SearchedText = [](qint16) -> QString { throw std::bad_alloc(); };
-            ReplaceAll("abc", "x");
-        }
+        (this->*command)();
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(harness->Platform.Messages.size(), title.isEmpty() ? 0 : 1);
         QVERIFY(!Busy());
     }
@@ -136,7 +160,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         const QString path = harness->WriteFile("a.txt", "abc");
         QList<QString> order;
-        connect(w->txtClientArea, &QPlainTextEdit::textChanged, this,
+        connect(w->txtClientArea, &ClientTextArea::Change, this,
                 [&order] { order.append("text"); });
         struct PaintSpy : QObject {
             QList<QString>& order;

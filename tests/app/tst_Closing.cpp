@@ -71,7 +71,7 @@ private Q_SLOTS:
         harness->Platform.ExpectMessage("Save", 6);
         harness->Platform.ExpectFileDialog(QString()); // the save dialog is cancelled
         QVERIFY(!w->close());
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("draft"));
         QVERIFY(PlacementStored());
     }
@@ -89,15 +89,14 @@ private Q_SLOTS:
     void aTextModifiedAndThenEmptiedClosesWithoutAQuestion() {
         Type("x");
         QTest::keyClick(w->txtClientArea, Qt::Key_Backspace);
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         QVERIFY(w->close());
         QVERIFY(harness->Platform.Messages.isEmpty());
         QVERIFY(PlacementStored());
     }
 
     void aModifiedReadOnlyDocumentAnsweredYesStaysOpenAndStoresNothing() {
-        w->FullPathToFile = ReadOnlyFile();
-        w->HasFileName = true;
+        w->document().Bind(ReadOnlyFile(), QStringLiteral("ro.txt"));
         Type("edit");
         harness->Platform.ExpectMessage("Save File", 6);
         QVERIFY(!w->close());
@@ -112,18 +111,16 @@ private Q_SLOTS:
     }
 
     void aModifiedReadOnlyDocumentAnsweredNoClosesWithoutStoringThePlacement() {
-        w->FullPathToFile = ReadOnlyFile();
-        w->HasFileName = true;
+        w->document().Bind(ReadOnlyFile(), QStringLiteral("ro.txt"));
         Type("edit");
         harness->Platform.ExpectMessage("Save File", 7);
         QVERIFY(w->close());
         QVERIFY(!PlacementStored());
-        QCOMPARE(ReadBytes(w->FullPathToFile), QByteArray("kept\r\n"));
+        QCOMPARE(ReadBytes(w->document().FullPathToFile()), QByteArray("kept\r\n"));
     }
 
     void anUnmodifiedReadOnlyDocumentClosesQuietly() {
-        w->FullPathToFile = ReadOnlyFile();
-        w->HasFileName = true;
+        w->document().Bind(ReadOnlyFile(), QStringLiteral("ro.txt"));
         QVERIFY(w->close());
         QVERIFY(harness->Platform.Messages.isEmpty());
         QVERIFY(PlacementStored());

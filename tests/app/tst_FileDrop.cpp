@@ -89,9 +89,9 @@ private Q_SLOTS:
         QCOMPARE(Drop(Target(target), *data), Qt::CopyAction);
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("dropped\ntext"));
         QCOMPARE(w->windowTitle(), QStringLiteral("notes.txt - Tyloran"));
-        QCOMPARE(w->FullPathToFile, path);
-        QVERIFY(w->HasFileName);
-        QVERIFY(!w->IsModified);
+        QCOMPARE(w->document().FullPathToFile(), path);
+        QVERIFY(w->document().HasFileName());
+        QVERIFY(!w->document().IsModified());
         QCOMPARE(Slot0(), path);
         QCOMPARE(RememberedFolder(), harness->PathOf("sub"));
         QCOMPARE(w->cdlMain.InitDir, harness->PathOf("sub"));
@@ -117,7 +117,7 @@ private Q_SLOTS:
         Platform().ExpectFileDialog(QString());
         Drop(Target("text area"), *UriList({QUrl::fromLocalFile(path)}));
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("unsaved"));
-        QVERIFY(w->FullPathToFile.isEmpty());
+        QVERIFY(w->document().FullPathToFile().isEmpty());
         QVERIFY(RememberedFolder().isEmpty());
     }
 
@@ -126,7 +126,7 @@ private Q_SLOTS:
         w->LoadDocument(kept, "kept.txt");
         Platform().ExpectMessage("File Open Error", Answer::Ok);
         Drop(Target("text area"), *UriList({QUrl::fromLocalFile(harness->PathOf("gone.txt"))}));
-        QCOMPARE(w->FullPathToFile, kept);
+        QCOMPARE(w->document().FullPathToFile(), kept);
         QCOMPARE(Slot0(), kept);
     }
 
@@ -150,7 +150,7 @@ private Q_SLOTS:
                             ? QUrl::fromLocalFile(harness->PathOf(address.mid(5)))
                             : QUrl(address));
         QCOMPARE(Drop(Target("menu bar"), *UriList(urls)), Qt::CopyAction);
-        QCOMPARE(w->FullPathToFile, harness->PathOf(opened));
+        QCOMPARE(w->document().FullPathToFile(), harness->PathOf(opened));
     }
 
     void aDropWithoutAFileOpensNothing_data() {
@@ -164,7 +164,7 @@ private Q_SLOTS:
         const QUrl url =
             address == "folder" ? QUrl::fromLocalFile(harness->PathOf("folder")) : QUrl(address);
         QCOMPARE(Drop(Target("menu bar"), *UriList({url})), Qt::IgnoreAction);
-        QVERIFY(w->FullPathToFile.isEmpty());
+        QVERIFY(w->document().FullPathToFile().isEmpty());
         QCOMPARE(w->windowTitle(), QStringLiteral("Untitled - Tyloran"));
     }
 
@@ -173,7 +173,7 @@ private Q_SLOTS:
         text.setText("hello");
         QVERIFY(Drop(Target("text area"), text) != Qt::IgnoreAction);
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("hello"));
-        QVERIFY(w->FullPathToFile.isEmpty());
+        QVERIFY(w->document().FullPathToFile().isEmpty());
     }
 
     void aFileIsNeverTakenByMoving() {
@@ -182,7 +182,7 @@ private Q_SLOTS:
         QCOMPARE(Drop(Target("text area"), *data, Qt::MoveAction), Qt::IgnoreAction);
         QVERIFY(w->txtClientArea->Text().isEmpty());
         QCOMPARE(Drop(Target("text area"), *data, Qt::MoveAction | Qt::LinkAction), Qt::LinkAction);
-        QCOMPARE(w->FullPathToFile, path);
+        QCOMPARE(w->document().FullPathToFile(), path);
     }
 
     void aDropDuringLongWorkIsRefused() {
@@ -193,7 +193,7 @@ private Q_SLOTS:
                      Qt::IgnoreAction);
         }
         QVERIFY(w->txtClientArea->Text().isEmpty());
-        QVERIFY(w->FullPathToFile.isEmpty());
+        QVERIFY(w->document().FullPathToFile().isEmpty());
     }
 
     void aFileAddressGivesThePathsOwnBytes_data() {
@@ -235,7 +235,7 @@ private Q_SLOTS:
         data.setData(QStringLiteral("text/uri-list"), address);
         QCOMPARE(DroppedFile(data), QString());
         QCOMPARE(Drop(Target("menu bar"), data), Qt::IgnoreAction);
-        QVERIFY(w->FullPathToFile.isEmpty());
+        QVERIFY(w->document().FullPathToFile().isEmpty());
     }
 
     void theDroppedFileIsTheFirstLocalFileThatIsNoFolder_data() {

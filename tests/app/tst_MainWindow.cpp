@@ -1,4 +1,5 @@
 #include "MainWindowHarness.h"
+#include "TextAreaHelpers.h"
 #include "app/Caption.h"
 #include "app/ClientTextArea.h"
 #include "platform/ColorValue.h"
@@ -22,12 +23,6 @@ class tst_MainWindow : public QObject {
         return items.isEmpty() ? nullptr : items.first();
     }
     void Type(const QString& text) { QTest::keyClicks(w->txtClientArea, text); }
-    void ShowActive() {
-        w->show();
-        QApplication::setActiveWindow(w);
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        w->txtClientArea->setFocus();
-    }
 
 private Q_SLOTS:
     void init() {
@@ -41,8 +36,7 @@ private Q_SLOTS:
 
     void loadLeavesAnUntitledUnmodifiedDocument() {
         QCOMPARE(w->windowTitle(), QStringLiteral("Untitled - Tyloran"));
-        QVERIFY(!w->IsModified);
-        QCOMPARE(w->Cnt, qsizetype(1));
+        QVERIFY(!w->document().IsModified());
         QVERIFY(!w->mnuFind->isEnabled());
     }
 
@@ -119,9 +113,7 @@ private Q_SLOTS:
         QCOMPARE(UntitledCaption("Tyloran"), QStringLiteral("Untitled - Tyloran"));
         QCOMPARE(DocumentCaption("notes.txt", "Untitled - Tyloran"),
                  QStringLiteral("notes.txt - Tyloran"));
-        QCOMPARE(TitleFromCaption("notes.txt - Tyloran"), QStringLiteral("notes.txt"));
         QCOMPARE(UntitledCaption("notes.txt - Tyloran"), QStringLiteral("Untitled - Tyloran"));
-        QCOMPARE(TitleFromCaption("Tyloran"), QString());
     }
 
     void aTitleThatIsNotUtf8ShowsTheReplacementCharacter() {
@@ -131,7 +123,7 @@ private Q_SLOTS:
 
     void typingMarksModifiedAndEnablesFindButNotFindNext() {
         Type("a");
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         QVERIFY(w->mnuFind->isEnabled());
         QVERIFY(w->mnuFindReplace->isEnabled());
         QVERIFY(!w->mnuFindNext->isEnabled());
@@ -139,12 +131,12 @@ private Q_SLOTS:
 
     void deletingTheLastCharacterMarksModifiedAndLeavesTheSearchItems() {
         Type("a");
-        w->IsModified = false;
+        w->document().SetModified(false);
         w->DisableSearchMenus();
         w->mnuFindNext->setEnabled(true);
         QTest::keyClick(w->txtClientArea, Qt::Key_Backspace);
         QVERIFY(w->txtClientArea->IsEmpty());
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         QVERIFY(!w->mnuFind->isEnabled());
         QVERIFY(w->mnuFindNext->isEnabled());
     }
@@ -153,7 +145,7 @@ private Q_SLOTS:
         w->txtClientArea->SetFontName("Serif");
         w->txtClientArea->SetFontSize(14);
         w->txtClientArea->SetBackColor(0x00FFFF);
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
     }
 
     void anAllocationFailureInChangeTrackingPutsTheTextOnTheClipboard() {
@@ -169,13 +161,13 @@ private Q_SLOTS:
                      "or more applications to increase available memory,and then try again."));
         QCOMPARE(m.Style, 48);
         QCOMPARE(harness->Platform.Clipboard, QStringLiteral("precious!"));
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
     }
 
     void theFileMenuEnablesPropertiesOnlyForABoundDocument() {
         w->mnuFile_Click();
         QVERIFY(!w->mnuProperties->isEnabled());
-        w->FullPathToFile = "/tmp/notes.txt";
+        w->document().Bind("/tmp/notes.txt", "notes.txt");
         w->mnuFile_Click();
         QVERIFY(w->mnuProperties->isEnabled());
     }
@@ -216,8 +208,8 @@ private Q_SLOTS:
     }
 
     void openingAMenuRunsItsRule() {
-        ShowActive();
-        w->FullPathToFile = "/tmp/x.txt";
+        QVERIFY(ShowActive(w));
+        w->document().Bind("/tmp/x.txt", "x.txt");
         w->mnuProperties->setEnabled(false);
         QMetaObject::invokeMethod(w->mnuFile, "aboutToShow");
         QVERIFY(w->mnuProperties->isEnabled());
@@ -235,7 +227,7 @@ private Q_SLOTS:
     void windowShortcutsWinOverTheTextAreasOwnKeys() {
         QFETCH(int, key);
         QFETCH(QString, item);
-        ShowActive();
+        QVERIFY(ShowActive(w));
         Type("abc");
         QTest::keyClick(w->txtClientArea, Qt::Key_Home);
         // Without its command, only what the text area itself did with the key is left to see.
@@ -245,11 +237,11 @@ private Q_SLOTS:
         QCOMPARE(triggered.count(), 1);
         // The text area did not act on the key itself.
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("abc"));
-        QVERIFY(!w->txtClientArea->textCursor().hasSelection());
+        QVERIFY(!w->txtClientArea->HasSelection());
     }
 
     void aDisabledItemsShortcutDoesNothing() {
-        ShowActive();
+        QVERIFY(ShowActive(w));
         Type("abc");
         QTest::keyClick(w->txtClientArea, Qt::Key_Home);
         w->mnuEdit_Click(); // nothing selected: Delete is disabled
@@ -290,7 +282,7 @@ private Q_SLOTS:
     }
 
     void theTextAreaFillsTheClientAreaAtEverySize() {
-        ShowActive();
+        QVERIFY(ShowActive(w));
         for (const QSize size : {QSize(800, 600), QSize(300, 120), QSize(1400, 900)}) {
             w->resize(size);
             QTRY_COMPARE(w->txtClientArea->geometry(), w->centralWidget()->geometry());

@@ -52,7 +52,7 @@ private Q_SLOTS:
         frmMainForm& w = harness->Create();
         QVERIFY(harness->Platform.Messages.isEmpty());
         QCOMPARE(w.windowTitle(), QStringLiteral("Untitled - Tyloran"));
-        QVERIFY(!w.IsModified);
+        QVERIFY(!w.document().IsModified());
         QCOMPARE(w.windowState(), Qt::WindowNoState);
         QCOMPARE(Placement(w), QList<double>({8925, 6585, 1770, 765}));
         QCOMPARE(w.txtClientArea->FontName(), QStringLiteral("Fixedsys"));
@@ -443,8 +443,8 @@ private Q_SLOTS:
         QVERIFY(harness->Platform.Messages.isEmpty());
         QCOMPARE(w.windowTitle(), QStringLiteral("a b.txt - Tyloran"));
         QCOMPARE(w.txtClientArea->Text(), QStringLiteral("hello\n"));
-        QCOMPARE(w.FullPathToFile, path);
-        QVERIFY(!w.IsModified);
+        QCOMPARE(w.document().FullPathToFile(), path);
+        QVERIFY(!w.document().IsModified());
         QCOMPARE(Stored("MRUFiles", "MRU0"), path);
         QCOMPARE(Stored("FolderName", "Folder"), harness->Folder.path());
         QCOMPARE(w.cdlMain.InitDir, harness->Folder.path());
@@ -458,7 +458,7 @@ private Q_SLOTS:
         w.CommandLine = "rel.txt";
         w.Form_Load();
         QDir::setCurrent(previous);
-        QCOMPARE(w.FullPathToFile, harness->PathOf("rel.txt"));
+        QCOMPARE(w.document().FullPathToFile(), harness->PathOf("rel.txt"));
         QCOMPARE(Stored("MRUFiles", "MRU0"), harness->PathOf("rel.txt"));
     }
 

@@ -85,16 +85,42 @@ private Q_SLOTS:
             w->mnuAbout_Click();
         }
         d = w->aboutDialog;
-        const double dpi = LogicalDpi(d);
-        const auto at = [dpi](double left, double top, double width, double height) {
-            return QRect(TwipsToPixels(left, dpi), TwipsToPixels(top, dpi),
-                         TwipsToPixels(width, dpi), TwipsToPixels(height, dpi));
+        const auto at = [dialog = d](double left, double top, double width, double height) {
+            return DesignedPixels(dialog, QRectF(left, top, width, height));
         };
         QCOMPARE(d->size(), at(0, 0, 5175, 2805).size());
         QCOMPARE(d->Image1->geometry(), at(360, 240, 480, 480));
         QCOMPARE(d->lblEmail->geometry(), at(915, 1320, 1905, 255));
         QCOMPARE(d->cmdOk->geometry(), at(3960, 1560, 975, 355));
         QCOMPARE(d->Label6->geometry(), at(120, 2280, 4935, 405));
+    }
+
+    void theBoxLinesStandAtTheirDesignedEnds_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QLineF>("twips");
+        QTest::newRow("Line1") << "Line1" << QLineF(1070, 340, 1070, 620);
+        QTest::newRow("Line3") << "Line3" << QLineF(1080, 610, 2770, 610);
+        QTest::newRow("Line6") << "Line6" << QLineF(120, 2160, 5040, 2160);
+        QTest::newRow("Line8") << "Line8" << QLineF(5040, 120, 5040, 2170);
+    }
+    void theBoxLinesStandAtTheirDesignedEnds() {
+        QFETCH(QString, name);
+        QFETCH(QLineF, twips);
+        d->close();
+        QTRY_VERIFY(!w->aboutDialog);
+        {
+            const ApplicationFontSize small(4);
+            w->mnuAbout_Click();
+        }
+        const QWidget* line = w->aboutDialog->findChild<QWidget*>(name);
+        QVERIFY(line);
+        const QPoint from = DesignedPixels(w->aboutDialog, QRectF(twips.p1(), QSizeF())).topLeft();
+        const QPoint to = DesignedPixels(w->aboutDialog, QRectF(twips.p2(), QSizeF())).topLeft();
+        // The line's widget covers both ends and little more.
+        const QRect around = QRect(from, to).normalized();
+        QVERIFY(line->geometry().contains(around));
+        QVERIFY(line->width() <= around.width() + 4);
+        QVERIFY(line->height() <= around.height() + 4);
     }
 
     void theTitleBandHasTheDesktopsTitleBarColours() {

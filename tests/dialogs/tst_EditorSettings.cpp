@@ -1,17 +1,21 @@
+#include "DialogChecks.h"
 #include "MainWindowHarness.h"
 #include "app/ClientTextArea.h"
 #include "dialogs/frmEditorSettings.h"
 #include "platform/ColorValue.h"
+#include "platform/QtPlatform.h"
 #include "platform/Twips.h"
 #include "settings/Conversions.h"
 #include "settings/SettingsKeys.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -36,17 +40,31 @@ struct PresetRecorder : FakePlatform {
     }
 };
 
-// Restores the application font when a test has changed it.
-struct FontGuard {
-    QFont original = QApplication::font();
-    explicit FontGuard(int points) { QApplication::setFont(QFont("DejaVu Sans", points)); }
-    ~FontGuard() { QApplication::setFont(original); }
+// Shows the real font dialog and confirms it with only the size changed, as a user would;
+// records the face it opened on.
+struct SizeOnlyInFontDialog : FakePlatform {
+    float NewSize = 14;
+    QString FaceOpenedOn;
+    QFont FontOpenedOn;
+    bool ShowFont(CommonDialog& dialog) override {
+        QTimer::singleShot(0, [this] {
+            QWidget* shown = QApplication::activeModalWidget();
+            auto* fontDialog = qobject_cast<QFontDialog*>(shown);
+            if (!fontDialog) {
+                if (shown)
+                    shown->close();
+                return;
+            }
+            FaceOpenedOn = fontDialog->currentFont().family();
+            FontOpenedOn = fontDialog->currentFont();
+            QFont sized = fontDialog->currentFont();
+            sized.setPointSizeF(NewSize);
+            fontDialog->setCurrentFont(sized);
+            fontDialog->accept();
+        });
+        return QtPlatform().ShowFont(dialog);
+    }
 };
-
-QRect PixelsOf(const QRectF& twips, double scale, double dpi) {
-    const auto px = [&](double t) { return TwipsToPixels(t * scale, dpi); };
-    return QRect(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height()));
-}
 
 // Restores the application palette when a test has changed it.
 struct PaletteGuard {
@@ -186,9 +204,8 @@ private Q_SLOTS:
         QFETCH(QString, parent);
         QFETCH(QString, caption);
         QFETCH(QRect, twips);
-        FontGuard small(6);
+        const ApplicationFontSize small(6);
         frmEditorSettings* d = Open();
-        QCOMPARE(d->LayoutScale(), 1.0);
         QWidget* control = d->findChild<QWidget*>(name);
         QVERIFY(control);
         QCOMPARE(control->parentWidget()->objectName(), parent);
@@ -202,29 +219,21 @@ private Q_SLOTS:
         else if (auto* frame = qobject_cast<QGroupBox*>(control))
             text = frame->title();
         QCOMPARE(text, caption);
-        const double dpi = LogicalDpi(w);
-        QCOMPARE(control->geometry(), PixelsOf(twips, 1, dpi));
-        QCOMPARE(d->size(), PixelsOf(QRectF(0, 0, 5655, 4335), 1, dpi).size());
+        QCOMPARE(control->geometry(), DesignedPixels(d, twips));
+        QCOMPARE(d->size(), DesignedPixels(d, QRectF(0, 0, 5655, 4335)).size());
     }
 
     void aLargerDesktopFontEnlargesTheLayoutEvenlyWithoutCuttingCaptions_data() { controlRows(); }
     void aLargerDesktopFontEnlargesTheLayoutEvenlyWithoutCuttingCaptions() {
         QFETCH(QString, name);
         QFETCH(QRect, twips);
-        FontGuard large(14);
+        const ApplicationFontSize large(14);
         frmEditorSettings* d = Open();
-        QVERIFY(d->LayoutScale() > 1);
-        const double dpi = LogicalDpi(w);
         QWidget* control = d->findChild<QWidget*>(name);
-        QCOMPARE(control->geometry(), PixelsOf(twips, d->LayoutScale(), dpi));
-        QCOMPARE(d->size(), PixelsOf(QRectF(0, 0, 5655, 4335), d->LayoutScale(), dpi).size());
-        const QFontMetrics metrics = control->fontMetrics();
-        if (auto* label = qobject_cast<QLabel*>(control))
-            QVERIFY(metrics.horizontalAdvance(label->text()) <= label->width());
-        else if (auto* button = qobject_cast<QPushButton*>(control))
-            QVERIFY(metrics.horizontalAdvance(button->text().remove('&')) < button->width());
-        else if (qobject_cast<QLineEdit*>(control))
-            QVERIFY(metrics.height() < control->height());
+        QVERIFY(d->width() > DesignedPixels(d, QRectF(0, 0, 5655, 4335)).width());
+        QVERIFY(KeepsItsProportion(d, 5655, control, twips));
+        const QString cut = ControlNotFitting(d, {control});
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     void theControlsKeepTheirPlacesWhenTheDialogIsResized() {
@@ -400,7 +409,7 @@ private Q_SLOTS:
         platform().ExpectColorDialog(DarkRed);
         d->cmdBrowseFC->click();
         const QStringList designed = LookOfTextArea();
-        const bool modified = w->IsModified;
+        const bool modified = w->document().IsModified();
 
         if (way == QLatin1String("apply"))
             d->cmdApply->click();
@@ -417,7 +426,7 @@ private Q_SLOTS:
             {"DejaVu Sans", "12", QString::number(Cyan), QString::number(DarkRed)});
         QCOMPARE(StoredLook(), applies ? chosen : QStringList({"", "", "", ""}));
         QCOMPARE(LookOfTextArea(), applies ? chosen : designed);
-        QCOMPARE(w->IsModified, modified);
+        QCOMPARE(w->document().IsModified(), modified);
         QVERIFY(!d->isVisible());
         QTRY_VERIFY(!w->editorSettingsDialog);
         // The focus goes back to the main window's text area.
@@ -490,6 +499,33 @@ private Q_SLOTS:
         QCOMPARE(Stored(Settings::Font, Settings::Face), QStringLiteral("Fixedsys"));
         QCOMPARE(area()->FontName(), QStringLiteral("Fixedsys"));
         QVERIFY(QFontInfo(area()->font()).fixedPitch());
+    }
+
+    void theFontDialogOpensOnTheFaceTheTextAreaShows() {
+        SizeOnlyInFontDialog sizeOnly;
+        SettingsStore store(harness->PathOf("sizeonly.conf"));
+        auto other = std::make_unique<frmMainForm>(store, sizeOnly);
+        other->Form_Load();
+        const QFontInfo shown(other->txtClientArea->font());
+        QVERIFY(shown.fixedPitch());
+        other->mnuEditorSettings->trigger();
+        frmEditorSettings* d = other->editorSettingsDialog;
+        d->cmdShowFont->click();
+        QCOMPARE(sizeOnly.FaceOpenedOn, shown.family());
+        // On the upright style shown, not the first the face lists (an oblique one, say).
+        QCOMPARE(sizeOnly.FontOpenedOn.italic(), shown.italic());
+        QCOMPARE(sizeOnly.FontOpenedOn.weight(), shown.weight());
+        d->cmdApply->click();
+        QCOMPARE(store.ReadSetting(Settings::Application, Settings::Font, Settings::Face),
+                 shown.family());
+        QCOMPARE(store.ReadSetting(Settings::Application, Settings::Font, Settings::Size),
+                 QStringLiteral("14"));
+
+        other = std::make_unique<frmMainForm>(store, sizeOnly);
+        other->Form_Load(); // the next start reads the stored look
+        QVERIFY(QFontInfo(other->txtClientArea->font()).fixedPitch());
+        QCOMPARE(other->txtClientArea->FontSize(), 14.0f);
+        QVERIFY(sizeOnly.Messages.isEmpty());
     }
 
     void theLookChosenComesBackAtTheNextStart_data() {

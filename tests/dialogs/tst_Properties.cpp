@@ -3,6 +3,7 @@
 #include "dialogs/Declares.h"
 #include "dialogs/PictureBox.h"
 #include "dialogs/frmProperties.h"
+#include "files/DocumentPaths.h"
 #include "platform/NativePath.h"
 #include "platform/Twips.h"
 
@@ -72,8 +73,10 @@ class tst_Properties : public QObject {
     frmMainForm* w = nullptr;
 
     void Bind(const QString& path) {
-        w->FullPathToFile = path;
-        w->HasFileName = !path.isEmpty();
+        if (path.isEmpty())
+            w->document().Clear();
+        else
+            w->document().Bind(path, FileTitleOf(path));
     }
     // Chooses File > Properties as the user does.
     frmProperties* Open() {
@@ -131,10 +134,8 @@ private Q_SLOTS:
             w->mnuProperties_Click();
         }
         frmProperties* d = w->propertiesDialog;
-        const double dpi = LogicalDpi(d);
-        const auto at = [dpi](double left, double top, double width, double height) {
-            return QRect(TwipsToPixels(left, dpi), TwipsToPixels(top, dpi),
-                         TwipsToPixels(width, dpi), TwipsToPixels(height, dpi));
+        const auto at = [d](double left, double top, double width, double height) {
+            return DesignedPixels(d, QRectF(left, top, width, height));
         };
         QCOMPARE(d->size(), at(0, 0, 4335, 5325).size());
         QCOMPARE(d->picIcon->geometry(), at(180, 120, 480, 480));
@@ -260,7 +261,7 @@ private Q_SLOTS:
         QVERIFY(PictureIsEmpty(d->picIcon));
         QVERIFY(!d->chkReadOnly->isChecked());
         QVERIFY(harness->Platform.Messages.isEmpty());
-        QCOMPARE(w->FullPathToFile, path);
+        QCOMPARE(w->document().FullPathToFile(), path);
     }
 
     void aFileThatCannotBeReadStillShowsItsFacts() {

@@ -55,8 +55,6 @@ private Q_SLOTS:
     void init() { SetIconProvider(&provider); }
     void cleanup() { SetIconProvider(nullptr); }
 
-    void theRecordHasTheShellsSize() { QCOMPARE(sizeof(SHFILEINFOA), size_t(352)); }
-
     void aFileGivesTheLargeIconListItsIndexAndItsNames() {
         SHFILEINFOA info;
         const quintptr list =

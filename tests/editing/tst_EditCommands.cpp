@@ -16,7 +16,7 @@ class tst_EditCommands : public QObject {
     QString Text() const { return area->Text(); }
     void Start(const QString& text) {
         area->SetText(text);
-        w->IsModified = false;
+        w->document().SetModified(false);
     }
     QAction* Item(const QString& name) { return w->findChild<QAction*>(name); }
 
@@ -39,8 +39,8 @@ private Q_SLOTS:
         QCOMPARE(platform().Clipboard, QStringLiteral("e\ntwo\u00A0t"));
         QCOMPARE(Text(), QStringLiteral("onhree"));
         QCOMPARE(CaretOf(area), 2);
-        QVERIFY(!area->textCursor().hasSelection());
-        QVERIFY(w->IsModified);
+        QVERIFY(!area->HasSelection());
+        QVERIFY(w->document().IsModified());
     }
 
     void copyPutsTheSelectionOnTheClipboardAndLeavesTheText() {
@@ -51,7 +51,7 @@ private Q_SLOTS:
         QCOMPARE(platform().Clipboard, QStringLiteral("e\ntwo\u00A0t"));
         QCOMPARE(Text(), QStringLiteral("one\ntwo\u00A0three"));
         QCOMPARE(SelectedOf(area), QStringLiteral("e\ntwo\u00A0t"));
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
     }
 
     // Each command is enabled by an earlier opening of the Edit menu, then the state changes
@@ -92,9 +92,9 @@ private Q_SLOTS:
         QCOMPARE(triggered.count(), 1);
         QCOMPARE(Text(), before);
         QCOMPARE(platform().Clipboard, clipboard);
-        QVERIFY(!area->textCursor().hasSelection());
+        QVERIFY(!area->HasSelection());
         QCOMPARE(CaretOf(area), selectAll ? 0 : 4);
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
     }
 
     void cutAndCopyWithTextSelectedWorkByShortcut_data() {
@@ -138,9 +138,9 @@ private Q_SLOTS:
         w->mnuPaste_Click();
         QCOMPARE(Text(), textAfter);
         QCOMPARE(CaretOf(area), caretAfter);
-        QVERIFY(!area->textCursor().hasSelection());
+        QVERIFY(!area->HasSelection());
         QCOMPARE(platform().Clipboard, clipboard);
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
     }
 
     void pasteByShortcutInsertsTheClipboard() {
@@ -157,10 +157,10 @@ private Q_SLOTS:
         Start("ab\ncd\n");
         PlaceCaret(area, 3);
         QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(area->textCursor().selectionStart(), 0);
-        QCOMPARE(area->textCursor().selectionEnd(), 6);
+        QCOMPARE(area->SelStart(), 0);
+        QCOMPARE(area->SelLength(), 6);
         QCOMPARE(SelectedOf(area), QStringLiteral("ab\ncd\n"));
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
     }
 
     void deleteRemovesTheSelectionAndLeavesTheClipboard() {
@@ -171,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(Text(), QStringLiteral("ad"));
         QCOMPARE(CaretOf(area), 1);
         QCOMPARE(platform().Clipboard, QStringLiteral("kept"));
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
     }
 
     void caseConversionConvertsAndSelectsTheConvertedText_data() {
@@ -212,8 +212,8 @@ private Q_SLOTS:
         else
             w->mnuMakeLowerCase_Click();
         QCOMPARE(Text(), textAfter);
-        QCOMPARE(area->textCursor().selectionStart(), start);
-        QCOMPARE(area->textCursor().selectionEnd(), start + lengthAfter);
+        QCOMPARE(area->SelStart(), start);
+        QCOMPARE(area->SelLength(), lengthAfter);
         QCOMPARE(SelectedOf(area), textAfter.mid(start, lengthAfter));
     }
 
@@ -286,6 +286,27 @@ private Q_SLOTS:
         QTRY_COMPARE(Text(), QStringLiteral("typedTeXt"));
         w->mnuUndo->trigger();
         QTRY_COMPARE(Text(), QStringLiteral("TeXt"));
+    }
+
+    // A copy changes nothing, so the undo history is as it was: the typing before it goes.
+    void typingStaysUndoableAfterACopy_data() {
+        QTest::addColumn<bool>("selectAll");
+        QTest::newRow("a selection") << false;
+        QTest::newRow("Select All") << true;
+    }
+    void typingStaysUndoableAfterACopy() {
+        QFETCH(bool, selectAll);
+        QVERIFY(ShowActive(w));
+        QTest::keyClicks(area, "abc");
+        if (selectAll)
+            QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
+        else
+            QTest::keyClick(area, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(platform().Clipboard, QStringLiteral("abc"));
+        QTest::keyClick(area, Qt::Key_End);
+        QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Text(), QString());
     }
 
     void typingAfterACommandIsAStepOfItsOwn() {

@@ -42,7 +42,7 @@ private Q_SLOTS:
         Item(item)->trigger();
         QCOMPARE(area->Text(), "on " + inserted + " day");
         QCOMPARE(CaretOf(area), 3 + inserted.size());
-        QVERIFY(!area->textCursor().hasSelection());
+        QVERIFY(!area->HasSelection());
     }
 
     void theClockTextsComeInAtTheCaretByTheirKeys_data() {
@@ -86,8 +86,8 @@ private Q_SLOTS:
         QCOMPARE(area->Text(), textAfter);
         QCOMPARE(CaretOf(area), caretAfter);
         // The caret stands at the start of the line after the ruler.
-        QCOMPARE(area->textCursor().positionInBlock(), 0);
-        QVERIFY(w->IsModified);
+        QCOMPARE(area->Text().at(CaretOf(area) - 1), QLatin1Char('\n'));
+        QVERIFY(w->document().IsModified());
     }
 
     void theHtmlCommentPutsTheCaretBetweenItsBlanks_data() {
@@ -111,7 +111,7 @@ private Q_SLOTS:
         w->mnuHTMLComment_Click();
         QCOMPARE(area->Text(), textAfter);
         QCOMPARE(CaretOf(area), caretAfter);
-        QVERIFY(!area->textCursor().hasSelection());
+        QVERIFY(!area->HasSelection());
     }
 
     void typingAfterTheHtmlCommentFillsIt() {

@@ -5,7 +5,6 @@
 #include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTest>
-#include <QTextCursor>
 
 // Loading a file and saving it without edits gives back its bytes. Two exceptions, because in
 // memory a line break is one character: a file without a final line break gains one, and a file
@@ -25,7 +24,7 @@ class tst_DocumentFidelity : public QObject {
     QByteArray LoadAndSave(const QByteArray& bytes, QString* shown = nullptr) {
         const QString path = harness->WriteFile(QStringLiteral("doc.txt"), bytes);
         w->LoadDocument(path, QStringLiteral("doc.txt"));
-        if (w->FullPathToFile != path || w->IsModified)
+        if (w->document().FullPathToFile() != path || w->document().IsModified())
             return QByteArrayLiteral("<not loaded>");
         if (shown)
             *shown = w->txtClientArea->Text();
@@ -216,11 +215,10 @@ private Q_SLOTS:
         QStringEncoder encoder{QStringConverter::Encoding(encoding)};
         const QString path = harness->LoadFile(QStringLiteral("doc.txt"),
                                                encoder(QStringLiteral("hello\r\nw\u00f6rld\r\n")));
-        QTextCursor cursor = w->txtClientArea->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        w->txtClientArea->setTextCursor(cursor);
+        const qsizetype end = w->txtClientArea->Text().size();
+        w->txtClientArea->SetSelection(end, end);
         QTest::keyClick(w->txtClientArea, Qt::Key_Exclam);
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         w->mnuSave_Click();
         QCOMPARE(ReadBytes(path),
                  QByteArray(encoder(QStringLiteral("hello\r\nw\u00f6rld\r\n!\r\n"))));

@@ -1,3 +1,4 @@
+#include "EncodedDocument.h"
 #include "files/DocumentFormat.h"
 
 #include <QRandomGenerator>

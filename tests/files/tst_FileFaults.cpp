@@ -37,11 +37,11 @@ class tst_FileFaults : public QObject {
     // A window that loads and saves through the fake, with Path loaded into it.
     void LoadInWindow(const QByteArray& bytes) {
         harness = std::make_unique<MainWindowHarness>();
+        harness->Files = files.get();
         w = &harness->Create();
-        w->SetFileSystem(*files);
         files->PutFile(Path, bytes);
         w->LoadDocument(Path, QStringLiteral("doc.txt"));
-        QCOMPARE(w->FullPathToFile, Path);
+        QCOMPARE(w->document().FullPathToFile(), Path);
     }
 
 private Q_SLOTS:
@@ -152,38 +152,33 @@ private Q_SLOTS:
     }
 
     void aSaveFailureIsToldAndTheDocumentStaysModified_data() {
-        QTest::addColumn<QString>("fault");
+        QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("message");
         QTest::newRow("disk full in the middle")
-            << "write"
+            << Fault([](FakeFileSystem& f) { f.WriteFailsAfter = 3; })
             << "An error occured. Number: 61, Description: Disk full.";
         QTest::newRow("commit fails")
-            << "commit"
+            << Fault([](FakeFileSystem& f) { f.CommitError = EIO; })
             << "An error occured. Number: 57, Description: Device I/O error.";
         QTest::newRow("folder refuses")
-            << "open"
+            << Fault([](FakeFileSystem& f) { f.OpenError = EACCES; })
             << "An error occured. Number: 75, Description: Path/File access error.";
     }
     void aSaveFailureIsToldAndTheDocumentStaysModified() {
-        QFETCH(QString, fault);
+        QFETCH(Fault, fault);
         QFETCH(QString, message);
         LoadInWindow("old\n");
         w->txtClientArea->SetText(QStringLiteral("new text"));
-        if (fault == QLatin1String("write"))
-            files->WriteFailsAfter = 3;
-        else if (fault == QLatin1String("commit"))
-            files->CommitError = EIO;
-        else
-            files->OpenError = EACCES;
+        fault(*files);
         harness->Platform.ExpectMessage(QStringLiteral("Error Saving File"), Answer::Ok);
         w->mnuSave->trigger();
         QCOMPARE(harness->Platform.LastMessage().Text, message);
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         QCOMPARE(files->Bytes(Path), QByteArray("old\n"));
         // The next save is not taken for another program's change.
         w->mnuSave->trigger();
         QCOMPARE(files->Bytes(Path), QByteArray("new text\n"));
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
     }
 
     void aLoadFailureLeavesTheDocument_data() {
@@ -207,8 +202,8 @@ private Q_SLOTS:
         }
         w->mnuFiles[1]->trigger();
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("edited"));
-        QCOMPARE(w->FullPathToFile, Path);
-        QVERIFY(w->IsModified);
+        QCOMPARE(w->document().FullPathToFile(), Path);
+        QVERIFY(w->document().IsModified());
         // A file found gone leaves the recent files; one that failed to read stays.
         QCOMPARE(harness->Store->ReadSetting(Settings::Application, Settings::MRUFiles,
                                              Settings::MRUKey(1)),
@@ -223,7 +218,7 @@ private Q_SLOTS:
         w->mnuSave->trigger();
         QCOMPARE(files->Bytes(Path), QByteArray("theirs\n"));
         QCOMPARE(files->Commits, 0);
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
     }
 };
 

@@ -19,6 +19,11 @@ const QByteArray StrayName = QByteArrayLiteral("caf\xe9.txt");
 const QByteArray ShownName = QByteArrayLiteral("caf\xef\xbf\xbd.txt");
 } // namespace
 
+class tst_FileNameBytes;
+// A way of opening the file, giving the window it opened in.
+using Open = frmMainForm* (tst_FileNameBytes::*)();
+Q_DECLARE_METATYPE(Open)
+
 // A file whose name is not valid UTF-8 is the file that opens, that Save writes and that the
 // recent files open again; the file beside it that its name shows as is never touched.
 class tst_FileNameBytes : public QObject {
@@ -37,6 +42,27 @@ class tst_FileNameBytes : public QObject {
         return harness->Create();
     }
 
+    // The ways a file comes to open, each giving the window that opened it.
+    frmMainForm* OpenFromCommandLine() {
+        frmMainForm* w = &harness->Create(false);
+        w->CommandLine = PathOf(StrayName);
+        w->Form_Load();
+        return w;
+    }
+    frmMainForm* OpenDropped() {
+        frmMainForm* w = &harness->Create();
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"),
+                     "file://" + Native(StrayName).toPercentEncoding("/") + "\r\n");
+        w->OpenDroppedFile(DroppedFile(data));
+        return w;
+    }
+    frmMainForm* OpenByLoad() {
+        frmMainForm* w = &harness->Create();
+        w->LoadDocument(PathOf(StrayName), PathFromNative(StrayName));
+        return w;
+    }
+
 private Q_SLOTS:
     void init() {
         harness = std::make_unique<MainWindowHarness>();
@@ -49,36 +75,27 @@ private Q_SLOTS:
     }
 
     void theFileOpensSavesAndReopensFromTheRecentFiles_data() {
-        QTest::addColumn<QString>("openedBy");
-        QTest::newRow("command line") << "command line";
-        QTest::newRow("drop") << "drop";
-        QTest::newRow("load") << "load";
+        QTest::addColumn<Open>("open");
+        QTest::addColumn<bool>("remembersFolder");
+        QTest::newRow("command line") << &tst_FileNameBytes::OpenFromCommandLine << true;
+        QTest::newRow("drop") << &tst_FileNameBytes::OpenDropped << true;
+        QTest::newRow("load") << &tst_FileNameBytes::OpenByLoad << false;
     }
     void theFileOpensSavesAndReopensFromTheRecentFiles() {
-        QFETCH(QString, openedBy);
-        frmMainForm* w = &harness->Create(openedBy != "command line");
-        if (openedBy == "command line") {
-            w->CommandLine = PathOf(StrayName);
-            w->Form_Load();
-        } else if (openedBy == "drop") {
-            QMimeData data;
-            data.setData(QStringLiteral("text/uri-list"),
-                         "file://" + Native(StrayName).toPercentEncoding("/") + "\r\n");
-            w->OpenDroppedFile(DroppedFile(data));
-        } else {
-            w->LoadDocument(PathOf(StrayName), PathFromNative(StrayName));
-        }
+        QFETCH(Open, open);
+        QFETCH(bool, remembersFolder);
+        frmMainForm* w = (this->*open)();
         QVERIFY(harness->Platform.Messages.isEmpty());
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("stray\n"));
-        QCOMPARE(NativePath(w->FullPathToFile), Native(StrayName));
+        QCOMPARE(NativePath(w->document().FullPathToFile()), Native(StrayName));
         QCOMPARE(w->windowTitle(), QStringLiteral("caf\uFFFD.txt - Tyloran"));
-        if (openedBy != "load")
+        if (remembersFolder)
             QCOMPARE(NativePath(w->cdlMain.InitDir), NativePath(harness->Folder.path()));
 
         w->txtClientArea->SetText(QStringLiteral("edited\nstray\n"));
         w->mnuSave_Click();
         QVERIFY(harness->Platform.Messages.isEmpty());
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
         QCOMPARE(ReadBytes(PathOf(StrayName)), QByteArray("edited\r\nstray\r\n"));
         QCOMPARE(ReadBytes(PathOf(ShownName)), QByteArray("beside it\r\n"));
         QCOMPARE(w->windowTitle(), QStringLiteral("caf\uFFFD.txt - Tyloran"));
@@ -89,10 +106,10 @@ private Q_SLOTS:
         w->mnuFiles[0]->trigger();
         QVERIFY(harness->Platform.Messages.isEmpty());
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("edited\nstray\n"));
-        QCOMPARE(NativePath(w->FullPathToFile), Native(StrayName));
+        QCOMPARE(NativePath(w->document().FullPathToFile()), Native(StrayName));
         QCOMPARE(w->windowTitle(), QStringLiteral("caf\uFFFD.txt - Tyloran"));
         QCOMPARE(w->NextHistorySlot, qint16(1));
-        if (openedBy != "load")
+        if (remembersFolder)
             QCOMPARE(NativePath(w->cdlMain.InitDir), NativePath(harness->Folder.path()));
     }
 
@@ -113,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(QDir::setCurrent(kept));
         QVERIFY(harness->Platform.Messages.isEmpty());
         QCOMPARE(w.txtClientArea->Text(), QStringLiteral("inside\n"));
-        QCOMPARE(NativePath(w.FullPathToFile), inside);
+        QCOMPARE(NativePath(w.document().FullPathToFile()), inside);
         QCOMPARE(NativePath(w.cdlMain.InitDir), folder);
     }
 
@@ -138,7 +155,7 @@ private Q_SLOTS:
         w.Form_Load();
         QCOMPARE(w.windowTitle(), QStringLiteral("Untitled - Tyloran"));
         QVERIFY(w.txtClientArea->Text().isEmpty());
-        QVERIFY(!w.HasFileName);
+        QVERIFY(!w.document().HasFileName());
         QCOMPARE(Slot(0), QString());
     }
 
@@ -149,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(::unlink(Native(StrayName).constData()) == 0);
         harness->Platform.ExpectMessage(QStringLiteral("File Open Error"), Answer::Ok);
         w->mnuFiles[0]->trigger();
-        QVERIFY(!w->HasFileName);
+        QVERIFY(!w->document().HasFileName());
         QCOMPARE(Slot(0), QString());
         QVERIFY(!w->mnuFiles[0]->isVisible());
         QCOMPARE(ReadBytes(PathOf(ShownName)), QByteArray("beside it\r\n"));

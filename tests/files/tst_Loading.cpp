@@ -1,3 +1,4 @@
+#include "AddressSpaceLimit.h"
 #include "MainWindowHarness.h"
 #include "app/ClientTextArea.h"
 #include "platform/MessageStyle.h"
@@ -8,9 +9,12 @@
 #include <QFile>
 #include <QTest>
 
+#include <optional>
+
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -18,6 +22,9 @@ namespace {
 const QString LargeFileText = QStringLiteral(
     "The file you are trying to open is large enough. It may or not open correctly. The machine "
     "might seem to be not-responding during operation. Do you want to continue?");
+const QString TooLargeText =
+    QStringLiteral("Not enough memory available to open this file. Quit one or more applications "
+                   "to increase available memory, or open a smaller file.");
 const QString NotFoundText =
     QStringLiteral("File not found. Probably it has been moved from its original location");
 
@@ -26,7 +33,41 @@ void MakeSparse(const QString& path, qint64 size) {
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(file.resize(size));
 }
+
+// Something other than a file at path, which a load must not read; gives the path to load, or
+// nothing when it could not be made.
+using MakeOdd = QString (*)(const QString& path);
+
+QString MakeFolder(const QString& path) {
+    return QDir().mkdir(path) ? path : QString();
+}
+QString MakeFifo(const QString& path) {
+    return mkfifo(QFile::encodeName(path).constData(), 0644) == 0 ? path : QString();
+}
+QString MakeSocket(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (size_t(native.size()) >= sizeof address.sun_path)
+        return QString();
+    address.sun_family = AF_UNIX;
+    qstrcpy(address.sun_path, native.constData());
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound ? path : QString();
+}
+QString MakeDevice(const QString& path) {
+    // As /dev/zero, which would never end.
+    const dev_t zero = makedev(1, 5);
+    return mknod(QFile::encodeName(path).constData(), S_IFCHR | 0644, zero) == 0 ? path : QString();
+}
+QString MakeLinkToFifo(const QString& path) {
+    const QString link = path + QStringLiteral("-link");
+    return !MakeFifo(path).isEmpty() && QFile::link(path, link) ? link : QString();
+}
 } // namespace
+
+Q_DECLARE_METATYPE(MakeOdd)
 
 class tst_Loading : public QObject {
     Q_OBJECT
@@ -38,14 +79,14 @@ class tst_Loading : public QObject {
         return harness->Store->ReadSetting(Settings::Application, Settings::MRUFiles,
                                            Settings::MRUKey(i));
     }
-    struct Document {
+    struct DocumentState {
         QString Text, Caption, Path;
         bool Named, Modified;
-        friend bool operator==(const Document&, const Document&) = default;
+        friend bool operator==(const DocumentState&, const DocumentState&) = default;
     };
-    Document Current() const {
-        return {w->txtClientArea->Text(), w->windowTitle(), w->FullPathToFile, w->HasFileName,
-                w->IsModified};
+    DocumentState Current() const {
+        return {w->txtClientArea->Text(), w->windowTitle(), w->document().FullPathToFile(),
+                w->document().HasFileName(), w->document().IsModified()};
     }
 
 private Q_SLOTS:
@@ -62,9 +103,9 @@ private Q_SLOTS:
         const QString path = harness->LoadFile(QStringLiteral("notes.txt"), "abc\r\ndef");
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("abc\ndef"));
         QCOMPARE(w->windowTitle(), QStringLiteral("notes.txt - Tyloran"));
-        QCOMPARE(w->FullPathToFile, path);
-        QVERIFY(w->HasFileName);
-        QVERIFY(!w->IsModified);
+        QCOMPARE(w->document().FullPathToFile(), path);
+        QVERIFY(w->document().HasFileName());
+        QVERIFY(!w->document().IsModified());
         QCOMPARE(Slot(0), path);
         QVERIFY(w->mnuFind->isEnabled());
         QVERIFY(w->mnuFindReplace->isEnabled());
@@ -73,9 +114,9 @@ private Q_SLOTS:
     void anEmptyFileLoadsBoundAndUnmodified() {
         const QString path = harness->LoadFile(QStringLiteral("empty.txt"), QByteArray());
         QVERIFY(w->txtClientArea->Text().isEmpty());
-        QCOMPARE(w->FullPathToFile, path);
-        QVERIFY(w->HasFileName);
-        QVERIFY(!w->IsModified);
+        QCOMPARE(w->document().FullPathToFile(), path);
+        QVERIFY(w->document().HasFileName());
+        QVERIFY(!w->document().IsModified());
     }
 
     void newEmptiesTheDocument_data() {
@@ -92,13 +133,17 @@ private Q_SLOTS:
         w->mnuNew->trigger();
         QCOMPARE(ReadBytes(path),
                  answer == Answer::Yes ? QByteArray("edited\n") : QByteArray("old\n"));
-        QCOMPARE(Current(), (Document{QString(), QStringLiteral("Untitled - Tyloran"), QString(),
-                                      false, false}));
+        QCOMPARE(Current(), (DocumentState{QString(), QStringLiteral("Untitled - Tyloran"),
+                                           QString(), false, false}));
         QVERIFY(!w->mnuFind->isEnabled());
         QVERIFY(!w->mnuFindNext->isEnabled());
         QVERIFY(!w->mnuFindReplace->isEnabled());
         // The next document is a new one: UTF-8 with CR LF.
-        QCOMPARE(w->FileFormat, DocumentFormat());
+        Type(QString::fromUtf16(u"caf\u00e9\nau lait"));
+        const QString saved = harness->PathOf(QStringLiteral("new.txt"));
+        harness->Platform.ExpectFileDialog(saved);
+        w->mnuSave->trigger();
+        QCOMPARE(ReadBytes(saved), QByteArray("caf\xc3\xa9\r\nau lait\r\n"));
     }
 
     void anEarlierRefusalNoLongerStopsNew() {
@@ -107,17 +152,15 @@ private Q_SLOTS:
         Type(QStringLiteral("edited"));
         harness->Platform.ExpectMessage(QStringLiteral("Error Saving File"), Answer::Ok);
         w->mnuSave->trigger();
-        QVERIFY(w->SaveRefused);
         harness->Platform.ExpectMessage(QStringLiteral("Save File"), Answer::No);
         w->mnuNew->trigger();
-        QVERIFY(!w->SaveRefused);
         QVERIFY(w->txtClientArea->Text().isEmpty());
-        QVERIFY(!w->HasFileName);
+        QVERIFY(!w->document().HasFileName());
     }
 
     void cancellingOpenChangesNothing() {
         harness->LoadFile(QStringLiteral("doc.txt"), "text\n");
-        const Document before = Current();
+        const DocumentState before = Current();
         harness->Platform.ExpectFileDialog(QString());
         w->mnuOpen->trigger();
         QCOMPARE(Current(), before);
@@ -156,7 +199,7 @@ private Q_SLOTS:
 
     void declinedLargeFileLeavesTheDocumentButRemembersTheFolder() {
         harness->LoadFile(QStringLiteral("doc.txt"), "text\n");
-        const Document before = Current();
+        const DocumentState before = Current();
         QDir().mkdir(harness->PathOf(QStringLiteral("sub")));
         const QString big =
             harness->WriteFile(QStringLiteral("sub/big.txt"), QByteArray(150001, 'x'));
@@ -174,7 +217,7 @@ private Q_SLOTS:
         for (const QString& p : {a, b, c})
             w->AddToFileHistory(p);
         const QString doc = harness->LoadFile(QStringLiteral("doc.txt"), "mine\n");
-        const Document before = Current();
+        const DocumentState before = Current();
         QFile::remove(b);
         harness->Platform.ExpectMessage(QStringLiteral("File Open Error"), Answer::Ok);
         w->mnuFiles[1]->trigger();
@@ -206,7 +249,7 @@ private Q_SLOTS:
         w->AddToFileHistory(path);
         w->mnuFiles[0]->trigger();
         QCOMPARE(w->windowTitle(), QStringLiteral("a\\b.txt - Tyloran"));
-        QCOMPARE(w->FullPathToFile, path);
+        QCOMPARE(w->document().FullPathToFile(), path);
     }
 
     void loadingAStoredFileNeitherMovesNorRepeatsIt() {
@@ -221,50 +264,39 @@ private Q_SLOTS:
         QCOMPARE(Slot(2), QString());
     }
 
-    void aLineTooLongToWrapAtWordsWrapsAnywhereUntilNew() {
+    void aLineWithoutBlanksIsShownWrappedToItsEnd() {
         harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
         const QByteArray line(200000, 'x');
         harness->LoadFile(QStringLiteral("blob.txt"), "short\n" + line);
-        QCOMPARE(w->txtClientArea->wordWrapMode(), QTextOption::WrapAnywhere);
-        QCOMPARE(w->txtClientArea->Text(), QStringLiteral("short\n") + QString::fromLatin1(line));
-        QVERIFY(!w->IsModified);
+        ClientTextArea* area = w->txtClientArea;
+        QCOMPARE(area->Text(), QStringLiteral("short\n") + QString::fromLatin1(line));
+        QVERIFY(!w->document().IsModified());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        area->SetSelection(area->Buffer().Length(), area->Buffer().Length());
+        area->viewport()->repaint();
+        // The end of the line is laid out and shown, wrapped into rows of the window.
+        const QRect last = area->CharacterRect(area->Buffer().Length() - 1);
+        QVERIFY(last.isValid());
+        QVERIFY(area->viewport()->rect().contains(last));
         w->mnuNew->trigger();
-        QCOMPARE(w->txtClientArea->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QVERIFY(area->IsEmpty());
     }
 
     void somethingOtherThanAFileIsNeverRead_data() {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("folder") << "folder";
-        QTest::newRow("FIFO") << "fifo";
-        QTest::newRow("socket") << "socket";
-        QTest::newRow("device") << "device";
-        QTest::newRow("link to a FIFO") << "link";
+        QTest::addColumn<MakeOdd>("make");
+        QTest::newRow("folder") << MakeOdd(MakeFolder);
+        QTest::newRow("FIFO") << MakeOdd(MakeFifo);
+        QTest::newRow("socket") << MakeOdd(MakeSocket);
+        QTest::newRow("device") << MakeOdd(MakeDevice);
+        QTest::newRow("link to a FIFO") << MakeOdd(MakeLinkToFifo);
     }
     void somethingOtherThanAFileIsNeverRead() {
-        QFETCH(QString, kind);
+        QFETCH(MakeOdd, make);
         harness->LoadFile(QStringLiteral("doc.txt"), "mine\n");
-        const Document before = Current();
-        QString path = harness->PathOf(QStringLiteral("odd"));
-        const QByteArray native = QFile::encodeName(path);
-        if (kind == QLatin1String("folder")) {
-            QVERIFY(QDir().mkdir(path));
-        } else if (kind == QLatin1String("fifo") || kind == QLatin1String("link")) {
-            QCOMPARE(mkfifo(native.constData(), 0644), 0);
-            if (kind == QLatin1String("link")) {
-                QVERIFY(QFile::link(path, path + QStringLiteral("-link")));
-                path += QStringLiteral("-link");
-            }
-        } else if (kind == QLatin1String("socket")) {
-            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            QVERIFY(size_t(native.size()) < sizeof address.sun_path);
-            qstrcpy(address.sun_path, native.constData());
-            QCOMPARE(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-            ::close(fd);
-        } else {
-            path = QStringLiteral("/dev/zero");
-        }
+        const DocumentState before = Current();
+        const QString path = make(harness->PathOf(QStringLiteral("odd")));
+        QVERIFY2(!path.isEmpty(), "it could not be made");
         // A FIFO opened for reading would wait for a writer for ever.
         w->LoadDocument(path, QStringLiteral("odd"));
         QCOMPARE(Current(), before);
@@ -282,24 +314,56 @@ private Q_SLOTS:
         QFETCH(qint64, size);
         QFETCH(qint64, addressSpaceToSpare);
         harness->LoadFile(QStringLiteral("doc.txt"), "mine\n");
-        const Document before = Current();
+        const DocumentState before = Current();
         const QString big = harness->PathOf(QStringLiteral("huge.txt"));
         MakeSparse(big, size);
         harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
-        struct rlimit kept {};
-        getrlimit(RLIMIT_AS, &kept);
-        if (addressSpaceToSpare) {
-            QFile statm(QStringLiteral("/proc/self/statm"));
-            QVERIFY(statm.open(QIODevice::ReadOnly));
-            const qint64 inUse =
-                statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
-            struct rlimit tight = kept;
-            tight.rlim_cur = rlim_t(inUse + addressSpaceToSpare);
-            QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
+        harness->Platform.ExpectMessage(QStringLiteral("Out Of Memory"), Answer::Ok);
+        {
+            std::optional<AddressSpaceLimit> limit;
+            if (addressSpaceToSpare) {
+                limit.emplace(addressSpaceToSpare);
+                QVERIFY(limit->IsSet());
+            }
+            w->LoadDocument(big, QStringLiteral("huge.txt"));
         }
-        w->LoadDocument(big, QStringLiteral("huge.txt"));
-        setrlimit(RLIMIT_AS, &kept);
+        QCOMPARE(harness->Platform.LastMessage().Text, TooLargeText);
+        QCOMPARE(harness->Platform.LastMessage().Style,
+                 MessageStyle::OkOnly | MessageStyle::Exclamation);
         QCOMPARE(Current(), before);
+    }
+
+    // What a text costs the text area follows its characters: many short lines take no more
+    // than a few long ones of the same size.
+    void manyShortLinesLoadWhereLongLinesOfTheSameSizeDo_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("line feeds") << QByteArray(150000, '\n') << true;
+        QByteArray longLines;
+        while (longLines.size() < 150000 - 1000)
+            longLines += QByteArray(999, 'x') + '\n';
+        QTest::newRow("lines of 1000 characters") << longLines << true;
+    }
+    void manyShortLinesLoadWhereLongLinesOfTheSameSizeDo() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, loads);
+        harness->LoadFile(QStringLiteral("doc.txt"), "mine\n");
+        const DocumentState before = Current();
+        const QString path = harness->WriteFile(QStringLiteral("other.txt"), content);
+        if (!loads)
+            harness->Platform.ExpectMessage(QStringLiteral("Out Of Memory"), Answer::Ok);
+        {
+            const AddressSpaceLimit limit(qint64(48) << 20);
+            QVERIFY(limit.IsSet());
+            w->LoadDocument(path, QStringLiteral("other.txt"));
+        }
+        if (loads) {
+            QCOMPARE(w->document().FullPathToFile(), path);
+            QCOMPARE(w->txtClientArea->Text(), QString::fromLatin1(content));
+        } else {
+            QCOMPARE(harness->Platform.LastMessage().Text, TooLargeText);
+            QCOMPARE(Current(), before);
+        }
     }
 };
 

@@ -33,27 +33,34 @@ struct stat FactsOf(const QString& path) {
     return facts;
 }
 
-// Another program's way of changing a file: rewriting it, moving a new file over it, deleting it.
-void ChangeAsAnotherProgram(const QString& how, const QString& path) {
-    if (how == QLatin1String("rewritten")) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("theirs, longer\n");
-    } else if (how == QLatin1String("touched")) {
-        const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
-        QCOMPARE(utimensat(AT_FDCWD, NativePath(path).constData(), times, 0), 0);
-    } else if (how == QLatin1String("moved over")) {
-        const QString other = path + QStringLiteral(".new");
-        QFile file(other);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("old\n");
-        file.close();
-        QCOMPARE(::rename(NativePath(other).constData(), NativePath(path).constData()), 0);
-    } else {
-        QVERIFY(QFile::remove(path));
-    }
+// Another program's way of changing a file: rewriting it, touching it, moving a new file over
+// it, deleting it. False when it could not.
+using Change = bool (*)(const QString& path);
+
+bool Rewrite(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write("theirs, longer\n") == 15;
 }
+bool Touch(const QString& path) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    return utimensat(AT_FDCWD, NativePath(path).constData(), times, 0) == 0;
+}
+bool MoveOver(const QString& path) {
+    const QString other = path + QStringLiteral(".new");
+    return WriteBytes(other, "old\n") &&
+           ::rename(NativePath(other).constData(), NativePath(path).constData()) == 0;
+}
+bool Delete(const QString& path) {
+    return QFile::remove(path);
+}
+
+// A command that offers to save the changes first.
+using Command = void (*)(frmMainForm& window);
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(Command)
 
 // Saving keeps what the user did not ask to lose: another program's change, hard links,
 // attributes, owners, files in folders the user cannot write, and long names.
@@ -67,12 +74,12 @@ class tst_SafeSaving : public QObject {
     QStringList BackupsLeft() const {
         return QDir(cache->path() + QStringLiteral("/Tyloran")).entryList(QDir::Files);
     }
-    QString ChangedText(const QString& how) const {
-        return how == QLatin1String("deleted")
+    static QString ChangedText(bool deleted) {
+        return deleted
                    ? QStringLiteral("doc.txt has been deleted or moved by another program since "
                                     "it was opened. Do you want to save it again?")
-                   : QStringLiteral("doc.txt has been changed by another program since it was "
-                                    "opened. Do you want to overwrite it?");
+                   : QStringLiteral("doc.txt has been changed by another program since it "
+                                    "was opened. Do you want to overwrite it?");
     }
 
     // Runs the save helper as an unprivileged user; its output, or nullopt when not possible.
@@ -108,32 +115,37 @@ private Q_SLOTS:
     }
 
     void anotherProgramsChangeIsAskedAbout_data() {
-        QTest::addColumn<QString>("how");
+        QTest::addColumn<Change>("change");
         QTest::addColumn<int>("answer");
-        for (const char* how : {"rewritten", "touched", "moved over", "deleted"}) {
-            QTest::addRow("%s, No", how) << QString::fromLatin1(how) << int(Answer::No);
-            QTest::addRow("%s, Yes", how) << QString::fromLatin1(how) << int(Answer::Yes);
+        const std::pair<const char*, Change> changes[] = {{"rewritten", Rewrite},
+                                                          {"touched", Touch},
+                                                          {"moved over", MoveOver},
+                                                          {"deleted", Delete}};
+        for (const auto& [name, change] : changes) {
+            QTest::addRow("%s, No", name) << change << int(Answer::No);
+            QTest::addRow("%s, Yes", name) << change << int(Answer::Yes);
         }
     }
     void anotherProgramsChangeIsAskedAbout() {
-        QFETCH(QString, how);
+        QFETCH(Change, change);
         QFETCH(int, answer);
         const QString path = harness->LoadFile(QStringLiteral("doc.txt"), "old\n");
-        ChangeAsAnotherProgram(how, path);
+        QVERIFY(change(path));
+        const bool deleted = !QFile::exists(path);
         const QByteArray theirs = ReadBytes(path);
         Type(QStringLiteral("mine"));
         harness->Platform.ExpectMessage(ChangedTitle, answer);
         w->mnuSave->trigger();
-        QCOMPARE(harness->Platform.LastMessage().Text, ChangedText(how));
+        QCOMPARE(harness->Platform.LastMessage().Text, ChangedText(deleted));
         QCOMPARE(harness->Platform.LastMessage().Style, ChangedStyle);
         if (answer == Answer::No) {
             QCOMPARE(ReadBytes(path), theirs);
-            QCOMPARE(QFile::exists(path), how != QLatin1String("deleted"));
-            QVERIFY(w->IsModified);
+            QCOMPARE(QFile::exists(path), !deleted);
+            QVERIFY(w->document().IsModified());
             return;
         }
         QCOMPARE(ReadBytes(path), QByteArray("mine\n"));
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
         // The file written is the one remembered now.
         Type(QStringLiteral("mine again"));
         w->mnuSave->trigger();
@@ -141,28 +153,25 @@ private Q_SLOTS:
     }
 
     void keepingAnotherProgramsFileIsASaveThatDidNotHappen_data() {
-        QTest::addColumn<QString>("command");
-        QTest::newRow("New") << "New";
-        QTest::newRow("Open") << "Open";
-        QTest::newRow("closing") << "closing";
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<QString>("question"); // the title of its offer to save
+        QTest::newRow("New") << Command([](frmMainForm& w) { w.mnuNew->trigger(); }) << "Save File";
+        QTest::newRow("Open") << Command([](frmMainForm& w) { w.mnuOpen->trigger(); })
+                              << "Save File";
+        QTest::newRow("closing") << Command([](frmMainForm& w) { QVERIFY(!w.close()); }) << "Save";
     }
     void keepingAnotherProgramsFileIsASaveThatDidNotHappen() {
-        QFETCH(QString, command);
+        QFETCH(Command, command);
+        QFETCH(QString, question);
         const QString path = harness->LoadFile(QStringLiteral("doc.txt"), "old\n");
-        ChangeAsAnotherProgram(QStringLiteral("rewritten"), path);
+        QVERIFY(Rewrite(path));
         Type(QStringLiteral("mine"));
-        if (command == QLatin1String("closing")) {
-            harness->Platform.ExpectMessage(QStringLiteral("Save"), Answer::Yes);
-            harness->Platform.ExpectMessage(ChangedTitle, Answer::No);
-            QVERIFY(!w->close());
-        } else {
-            harness->Platform.ExpectMessage(QStringLiteral("Save File"), Answer::Yes);
-            harness->Platform.ExpectMessage(ChangedTitle, Answer::No);
-            (command == QLatin1String("New") ? w->mnuNew : w->mnuOpen)->trigger();
-        }
+        harness->Platform.ExpectMessage(question, Answer::Yes);
+        harness->Platform.ExpectMessage(ChangedTitle, Answer::No);
+        command(*w);
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("mine"));
-        QCOMPARE(w->FullPathToFile, path);
-        QVERIFY(w->IsModified);
+        QCOMPARE(w->document().FullPathToFile(), path);
+        QVERIFY(w->document().IsModified());
         QCOMPARE(ReadBytes(path), QByteArray("theirs, longer\n"));
         QVERIFY(harness->Platform.FileDialogs.isEmpty());
     }
@@ -174,7 +183,7 @@ private Q_SLOTS:
         w->LoadDocument(path, QStringLiteral("doc.txt"));
         Type(QStringLiteral("new, and longer than before"));
         w->mnuSave->trigger();
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
         QCOMPARE(ReadBytes(other), QByteArray("new, and longer than before\n"));
         QCOMPARE(FactsOf(path).st_ino, FactsOf(other).st_ino);
         QCOMPARE(FactsOf(path).st_nlink, nlink_t(2));
@@ -203,7 +212,7 @@ private Q_SLOTS:
                  QStringLiteral("An error occured. Number: 61, Description: Disk full."));
         QCOMPARE(ReadBytes(path), old);
         QCOMPARE(FactsOf(other).st_ino, FactsOf(path).st_ino);
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         QVERIFY(BackupsLeft().isEmpty());
         // The file put back is the one loaded: the next save asks nothing.
         w->mnuSave->trigger();
@@ -223,7 +232,7 @@ private Q_SLOTS:
         harness->Platform.ExpectMessage(QStringLiteral("Error Saving File"), Answer::Ok);
         w->mnuSave->trigger();
         QCOMPARE(ReadBytes(path), QByteArray("old\n"));
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
     }
 
     void aWriterLeftWithoutCommitLeavesTheOldFile_data() {
@@ -336,7 +345,7 @@ private Q_SLOTS:
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("old\n"));
         Type(QStringLiteral("new"));
         w->mnuSave->trigger();
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
         QVERIFY(QDir(harness->Folder.path())
                     .entryList({QStringLiteral(".tyloran-*")}, QDir::Files | QDir::Hidden)
                     .isEmpty());
@@ -372,10 +381,10 @@ private Q_SLOTS:
         file.write("old\n");
         file.close();
         w->LoadDocument(path, name);
-        QCOMPARE(w->FullPathToFile, path);
+        QCOMPARE(w->document().FullPathToFile(), path);
         Type(QStringLiteral("new"));
         w->mnuSave->trigger();
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
         QCOMPARE(ReadBytes(path), QByteArray("new\n"));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({name}));
     }

@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -30,7 +28,55 @@ QString ErrorText(int number, const char* description) {
 void MakeReadOnly(const QString& path) {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
 }
+
+// Puts something other than a file where the bound file was; false when it cannot.
+using Replace = bool (*)(const QString& path);
+
+bool PutFolder(const QString& path) {
+    return QDir().mkdir(path);
+}
+bool PutFifo(const QString& path) {
+    return mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
+}
+bool RemoveFolder(const QString& path) {
+    return QFileInfo(path).dir().removeRecursively();
+}
+
+// The menu item of a command that asks to save the changes first.
+using Command = QAction* (*)(const frmMainForm& window);
+
+// Leaves the window with unsaved changes whose save, once the user says Yes, does not happen;
+// gives the path the document is bound to, empty when it is untitled.
+using FailSave = QString (*)(MainWindowHarness& harness);
+
+QString CancelTheName(MainWindowHarness& harness) {
+    harness.Window->txtClientArea->SetText(QStringLiteral("unsaved"));
+    harness.Platform.ExpectMessage(QStringLiteral("Save File"), Answer::Yes);
+    harness.Platform.ExpectFileDialog(QString());
+    return QString();
+}
+QString BindFailing(MainWindowHarness& harness, void (*spoil)(const QString& path)) {
+    const QString bound = harness.LoadFile(QStringLiteral("doc.txt"), "old\n");
+    harness.Window->txtClientArea->SetText(QStringLiteral("unsaved"));
+    harness.Platform.ExpectMessage(QStringLiteral("Save File"), Answer::Yes);
+    harness.Platform.ExpectMessage(SavingTitle, Answer::Ok);
+    spoil(bound);
+    return bound;
+}
+QString BindReadOnly(MainWindowHarness& harness) {
+    return BindFailing(harness, MakeReadOnly);
+}
+QString BindFolder(MainWindowHarness& harness) {
+    return BindFailing(harness, [](const QString& path) {
+        QFile::remove(path);
+        QDir().mkdir(path);
+    });
+}
 } // namespace
+
+Q_DECLARE_METATYPE(Replace)
+Q_DECLARE_METATYPE(Command)
+Q_DECLARE_METATYPE(FailSave)
 
 class tst_Saving : public QObject {
     Q_OBJECT
@@ -72,9 +118,9 @@ private Q_SLOTS:
         harness->Platform.ExpectFileDialog(path);
         w->mnuSave->trigger();
         QCOMPARE(ReadBytes(path), bytes);
-        QVERIFY(w->HasFileName);
-        QCOMPARE(w->FullPathToFile, path);
-        QVERIFY(!w->IsModified);
+        QVERIFY(w->document().HasFileName());
+        QCOMPARE(w->document().FullPathToFile(), path);
+        QVERIFY(!w->document().IsModified());
         QCOMPARE(w->windowTitle(), QStringLiteral("new.txt - Tyloran"));
         QCOMPARE(harness->Store->ReadSetting(Settings::Application, Settings::MRUFiles,
                                              Settings::MRUKey(0)),
@@ -100,16 +146,16 @@ private Q_SLOTS:
         QCOMPARE(ReadBytes(path), QByteArray("new\n"));
         QCOMPARE(w->windowTitle(), QStringLiteral("notes.txt - Tyloran"));
         QVERIFY(harness->Platform.FileDialogs.isEmpty());
-        QVERIFY(!w->IsModified);
+        QVERIFY(!w->document().IsModified());
     }
 
     void cancellingSavesDialogChangesNothing() {
         Type(QStringLiteral("text"));
         harness->Platform.ExpectFileDialog(QString());
         w->mnuSave->trigger();
-        QVERIFY(!w->HasFileName);
-        QVERIFY(w->FullPathToFile.isEmpty());
-        QVERIFY(w->IsModified);
+        QVERIFY(!w->document().HasFileName());
+        QVERIFY(w->document().FullPathToFile().isEmpty());
+        QVERIFY(w->document().IsModified());
         QVERIFY(harness->Platform.Messages.isEmpty());
         QVERIFY(FolderEntries().isEmpty());
         harness->Platform.ExpectFileDialog(QString());
@@ -125,8 +171,7 @@ private Q_SLOTS:
         w->mnuSave->trigger();
         QCOMPARE(harness->Platform.LastMessage().Text, ReadOnlyText);
         QCOMPARE(harness->Platform.LastMessage().Style, 48);
-        QVERIFY(w->SaveRefused);
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         QCOMPARE(ReadBytes(path), QByteArray("old\n"));
     }
 
@@ -138,8 +183,8 @@ private Q_SLOTS:
         harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
         w->mnuSave->trigger();
         QCOMPARE(harness->Platform.LastMessage().Text, ReadOnlyText);
-        QVERIFY(w->HasFileName);
-        QCOMPARE(w->FullPathToFile, path);
+        QVERIFY(w->document().HasFileName());
+        QCOMPARE(w->document().FullPathToFile(), path);
         QCOMPARE(w->windowTitle(), QStringLiteral("Untitled - Tyloran"));
         QCOMPARE(ReadBytes(path), QByteArray("old\n"));
     }
@@ -156,10 +201,9 @@ private Q_SLOTS:
         QCOMPARE(harness->Platform.LastMessage().Text, ErrorText(75, "Path/File access error"));
         QCOMPARE(harness->Platform.LastMessage().Style, 48);
         QCOMPARE(ReadBytes(target), QByteArray("old\n"));
-        QCOMPARE(w->FullPathToFile, bound);
+        QCOMPARE(w->document().FullPathToFile(), bound);
         QCOMPARE(w->windowTitle(), QStringLiteral("a.txt - Tyloran"));
-        QVERIFY(w->IsModified);
-        QVERIFY(!w->SaveRefused);
+        QVERIFY(w->document().IsModified());
         QCOMPARE(w->cdlMain.InitDir, harness->PathOf(QStringLiteral("sub")));
     }
 
@@ -185,38 +229,34 @@ private Q_SLOTS:
         w->mnuSaveAs->trigger();
         QCOMPARE(harness->Platform.FileDialogs.last().DialogTitle, QStringLiteral("Save As"));
         QCOMPARE(w->cdlMain.DialogTitle, QStringLiteral("Kept"));
-        QVERIFY(w->IsModified);
-        QVERIFY(!w->HasFileName);
+        QVERIFY(w->document().IsModified());
+        QVERIFY(!w->document().HasFileName());
     }
 
     void everySaveFailureIsTold_data() {
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Replace>("replace");
         QTest::addColumn<QString>("message");
         QTest::newRow("bound path is now a folder")
-            << "folder" << ErrorText(75, "Path/File access error");
+            << Replace(PutFolder) << ErrorText(75, "Path/File access error");
         QTest::newRow("bound path is now a FIFO")
-            << "fifo" << ErrorText(75, "Path/File access error");
-        QTest::newRow("folder is gone") << "gone" << ErrorText(76, "Path not found");
+            << Replace(PutFifo) << ErrorText(75, "Path/File access error");
+        QTest::newRow("folder is gone") << Replace(RemoveFolder) << ErrorText(76, "Path not found");
     }
     void everySaveFailureIsTold() {
-        QFETCH(QString, kind);
+        QFETCH(Replace, replace);
         QFETCH(QString, message);
         QDir().mkdir(harness->PathOf(QStringLiteral("sub")));
         const QString path = harness->LoadFile(QStringLiteral("sub/doc.txt"), "old\n");
         QFile::remove(path);
-        if (kind == QLatin1String("folder"))
-            QDir().mkdir(path);
-        else if (kind == QLatin1String("fifo"))
-            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
-        else
-            QDir(harness->PathOf(QStringLiteral("sub"))).removeRecursively();
+        QVERIFY(replace(path));
+        const bool somethingThere = QFileInfo::exists(path);
         Type(QStringLiteral("new"));
         harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
         w->mnuSave->trigger();
         QCOMPARE(harness->Platform.LastMessage().Text, message);
-        QVERIFY(w->IsModified);
-        if (kind == QLatin1String("fifo"))
-            QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+        QVERIFY(w->document().IsModified());
+        QCOMPARE(QFileInfo::exists(path), somethingThere);
+        QVERIFY(!QFileInfo(path).isFile());
     }
 
     void aWriteCutShortLeavesTheOldFileWhole() {
@@ -233,7 +273,7 @@ private Q_SLOTS:
         setrlimit(RLIMIT_FSIZE, &kept);
         QCOMPARE(harness->Platform.LastMessage().Text, ErrorText(61, "Disk full"));
         QCOMPARE(ReadBytes(path), old);
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         // Nothing half-written is left beside it.
         QCOMPARE(FolderEntries(), QStringList({QStringLiteral("big.txt")}));
     }
@@ -294,69 +334,57 @@ private Q_SLOTS:
             bytes += line;
         harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
         const QString path = harness->LoadFile(QStringLiteral("big.txt"), bytes);
-        QCOMPARE(w->FileFormat.Encoding, TextEncoding::Windows1252);
-        QTextCursor end(w->txtClientArea->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(QString(QChar(0x65E5)));
+        QVERIFY(w->txtClientArea->Text().startsWith(QString::fromUtf16(u"caf\u00e9 au lait")));
+        const qsizetype end = w->txtClientArea->Text().size();
+        w->txtClientArea->SetSelection(end, end);
+        w->txtClientArea->ReplaceSelection(QString(QChar(0x65E5)));
         w->mnuSave->trigger();
         const QByteArray expected =
             QString::fromLatin1(bytes).toUtf8() + QByteArray("\xe6\x97\xa5\r\n");
         QVERIFY(ReadBytes(path) == expected);
-        QCOMPARE(w->FileFormat.Encoding, TextEncoding::Utf8);
+        // From then on the document is UTF-8, though Windows-1252 could hold its text again.
+        Type(QString::fromUtf16(u"caf\u00e9"));
+        w->mnuSave->trigger();
+        QCOMPARE(ReadBytes(path), QByteArray("caf\xc3\xa9\r\n"));
     }
 
     void aModifiedEmptyTextAsksNothing() {
         Type(QStringLiteral("x"));
         Type(QString());
-        QVERIFY(w->IsModified);
+        QVERIFY(w->document().IsModified());
         QVERIFY(w->PromptSaveChanges());
         QVERIFY(harness->Platform.Messages.isEmpty());
     }
 
     void yesWhoseSaveDidNotHappenStopsTheCommand_data() {
-        QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("failure");
-        for (const char* command : {"New", "Open", "recent file"})
-            for (const char* failure : {"cancelled", "read-only", "write failed"})
-                QTest::addRow("%s, %s", command, failure)
-                    << QString::fromLatin1(command) << QString::fromLatin1(failure);
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<FailSave>("failSave");
+        const std::pair<const char*, Command> commands[] = {
+            {"New", [](const frmMainForm& w) { return w.mnuNew; }},
+            {"Open", [](const frmMainForm& w) { return w.mnuOpen; }},
+            {"recent file", [](const frmMainForm& w) { return w.mnuFiles[0]; }},
+        };
+        const std::pair<const char*, FailSave> failures[] = {{"cancelled", CancelTheName},
+                                                             {"read-only", BindReadOnly},
+                                                             {"write failed", BindFolder}};
+        for (const auto& [commandName, command] : commands)
+            for (const auto& [failureName, failSave] : failures)
+                QTest::addRow("%s, %s", commandName, failureName) << command << failSave;
     }
     void yesWhoseSaveDidNotHappenStopsTheCommand() {
-        QFETCH(QString, command);
-        QFETCH(QString, failure);
+        QFETCH(Command, command);
+        QFETCH(FailSave, failSave);
         const QString other = harness->WriteFile(QStringLiteral("other.txt"), "other\n");
         w->AddToFileHistory(other);
-        QString bound;
-        if (failure == QLatin1String("cancelled")) {
-            Type(QStringLiteral("unsaved"));
-            harness->Platform.ExpectMessage(QStringLiteral("Save File"), Answer::Yes);
-            harness->Platform.ExpectFileDialog(QString());
-        } else {
-            bound = harness->LoadFile(QStringLiteral("doc.txt"), "old\n");
-            Type(QStringLiteral("unsaved"));
-            harness->Platform.ExpectMessage(QStringLiteral("Save File"), Answer::Yes);
-            harness->Platform.ExpectMessage(SavingTitle, Answer::Ok);
-            if (failure == QLatin1String("read-only")) {
-                MakeReadOnly(bound);
-            } else {
-                QFile::remove(bound);
-                QDir().mkdir(bound);
-            }
-        }
+        const QString bound = failSave(*harness);
         const QString caption = w->windowTitle();
-        if (command == QLatin1String("New"))
-            w->mnuNew->trigger();
-        else if (command == QLatin1String("Open"))
-            w->mnuOpen->trigger();
-        else
-            w->mnuFiles[0]->trigger();
+        command(*w)->trigger();
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("unsaved"));
         QCOMPARE(w->windowTitle(), caption);
-        QCOMPARE(w->FullPathToFile, bound);
-        QVERIFY(w->IsModified);
-        // Open stopped before its dialog.
-        QCOMPARE(harness->Platform.FileDialogs.size(),
-                 failure == QLatin1String("cancelled") ? 1 : 0);
+        QCOMPARE(w->document().FullPathToFile(), bound);
+        QVERIFY(w->document().IsModified());
+        // Open stopped before its dialog; only an untitled document's save asked for a name.
+        QCOMPARE(harness->Platform.FileDialogs.size(), bound.isEmpty() ? 1 : 0);
     }
 
     void yesWhoseSaveWorkedGoesOn() {

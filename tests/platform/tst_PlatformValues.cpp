@@ -118,6 +118,16 @@ private Q_SLOTS:
         QVERIFY(!failure.Description.isEmpty());
     }
 
+    void aFailureReachesWhatCatchesStandardExceptions() {
+        try {
+            throw MakeFailure(ErrorNumber::FileNotFound);
+        } catch (const std::exception& caught) {
+            QCOMPARE(QString::fromUtf8(caught.what()), QStringLiteral("File not found"));
+            return;
+        }
+        QFAIL("not caught as a std::exception");
+    }
+
     void keyCodes() {
         QCOMPARE(VirtualKeyCode(Qt::Key_F3), 114);
         QCOMPARE(VirtualKeyCode(Qt::Key_F1), 112);

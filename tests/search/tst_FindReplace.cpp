@@ -1,7 +1,10 @@
 #include "DialogChecks.h"
+#include "FailingSearch.h"
 #include "MainWindowHarness.h"
+#include "TextAreaHelpers.h"
 #include "app/ClientTextArea.h"
 #include "platform/Twips.h"
+#include "search/SearchSession.h"
 #include "search/SearchTextBox.h"
 #include "search/frmFind.h"
 #include "search/frmFindReplace.h"
@@ -15,7 +18,6 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
-#include <QTextDocument>
 
 namespace {
 const QString ReplacedAll = QStringLiteral("Finished replacing all occurrences.");
@@ -32,14 +34,9 @@ class tst_FindReplace : public QObject {
     frmMainForm* w = nullptr;
 
     FakePlatform& Platform() { return harness->Platform; }
+    SearchSession& Session() { return w->searchSession(); }
     void SetText(const QString& text) { w->txtClientArea->SetText(text); }
     QString Text() const { return w->txtClientArea->Text(); }
-    void Select(int start, int length = 0) {
-        QTextCursor cursor = w->txtClientArea->textCursor();
-        cursor.setPosition(start);
-        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-        w->txtClientArea->setTextCursor(cursor);
-    }
     frmFindReplace* OpenReplace() {
         w->mnuFindReplace_Click();
         return w->findReplaceDialog;
@@ -62,22 +59,6 @@ class tst_FindReplace : public QObject {
         QCOMPARE(message.Text, text);
         QCOMPARE(message.Title, title);
         QCOMPARE(message.Style, style);
-    }
-    void ShowActive() {
-        w->show();
-        QApplication::setActiveWindow(w);
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        w->txtClientArea->setFocus();
-    }
-
-    // A designed rectangle in twips as the dialog lays it out: grown, where the desktop's font
-    // needs it, by the same factor in every measure.
-    static QRect InPixels(frmFindReplace* dialog, const QRect& twips) {
-        const double dpi = LogicalDpi(dialog);
-        const double scale = dialog->LayoutScale();
-        return QRect(TwipsToPixels(twips.x() * scale, dpi), TwipsToPixels(twips.y() * scale, dpi),
-                     TwipsToPixels(twips.width() * scale, dpi),
-                     TwipsToPixels(twips.height() * scale, dpi));
     }
 
 private Q_SLOTS:
@@ -129,25 +110,28 @@ private Q_SLOTS:
         QFETCH(bool, caseSensitive);
         QFETCH(QString, expected);
         SetText(text);
-        w->IsModified = false;
+        w->document().SetModified(false);
         ReplaceAll(term, replacement, caseSensitive, "Replaced All");
         CheckOnlyMessage(ReplacedAll, "Replaced All", InformationOk);
         QCOMPARE(Text(), expected);
-        QVERIFY(w->IsModified);
-        QCOMPARE(w->GlblStringTBSearched, term);
+        QVERIFY(w->document().IsModified());
+        QCOMPARE(Session().GlblStringTBSearched(), term);
         QVERIFY(!w->findReplaceDialog->isVisible());
         QTRY_VERIFY(w->findReplaceDialog.isNull());
     }
 
     void replaceAllLeavesTheSearchPositionModeAndFindNext() {
         SetText("one two one");
-        w->Cnt = 5;
-        w->FoundOnce = true;
-        w->GlblSearchCaseSense = 1;
+        Session().Find("two", 1, 0);
+        QCOMPARE(Session().Cnt(), qsizetype(8));
+        // The Search menu opened on an empty text disables Find Next; Replace All keeps it so.
+        SetText(QString());
+        w->mnuSearch_Click();
+        SetText("one two one");
         ReplaceAll("one", "1", true, "Replaced All");
-        QCOMPARE(w->Cnt, qsizetype(5));
-        QVERIFY(w->FoundOnce);
-        QCOMPARE(w->GlblSearchCaseSense, qint16(1));
+        QCOMPARE(Session().Cnt(), qsizetype(8));
+        QVERIFY(Session().FoundOnce());
+        QCOMPARE(Session().GlblSearchCaseSense(), qint16(1));
         QVERIFY(!w->mnuFindNext->isEnabled());
     }
 
@@ -163,20 +147,20 @@ private Q_SLOTS:
         QFETCH(QString, term);
         QFETCH(QString, replacement);
         SetText("abc abc");
-        w->IsModified = false;
+        w->document().SetModified(false);
         ReplaceAll(term, replacement, true, "No Replacement");
         CheckOnlyMessage(NoReplacement, "No Replacement", InformationOk);
         QCOMPARE(Text(), QStringLiteral("abc abc"));
         // An unchanged text is no change of the document and leaves nothing to undo.
-        QVERIFY(!w->IsModified);
-        QVERIFY(!w->txtClientArea->document()->isUndoAvailable());
-        QCOMPARE(w->GlblStringTBSearched, term);
+        QVERIFY(!w->document().IsModified());
+        QVERIFY(!w->txtClientArea->CanUndo());
+        QCOMPARE(Session().GlblStringTBSearched(), term);
         QTRY_VERIFY(w->findReplaceDialog.isNull());
     }
 
     void oneUndoBringsBackTheTextBeforeReplaceAll() {
         SetText("banana split");
-        ShowActive();
+        QVERIFY(ShowActive(w));
         QTest::keyClick(w->txtClientArea, Qt::Key_End);
         QTest::keyClicks(w->txtClientArea, "!");
         ReplaceAll("a", "aa", true, "Replaced All");
@@ -207,7 +191,7 @@ private Q_SLOTS:
         ReplaceAll("cat", "mouse", false, "Replaced All");
         QCOMPARE(Text(), QString(text).replace("Cat", "mouse"));
         QVERIFY(Text().endsWith(text.right(3).replace("Cat", "mouse")));
-        w->txtClientArea->undo();
+        w->txtClientArea->Undo();
         QCOMPARE(Text(), text);
     }
 
@@ -217,20 +201,21 @@ private Q_SLOTS:
         dialog->txtReplaceWithString->setText("b");
         dialog->cmdReplace->click();
         QVERIFY(Platform().Messages.isEmpty());
-        QCOMPARE(w->GlblStringTBSearched, QString());
+        QCOMPARE(Session().GlblStringTBSearched(), QString());
         QVERIFY(dialog->isVisible());
         QCOMPARE(w->findReplaceDialog.data(), dialog);
     }
 
     void aFailureShowsTheErrorKeepsTheTextAndTheDialog() {
         SetText("abc abc");
-        w->Cnt = 4;
-        w->SearchedText = [](qint16) -> QString { throw std::bad_alloc(); };
+        Session().Find("abc", 0, 0);
+        QCOMPARE(Session().Cnt(), qsizetype(4));
+        MakeSearchesFail(Session(), std::bad_alloc());
         ReplaceAll("abc", "x", false, "Error Searching");
         CheckOnlyMessage(ReplaceError, "Error Searching", ExclamationOk);
-        QCOMPARE(w->Cnt, qsizetype(1));
+        QCOMPARE(Session().Cnt(), qsizetype(1));
         QCOMPARE(Text(), QStringLiteral("abc abc"));
-        QCOMPARE(w->GlblStringTBSearched, QStringLiteral("abc"));
+        QCOMPARE(Session().GlblStringTBSearched(), QStringLiteral("abc"));
         QVERIFY(w->findReplaceDialog);
         QVERIFY(w->findReplaceDialog->isVisible());
         QCOMPARE(w->findReplaceDialog->txtReplaceWithString->text(), QStringLiteral("x"));
@@ -243,9 +228,9 @@ private Q_SLOTS:
         find->cmdFind->click(); // case box unchecked: mode 1
         ReplaceAll("ab", "ab", true, "No Replacement");
         w->mnuFindNext_Click();
-        QCOMPARE(w->txtClientArea->textCursor().selectionStart(), 3);
-        QCOMPARE(w->txtClientArea->textCursor().selectedText(), QStringLiteral("Ab"));
-        Select(0);
+        QCOMPARE(w->txtClientArea->SelStart(), 3);
+        QCOMPARE(w->txtClientArea->SelText(), QStringLiteral("Ab"));
+        PlaceCaret(w->txtClientArea, 0);
         // The Find dialog closed a moment ago and is not deleted yet: a new one opens.
         w->mnuFind_Click();
         QVERIFY(w->findDialog != find);
@@ -263,9 +248,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->parentWidget(), w);
         QCOMPARE(dialog->windowType(), Qt::Tool);
         QVERIFY(!(dialog->windowFlags() & Qt::WindowMinMaxButtonsHint));
-        const QSize client = InPixels(dialog, QRect(0, 0, 3945, 1935)).size();
-        QCOMPARE(dialog->minimumSize(), client);
-        QCOMPARE(dialog->maximumSize(), client);
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        QCOMPARE(dialog->size(), dialog->minimumSize());
         QCOMPARE(dialog->pos(), w->screen()->geometry().topLeft() +
                                     QPoint(TwipsToPixels(4245, dpi), TwipsToPixels(2280, dpi)));
         QVERIFY(!dialog->isModal());
@@ -292,31 +276,27 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(QRect, twips);
+        const ApplicationFontSize small(4);
         frmFindReplace* dialog = OpenReplace();
+        QCOMPARE(dialog->size(), DesignedPixels(dialog, QRectF(0, 0, 3945, 1935)).size());
         QWidget* control = dialog->findChild<QWidget*>(name);
         QVERIFY(control);
-        QCOMPARE(control->geometry(), InPixels(dialog, twips));
+        QCOMPARE(control->geometry(), DesignedPixels(dialog, twips));
         QCOMPARE(control->property("text").toString(), text);
     }
 
     void theDialogOpensOnTheTermWithReplaceAllDisabledAndDefault() {
         SetText("text");
-        ShowActive();
+        QVERIFY(ShowActive(w));
         frmFindReplace* dialog = OpenReplace();
         QTRY_COMPARE(QApplication::activeWindow(), dialog);
         QCOMPARE(QApplication::focusWidget(), dialog->txtSearchTerm);
         QVERIFY(!dialog->cmdReplace->isEnabled());
         QVERIFY(dialog->cmdReplace->isDefault());
         QVERIFY(!dialog->chkCaseSense->isChecked());
-        QStringList order;
-        QWidget* widget = dialog->txtSearchTerm;
-        do {
-            if (widget->focusPolicy() & Qt::TabFocus)
-                order << widget->objectName();
-            widget = widget->nextInFocusChain();
-        } while (widget != dialog->txtSearchTerm);
-        QCOMPARE(order, QStringList({"txtSearchTerm", "chkCaseSense", "txtReplaceWithString",
-                                     "cmdReplace"}));
+        QCOMPARE(
+            TabOrder(dialog->txtSearchTerm),
+            QStringList({"txtSearchTerm", "chkCaseSense", "txtReplaceWithString", "cmdReplace"}));
     }
 
     void replaceAllIsEnabledExactlyWhenBothBoxesHoldText_data() {
@@ -348,10 +328,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("selectionLength");
         QTest::addColumn<QString>("lastTerm");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("selection first") << 4 << "last"
+        QTest::newRow("selection first") << 4 << "alpha"
                                          << "beta";
-        QTest::newRow("last term") << 0 << "last"
-                                   << "last";
+        QTest::newRow("last term") << 0 << "alpha"
+                                   << "alpha";
         QTest::newRow("empty") << 0 << ""
                                << "";
     }
@@ -360,8 +340,9 @@ private Q_SLOTS:
         QFETCH(QString, lastTerm);
         QFETCH(QString, expected);
         SetText("alpha beta");
-        Select(6, selectionLength);
-        w->GlblStringTBSearched = lastTerm;
+        if (!lastTerm.isEmpty())
+            Session().Find(lastTerm, 0, 0);
+        Select(w->txtClientArea, 6, selectionLength);
         frmFindReplace* dialog = OpenReplace();
         QCOMPARE(dialog->txtSearchTerm->text(), expected);
         QCOMPARE(dialog->txtReplaceWithString->text(), QString());
@@ -370,8 +351,8 @@ private Q_SLOTS:
 
     void eachBoxSelectsItsWholeTextWhenItGetsTheFocus() {
         SetText("alpha beta");
-        ShowActive();
-        Select(0, 5);
+        QVERIFY(ShowActive(w));
+        Select(w->txtClientArea, 0, 5);
         frmFindReplace* dialog = OpenReplace();
         QTRY_COMPARE(QApplication::activeWindow(), dialog);
         QCOMPARE(dialog->txtSearchTerm->selectedText(), QStringLiteral("alpha"));
@@ -387,7 +368,7 @@ private Q_SLOTS:
 
     void enterPressesReplaceAll() {
         SetText("one two");
-        ShowActive();
+        QVERIFY(ShowActive(w));
         frmFindReplace* dialog = OpenReplace();
         QTRY_COMPARE(QApplication::activeWindow(), dialog);
         QTest::keyClicks(dialog->txtSearchTerm, "two");
@@ -406,9 +387,14 @@ private Q_SLOTS:
         QCOMPARE(first->txtReplaceWithString->text(), QStringLiteral("typed"));
     }
 
-    void replaceFunReplacesOnePlace() {
+    void aLargeFontGrowsTheLayoutEvenly_data() { theDialogsControls_data(); }
+    void aLargeFontGrowsTheLayoutEvenly() {
+        QFETCH(QString, name);
+        QFETCH(QRect, twips);
+        const ApplicationFontSize large(20);
         frmFindReplace* dialog = OpenReplace();
-        QCOMPARE(dialog->ReplaceFun("abcdef", 2, 3, "XY"), QStringLiteral("aXYef"));
+        QVERIFY(dialog->width() > DesignedPixels(dialog, QRectF(0, 0, 3945, 1935)).width());
+        QVERIFY(KeepsItsProportion(dialog, 3945, dialog->findChild<QWidget*>(name), twips));
     }
 
     void noTextIsCutOffAtAnyFontSize_data() {
@@ -421,7 +407,6 @@ private Q_SLOTS:
         const ApplicationFontSize font(points);
         SetText("text");
         auto* dialog = OpenReplace();
-        QVERIFY(dialog->LayoutScale() >= 1);
         const QString cut = ControlNotFitting(dialog);
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }

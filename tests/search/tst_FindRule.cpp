@@ -1,11 +1,15 @@
-#include "platform/Failure.h"
+#include "TextSamples.h"
 #include "search/FindRule.h"
 #include "search/IndexOfTerm.h"
 
-#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
+// The find rule in a comparison mode, as the search runs it: both sides in comparison form.
+qsizetype FindFrom(const QString& text, const QString& term, qsizetype start, qint16 mode) {
+    return ::FindFrom(ComparisonForm(text, mode), ComparisonForm(term, mode), start);
+}
+
 // Steps 6 to 8 of Search as first written: on a miss, Cnt steps on one position at a time.
 SearchStep SteppingSearch(const QString& text, const QString& term, qsizetype cnt, qint16 mode) {
     for (;;) {
@@ -19,44 +23,6 @@ SearchStep SteppingSearch(const QString& text, const QString& term, qsizetype cn
     }
 }
 
-// Replace All as first written: the whole text is rebuilt at each occurrence.
-QString RebuildingReplaceAll(QString working, const QString& term, const QString& replacement,
-                             qint16 mode) {
-    qsizetype i = 1;
-    do {
-        const qsizetype p = FindFrom(working, term, i, mode);
-        if (p == 0) {
-            ++i;
-        } else {
-            working = ReplaceFun(working, p, term.size(), replacement);
-            i = p + replacement.size();
-        }
-    } while (i <= working.size());
-    return working;
-}
-
-QString RandomText(QRandomGenerator& random, const QString& alphabet, int length) {
-    QString text;
-    for (int i = 0; i < length; ++i)
-        text += alphabet.at(random.bounded(alphabet.size()));
-    return text;
-}
-
-// A text of whole characters, some outside the basic plane.
-QString RandomText(QRandomGenerator& random, const QStringList& alphabet, int length) {
-    QString text;
-    for (int i = 0; i < length; ++i)
-        text += alphabet.at(random.bounded(alphabet.size()));
-    return text;
-}
-
-// A long text of filler with the term placed at the given 0-based starts.
-QString LongText(qsizetype length, const QString& term, const QList<qsizetype>& starts) {
-    QString text(length, QLatin1Char('.'));
-    for (qsizetype start : starts)
-        text.replace(start, term.size(), term);
-    return text;
-}
 } // namespace
 
 class tst_FindRule : public QObject {
@@ -108,9 +74,6 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(qsizetype, expected);
         QCOMPARE(FindFrom(text, term, start, qint16(mode)), expected);
-        QCOMPARE(FindFromCompared(ComparisonForm(text, qint16(mode)),
-                                  ComparisonForm(term, qint16(mode)), start),
-                 expected);
     }
 
     void ignoringCaseFindsWhatQtsCaseInsensitiveSearchFinds() {
@@ -138,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(FindFrom(text, term, 1, qint16(mode)), qsizetype(40001));
         QCOMPARE(FindFrom(text, term, 40002, qint16(mode)), qsizetype(66001));
         QCOMPARE(FindFrom(text, term, 66002, qint16(mode)), qsizetype(0));
-        QCOMPARE(FindFrom(text, u"", 70000, qint16(mode)), qsizetype(70000));
+        QCOMPARE(FindFrom(text, QString(), 70000, qint16(mode)), qsizetype(70000));
     }
 
     void findFromSkipsHalfCharacterHits() {
@@ -209,160 +172,11 @@ private Q_SLOTS:
         }
     }
 
-    void replaceFun_data() {
-        QTest::addColumn<QString>("source");
-        QTest::addColumn<qsizetype>("fromPos");
-        QTest::addColumn<qsizetype>("length");
-        QTest::addColumn<QString>("replacement");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("middle") << "abcdef" << qsizetype(3) << qsizetype(2) << "XYZ"
-                                << "abXYZef";
-        QTest::newRow("whole") << "abc" << qsizetype(1) << qsizetype(3) << ""
-                               << "";
-        QTest::newRow("last character") << "abc" << qsizetype(3) << qsizetype(1) << "X"
-                                        << "abX";
-        QTest::newRow("insert at the end") << "abc" << qsizetype(4) << qsizetype(0) << "X"
-                                           << "abcX";
-        QTest::newRow("past sixteen bits")
-            << QString(70000, 'a') << qsizetype(65537) << qsizetype(2) << "b"
-            << QString(65536, 'a') + "b" + QString(70000 - 65538, 'a');
-    }
-    void replaceFun() {
-        QFETCH(QString, source);
-        QFETCH(qsizetype, fromPos);
-        QFETCH(qsizetype, length);
-        QFETCH(QString, replacement);
-        QFETCH(QString, expected);
-        QCOMPARE(ReplaceFun(source, fromPos, length, replacement), expected);
-    }
-
-    void replaceFunFailsOutsideTheSource_data() {
-        QTest::addColumn<qsizetype>("fromPos");
-        QTest::addColumn<qsizetype>("length");
-        QTest::newRow("position zero") << qsizetype(0) << qsizetype(1);
-        QTest::newRow("past the end") << qsizetype(3) << qsizetype(2);
-        QTest::newRow("negative length") << qsizetype(1) << qsizetype(-1);
-    }
-    void replaceFunFailsOutsideTheSource() {
-        QFETCH(qsizetype, fromPos);
-        QFETCH(qsizetype, length);
-        try {
-            ReplaceFun(u"abc", fromPos, length, u"x");
-            QFAIL("no failure");
-        } catch (const Failure& failure) {
-            QCOMPARE(failure.Number, ErrorNumber::InvalidArgument);
-        }
-    }
-
-    void replaceAll_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("term");
-        QTest::addColumn<QString>("replacement");
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("replacement holds the term") << "banana"
-                                                    << "a"
-                                                    << "aa" << 0 << "baanaanaa";
-        QTest::newRow("adjacent occurrences") << "ababab"
-                                              << "ab"
-                                              << "x" << 0 << "xxx";
-        QTest::newRow("occurrence at the last character") << "bb"
-                                                          << "b"
-                                                          << "X" << 0 << "XX";
-        QTest::newRow("no overlap") << "aaa"
-                                    << "aa"
-                                    << "X" << 0 << "Xa";
-        QTest::newRow("inside words") << "cat catalog"
-                                      << "cat"
-                                      << "dog" << 0 << "dog dogalog";
-        QTest::newRow("case ignored") << "cat Cat CAT"
-                                      << "CAT"
-                                      << "dog" << 1 << "dog dog dog";
-        QTest::newRow("case counts") << "cat Cat CAT"
-                                     << "cat"
-                                     << "dog" << 0 << "dog Cat CAT";
-        QTest::newRow("replacement as typed") << "Cat"
-                                              << "cat"
-                                              << "dOg" << 1 << "dOg";
-        QTest::newRow("same text") << "abc abc"
-                                   << "abc"
-                                   << "abc" << 0 << "abc abc";
-        QTest::newRow("no occurrence") << "abc"
-                                       << "x"
-                                       << "y" << 0 << "abc";
-        QTest::newRow("empty replacement") << "a-b-c"
-                                           << "-"
-                                           << "" << 0 << "abc";
-        QTest::newRow("across a line break") << "a\nb a\nb"
-                                             << "a\nb"
-                                             << "-" << 0 << "- -";
-        QTest::newRow("empty term replaces nothing") << "abc"
-                                                     << ""
-                                                     << "x" << 0 << "abc";
-        QTest::newRow("Unicode case") << QString::fromUtf8("Straße STRAẞE")
-                                      << QString::fromUtf8("straße") << "road" << 1 << "road road";
-    }
-    void replaceAll() {
-        QFETCH(QString, text);
-        QFETCH(QString, term);
-        QFETCH(QString, replacement);
-        QFETCH(int, mode);
-        QFETCH(QString, expected);
-        QCOMPARE(ReplaceAll(text, term, replacement, qint16(mode)), expected);
-        if (!term.isEmpty())
-            QCOMPARE(RebuildingReplaceAll(text, term, replacement, qint16(mode)), expected);
-    }
-
-    void replaceAllMatchesTheRebuildingLoop() {
-        QRandomGenerator random(7);
-        const QStringList replacements = {"", "a", "ab", "X", "aab"};
-        for (int round = 0; round < 3000; ++round) {
-            const QString text = RandomText(random, "abA", 1 + random.bounded(12));
-            const QString term = RandomText(random, "abA", 1 + random.bounded(3));
-            const QString replacement = replacements.at(random.bounded(replacements.size()));
-            const qint16 mode = qint16(random.bounded(2));
-            const QString expected = RebuildingReplaceAll(text, term, replacement, mode);
-            QCOMPARE(ReplaceAll(text, term, replacement, mode), expected);
-
-            // Replacing just the listed occurrences gives the same text; none listed means
-            // the text does not change.
-            const QList<qsizetype> starts = OccurrencesToReplace(
-                text, ComparisonForm(text, mode), ComparisonForm(term, mode), replacement);
-            QString edited = text;
-            for (auto start = starts.crbegin(); start != starts.crend(); ++start)
-                edited = ReplaceFun(edited, *start + 1, term.size(), replacement);
-            QCOMPARE(edited, expected);
-            QCOMPARE(starts.isEmpty(), expected == text);
-        }
-    }
-
     void occurrencesToReplaceLeavesOutUnchangedOnes() {
         const QString text = "abc ABC abc";
         QCOMPARE(OccurrencesToReplace(text, ComparisonForm(text, 1), u"abc", u"abc"),
                  QList<qsizetype>({4}));
         QCOMPARE(OccurrencesToReplace(text, text, u"abc", u"x"), QList<qsizetype>({0, 8}));
-    }
-
-    void replaceAllOnLongTextsMatchesQStringReplace_data() {
-        QTest::addColumn<int>("mode");
-        QTest::newRow("exact") << 0;
-        QTest::newRow("ignoring case") << 1;
-    }
-    void replaceAllOnLongTextsMatchesQStringReplace() {
-        QFETCH(int, mode);
-        QRandomGenerator random(11);
-        for (const int length : {32767, 32768, 65536, 100000}) {
-            const QString text = RandomText(random, "abcB", length);
-            const Qt::CaseSensitivity sensitivity =
-                mode == 0 ? Qt::CaseSensitive : Qt::CaseInsensitive;
-            QCOMPARE(ReplaceAll(text, u"ab", u"XYZ", qint16(mode)),
-                     QString(text).replace("ab", "XYZ", sensitivity));
-        }
-        // Occurrences on both sides of the old limits are replaced.
-        const QString text = LongText(70000, "ab", {0, 32766, 32767 + 5, 65535, 69998});
-        const QString replaced = ReplaceAll(text, u"ab", u"-", qint16(mode));
-        QCOMPARE(replaced.size(), 70000 - 5);
-        QCOMPARE(replaced.count('-'), 5);
     }
 };
 

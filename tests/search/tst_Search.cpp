@@ -1,7 +1,10 @@
 #include "DialogChecks.h"
+#include "FailingSearch.h"
 #include "MainWindowHarness.h"
+#include "TextAreaHelpers.h"
 #include "app/ClientTextArea.h"
 #include "platform/Twips.h"
+#include "search/SearchSession.h"
 #include "search/SearchTextBox.h"
 #include "search/frmFind.h"
 
@@ -28,8 +31,8 @@ constexpr int ExclamationOk = 48;
 constexpr int QuestionYesNo = 36;
 
 struct Selection {
-    int Start = 0;
-    int Length = 0;
+    qsizetype Start = 0;
+    qsizetype Length = 0;
     bool operator==(const Selection&) const = default;
 };
 char* toString(const Selection& s) {
@@ -43,16 +46,10 @@ class tst_Search : public QObject {
     frmMainForm* w = nullptr;
 
     FakePlatform& Platform() { return harness->Platform; }
+    SearchSession& Session() { return w->searchSession(); }
     void SetText(const QString& text) { w->txtClientArea->SetText(text); }
-    void Select(int start, int length = 0) {
-        QTextCursor cursor = w->txtClientArea->textCursor();
-        cursor.setPosition(start);
-        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-        w->txtClientArea->setTextCursor(cursor);
-    }
     Selection Selected() const {
-        const QTextCursor cursor = w->txtClientArea->textCursor();
-        return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+        return {w->txtClientArea->SelStart(), w->txtClientArea->SelLength()};
     }
     frmFind* OpenFind() {
         w->mnuFind_Click();
@@ -67,12 +64,6 @@ class tst_Search : public QObject {
         dialog->cmdFind->click();
     }
     void FindNext() { w->mnuFindNext_Click(); }
-    void ShowActive() {
-        w->show();
-        QApplication::setActiveWindow(w);
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        w->txtClientArea->setFocus();
-    }
     // A tool window counts as active while its owner is, so wait for its own activation.
     static void WaitUntilActive(QWidget* window) {
         QTRY_COMPARE(QApplication::activeWindow(), window);
@@ -85,16 +76,6 @@ class tst_Search : public QObject {
         QCOMPARE(message.Style, style);
     }
 
-    // A designed rectangle in twips as the dialog lays it out: grown, where the desktop's font
-    // needs it, by the same factor in every measure.
-    static QRect InPixels(frmFind* dialog, const QRect& twips) {
-        const double dpi = LogicalDpi(dialog);
-        const double scale = dialog->LayoutScale();
-        return QRect(TwipsToPixels(twips.x() * scale, dpi), TwipsToPixels(twips.y() * scale, dpi),
-                     TwipsToPixels(twips.width() * scale, dpi),
-                     TwipsToPixels(twips.height() * scale, dpi));
-    }
-
 private Q_SLOTS:
     void init() {
         harness = std::make_unique<MainWindowHarness>();
@@ -105,25 +86,25 @@ private Q_SLOTS:
         harness.reset();
     }
 
-    void theSearchStateStartsAtTheFirstPosition() {
-        QCOMPARE(w->Cnt, qsizetype(1));
-        QVERIFY(!w->FoundOnce);
-        QCOMPARE(w->GlblStringTBSearched, QString());
-        QCOMPARE(w->GlblSearchCaseSense, qint16(0));
+    void findNextIsDisabledUntilAFind() {
+        SetText("text");
+        w->mnuSearch_Click();
         QVERIFY(!w->mnuFindNext->isEnabled());
+        Find("t");
+        QVERIFY(w->mnuFindNext->isEnabled());
     }
 
     void findSelectsTheFirstOccurrenceAndFindNextTheNext() {
         SetText("one two one two");
         Find("two");
         QCOMPARE(Selected(), Selection({4, 3}));
-        QCOMPARE(w->Cnt, qsizetype(8));
-        QVERIFY(w->FoundOnce);
-        QCOMPARE(w->GlblStringTBSearched, QStringLiteral("two"));
+        QCOMPARE(Session().Cnt(), qsizetype(8));
+        QVERIFY(Session().FoundOnce());
+        QCOMPARE(Session().GlblStringTBSearched(), QStringLiteral("two"));
         QVERIFY(w->mnuFindNext->isEnabled());
         FindNext();
         QCOMPARE(Selected(), Selection({12, 3}));
-        QCOMPARE(w->Cnt, qsizetype(16));
+        QCOMPARE(Session().Cnt(), qsizetype(16));
         QVERIFY(Platform().Messages.isEmpty());
     }
 
@@ -132,7 +113,7 @@ private Q_SLOTS:
         Platform().ExpectMessage("Search Failed", 1);
         Find("absent");
         CheckMessage(0, SearchFailed, "Search Failed", ExclamationOk);
-        QCOMPARE(w->Cnt, qsizetype(12));
+        QCOMPARE(Session().Cnt(), qsizetype(12));
         // The next search no longer begins at 1: Yes searches again and asks again.
         Platform().ExpectMessage("Restart Search", 6);
         Platform().ExpectMessage("Restart Search", 7);
@@ -140,62 +121,62 @@ private Q_SLOTS:
         QCOMPARE(Platform().Messages.size(), 3);
         CheckMessage(1, RestartQuestion, "Restart Search", QuestionYesNo);
         CheckMessage(2, RestartQuestion, "Restart Search", QuestionYesNo);
-        QCOMPARE(w->Cnt, qsizetype(12));
+        QCOMPARE(Session().Cnt(), qsizetype(12));
     }
 
     void findAfterTheLastOccurrenceAsksAtOnceAndYesSelectsTheFirst() {
         SetText("one two one three");
-        Select(17);
+        PlaceCaret(w->txtClientArea, 17);
         Platform().ExpectMessage("Restart Search", 6);
         Find("one");
         QCOMPARE(Platform().Messages.size(), 1);
         QCOMPARE(Selected(), Selection({0, 3}));
-        QCOMPARE(w->Cnt, qsizetype(4));
+        QCOMPARE(Session().Cnt(), qsizetype(4));
     }
 
     void noAnswerLeavesCntAtTheEnd() {
         SetText("one two");
-        Select(7);
+        PlaceCaret(w->txtClientArea, 7);
         Platform().ExpectMessage("Restart Search", 7);
         Find("one");
         QCOMPARE(Selected(), Selection({7, 0}));
-        QCOMPARE(w->Cnt, qsizetype(7));
+        QCOMPARE(Session().Cnt(), qsizetype(7));
     }
 
     void successiveMatchesDoNotOverlap() {
         SetText("aaa");
         Find("aa");
         QCOMPARE(Selected(), Selection({0, 2}));
-        QCOMPARE(w->Cnt, qsizetype(3));
+        QCOMPARE(Session().Cnt(), qsizetype(3));
         Platform().ExpectMessage("Restart Search", 7);
         FindNext();
         QCOMPARE(Selected(), Selection({0, 2}));
-        QCOMPARE(w->Cnt, qsizetype(3));
+        QCOMPARE(Session().Cnt(), qsizetype(3));
     }
 
     void aMatchAtTheEndLeavesCntPastTheTextAndF3AsksToRestart() {
         SetText("xx ab");
         Find("ab");
-        QCOMPARE(w->Cnt, qsizetype(6));
+        QCOMPARE(Session().Cnt(), qsizetype(6));
         Platform().ExpectMessage("Restart Search", 7);
         FindNext();
-        QCOMPARE(w->Cnt, qsizetype(6));
+        QCOMPARE(Session().Cnt(), qsizetype(6));
     }
 
     void aSelectedWordIsPrefilledAndFoundAgain() {
         SetText("alpha beta gamma");
-        Select(6, 4);
+        Select(w->txtClientArea, 6, 4);
         frmFind* dialog = OpenFind();
         QCOMPARE(dialog->txtSearchTerm->text(), QStringLiteral("beta"));
         QVERIFY(dialog->cmdFind->isEnabled());
         dialog->cmdFind->click();
-        QCOMPARE(w->Cnt, qsizetype(11));
+        QCOMPARE(Session().Cnt(), qsizetype(11));
         QCOMPARE(Selected(), Selection({6, 4}));
     }
 
     void theSearchBeginsAtTheCharacterBeforeTheCaret() {
         SetText("0123456789X123456789X");
-        Select(10);
+        PlaceCaret(w->txtClientArea, 10);
         Find("X");
         QCOMPARE(Selected(), Selection({10, 1}));
         // From the caret at 11 the search begins at the found X itself, position 11.
@@ -216,7 +197,7 @@ private Q_SLOTS:
         QFETCH(int, start);
         SetText("xx ABC Abc abc");
         Find("abc", caseSensitive);
-        QCOMPARE(w->GlblSearchCaseSense, qint16(mode));
+        QCOMPARE(Session().GlblSearchCaseSense(), qint16(mode));
         QCOMPARE(Selected(), Selection({start, 3}));
     }
 
@@ -229,13 +210,13 @@ private Q_SLOTS:
 
     void f3BeforeAnyFindFindsTheEmptyTermAtTheStart() {
         SetText("some text");
-        ShowActive();
-        Select(5, 2);
+        QVERIFY(ShowActive(w));
+        Select(w->txtClientArea, 5, 2);
         QTest::keyClick(w->txtClientArea, Qt::Key_F3);
         QCOMPARE(Selected(), Selection({0, 0}));
         QCOMPARE(QApplication::focusWidget(), w->txtClientArea);
-        QCOMPARE(w->Cnt, qsizetype(1));
-        QVERIFY(w->FoundOnce);
+        QCOMPARE(Session().Cnt(), qsizetype(1));
+        QVERIFY(Session().FoundOnce());
     }
 
     void aOneCharacterTextWithoutTheTermReportsNoMatches() {
@@ -243,13 +224,13 @@ private Q_SLOTS:
         Platform().ExpectMessage("Search Failed", 1);
         Find("b");
         QCOMPARE(Platform().Messages.size(), 1);
-        QCOMPARE(w->Cnt, qsizetype(1));
+        QCOMPARE(Session().Cnt(), qsizetype(1));
     }
 
     void aTextShortenedBelowCntAsksToRestart() {
         SetText("xxxxxxab");
         Find("ab");
-        QCOMPARE(w->Cnt, qsizetype(9));
+        QCOMPARE(Session().Cnt(), qsizetype(9));
         SetText("ab");
         Platform().ExpectMessage("Restart Search", 6);
         FindNext();
@@ -257,30 +238,36 @@ private Q_SLOTS:
     }
 
     void f3OnAnEmptyTextChangesNothing() {
-        w->GlblStringTBSearched = "x";
-        w->Cnt = 5;
+        SetText("abcdx");
+        Find("x");
+        SetText(QString());
+        PlaceCaret(w->txtClientArea, 0);
         FindNext();
-        QCOMPARE(w->Cnt, qsizetype(5));
-        QVERIFY(!w->FoundOnce);
+        QCOMPARE(Session().Cnt(), qsizetype(6));
+        QVERIFY(Session().FoundOnce());
+        QCOMPARE(Session().GlblStringTBSearched(), QStringLiteral("x"));
         QVERIFY(Platform().Messages.isEmpty());
     }
 
     void findOnAnEmptyTextSetsTheStateButStoresNoTerm() {
-        w->Cnt = 7;
-        w->FoundOnce = true;
+        SetText("abc abc");
+        Find("abc");
+        QCOMPARE(Session().Cnt(), qsizetype(4));
+        SetText(QString());
+        w->mnuSearch_Click();
         Find("term", true);
-        QCOMPARE(w->Cnt, qsizetype(1));
-        QVERIFY(!w->FoundOnce);
-        QCOMPARE(w->GlblSearchCaseSense, qint16(0));
+        QCOMPARE(Session().Cnt(), qsizetype(1));
+        QVERIFY(!Session().FoundOnce());
+        QCOMPARE(Session().GlblSearchCaseSense(), qint16(0));
         QVERIFY(w->mnuFindNext->isEnabled());
-        QCOMPARE(w->GlblStringTBSearched, QString());
+        QCOMPARE(Session().GlblStringTBSearched(), QStringLiteral("abc"));
         QVERIFY(Platform().Messages.isEmpty());
         QTRY_VERIFY(w->findDialog.isNull());
     }
 
     void aLineBreakInTheTermMatchesALineBreakInTheText() {
         SetText("ab\ncd\nab\ncd");
-        Select(1, 3); // "b", the line break, "c"
+        Select(w->txtClientArea, 1, 3); // "b", the line break, "c"
         frmFind* dialog = OpenFind();
         QCOMPARE(dialog->txtSearchTerm->text(), QStringLiteral("b\nc"));
         dialog->cmdFind->click();
@@ -298,12 +285,12 @@ private Q_SLOTS:
         QCOMPARE(Selected(), Selection({40000, 6}));
         FindNext();
         QCOMPARE(Selected(), Selection({66000, 6}));
-        QCOMPARE(w->Cnt, qsizetype(66007));
+        QCOMPARE(Session().Cnt(), qsizetype(66007));
         Platform().ExpectMessage("Restart Search", 6);
         FindNext();
         QCOMPARE(Selected(), Selection({40000, 6}));
         // A caret past 32,767 is a start like any other.
-        Select(50000);
+        PlaceCaret(w->txtClientArea, 50000);
         Find("needle");
         QCOMPARE(Selected(), Selection({66000, 6}));
     }
@@ -312,7 +299,7 @@ private Q_SLOTS:
         SetText(QString(100000, QLatin1Char('a')));
         Platform().ExpectMessage("Search Failed", 1);
         Find("b");
-        QCOMPARE(w->Cnt, qsizetype(100000));
+        QCOMPARE(Session().Cnt(), qsizetype(100000));
         Platform().ExpectMessage("Restart Search", 7);
         FindNext();
     }
@@ -320,21 +307,21 @@ private Q_SLOTS:
     void aFailureShowsTheErrorAndRestartsAtOne() {
         SetText("abc abc");
         Find("abc");
-        w->SearchedText = [](qint16) -> QString { throw std::bad_alloc(); };
+        MakeSearchesFail(Session(), std::bad_alloc());
         Platform().ExpectMessage("Error Searching", 1);
         FindNext();
         CheckMessage(0, SearchError, "Error Searching", ExclamationOk);
-        QCOMPARE(w->Cnt, qsizetype(1));
-        QVERIFY(w->FoundOnce);
-        QCOMPARE(w->GlblStringTBSearched, QStringLiteral("abc"));
+        QCOMPARE(Session().Cnt(), qsizetype(1));
+        QVERIFY(Session().FoundOnce());
+        QCOMPARE(Session().GlblStringTBSearched(), QStringLiteral("abc"));
     }
 
     void searchFollowsEditsBetweenSearches() {
         SetText("one two three");
         Find("three");
-        QTest::keyClick(w->txtClientArea, Qt::Key_Home);
+        PlaceCaret(w->txtClientArea, 0);
         QTest::keyClicks(w->txtClientArea, "three ");
-        Select(0);
+        PlaceCaret(w->txtClientArea, 0);
         Find("three");
         QCOMPARE(Selected(), Selection({0, 5}));
         FindNext();
@@ -344,7 +331,7 @@ private Q_SLOTS:
     // F3: the window's shortcut while Find Next is enabled, the text area's own key otherwise.
     void oneF3PressRunsOneSearchThroughTheShortcut() {
         SetText("ab ab ab ab");
-        ShowActive();
+        QVERIFY(ShowActive(w));
         Find("ab");
         QCOMPARE(Selected(), Selection({0, 2}));
         QVERIFY(w->mnuFindNext->isEnabled());
@@ -359,23 +346,27 @@ private Q_SLOTS:
 
     void oneF3PressRunsOneSearchThroughTheTextArea() {
         SetText("ab ab ab ab");
-        ShowActive();
-        w->GlblStringTBSearched = "ab";
+        Find("ab");
+        // Opening the Search menu on an empty text disables Find Next; the term stays.
+        SetText(QString());
+        w->mnuSearch_Click();
+        SetText("ab ab ab ab");
+        QVERIFY(ShowActive(w));
         QVERIFY(!w->mnuFindNext->isEnabled());
         QSignalSpy shortcut(w->mnuFindNext, &QAction::triggered);
         QSignalSpy keyDown(w->txtClientArea, &ClientTextArea::KeyDown);
         QTest::keyClick(w->txtClientArea, Qt::Key_F3);
         QCOMPARE(shortcut.count(), 0);
         QCOMPARE(keyDown.count(), 1);
-        QCOMPARE(Selected(), Selection({0, 2}));
-        QTest::keyClick(w->txtClientArea, Qt::Key_F3);
         QCOMPARE(Selected(), Selection({3, 2}));
+        QTest::keyClick(w->txtClientArea, Qt::Key_F3);
+        QCOMPARE(Selected(), Selection({6, 2}));
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("ab ab ab ab"));
     }
 
     void shiftF3RepeatsTheSearchToo() {
         SetText("ab ab ab");
-        ShowActive();
+        QVERIFY(ShowActive(w));
         Find("ab");
         QTRY_COMPARE(QApplication::activeWindow(), w);
         QTest::keyClick(w->txtClientArea, Qt::Key_F3, Qt::ShiftModifier);
@@ -391,9 +382,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->windowType(), Qt::Tool);
         QVERIFY(!(dialog->windowFlags() & Qt::WindowMinMaxButtonsHint));
         QVERIFY(dialog->windowFlags() & Qt::WindowCloseButtonHint);
-        const QSize client = InPixels(dialog, QRect(0, 0, 3660, 1095)).size();
-        QCOMPARE(dialog->minimumSize(), client);
-        QCOMPARE(dialog->maximumSize(), client);
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        QCOMPARE(dialog->size(), dialog->minimumSize());
         const QPoint origin = w->screen()->geometry().topLeft();
         QCOMPARE(dialog->pos(),
                  origin + QPoint(TwipsToPixels(4245, dpi), TwipsToPixels(2280, dpi)));
@@ -418,31 +408,27 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(QRect, twips);
+        const ApplicationFontSize small(4);
         frmFind* dialog = OpenFind();
+        QCOMPARE(dialog->size(), DesignedPixels(dialog, QRectF(0, 0, 3660, 1095)).size());
         QWidget* control = dialog->findChild<QWidget*>(name);
         QVERIFY(control);
-        QCOMPARE(control->geometry(), InPixels(dialog, twips));
+        QCOMPARE(control->geometry(), DesignedPixels(dialog, twips));
         const QVariant shown = control->property("text");
         QCOMPARE(shown.toString(), text);
     }
 
     void theFindDialogStartsWithTheTermBoxFocusedAndFindDisabledAndDefault() {
         SetText("text");
-        ShowActive();
+        QVERIFY(ShowActive(w));
         frmFind* dialog = OpenFind();
         WaitUntilActive(dialog);
         QCOMPARE(QApplication::focusWidget(), dialog->txtSearchTerm);
         QVERIFY(!dialog->cmdFind->isEnabled());
         QVERIFY(dialog->cmdFind->isDefault());
         QVERIFY(!dialog->chkCaseSense->isChecked());
-        QStringList order;
-        QWidget* widget = dialog->txtSearchTerm;
-        do {
-            if (widget->focusPolicy() & Qt::TabFocus)
-                order << widget->objectName();
-            widget = widget->nextInFocusChain();
-        } while (widget != dialog->txtSearchTerm);
-        QCOMPARE(order, QStringList({"txtSearchTerm", "chkCaseSense", "cmdFind"}));
+        QCOMPARE(TabOrder(dialog->txtSearchTerm),
+                 QStringList({"txtSearchTerm", "chkCaseSense", "cmdFind"}));
     }
 
     void theFindButtonIsEnabledExactlyWhenThereIsATerm() {
@@ -457,10 +443,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("selectionLength");
         QTest::addColumn<QString>("lastTerm");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("selection first") << 4 << "last"
+        QTest::newRow("selection first") << 4 << "alpha"
                                          << "beta";
-        QTest::newRow("last term") << 0 << "last"
-                                   << "last";
+        QTest::newRow("last term") << 0 << "alpha"
+                                   << "alpha";
         QTest::newRow("empty") << 0 << ""
                                << "";
     }
@@ -469,9 +455,9 @@ private Q_SLOTS:
         QFETCH(QString, lastTerm);
         QFETCH(QString, expected);
         SetText("alpha beta");
-        Select(6, selectionLength);
-        w->GlblStringTBSearched = lastTerm;
-        w->GlblSearchCaseSense = 0;
+        if (!lastTerm.isEmpty())
+            Find(lastTerm, true);
+        Select(w->txtClientArea, 6, selectionLength);
         frmFind* dialog = OpenFind();
         QCOMPARE(dialog->txtSearchTerm->text(), expected);
         QCOMPARE(dialog->cmdFind->isEnabled(), !expected.isEmpty());
@@ -480,8 +466,8 @@ private Q_SLOTS:
 
     void theTermIsSelectedWholeWhenItsBoxGetsTheFocus() {
         SetText("alpha beta");
-        ShowActive();
-        Select(0, 5);
+        QVERIFY(ShowActive(w));
+        Select(w->txtClientArea, 0, 5);
         frmFind* dialog = OpenFind();
         WaitUntilActive(dialog);
         QCOMPARE(dialog->txtSearchTerm->selectedText(), QStringLiteral("alpha"));
@@ -493,7 +479,7 @@ private Q_SLOTS:
 
     void enterPressesFind() {
         SetText("one two");
-        ShowActive();
+        QVERIFY(ShowActive(w));
         frmFind* dialog = OpenFind();
         WaitUntilActive(dialog);
         QTest::keyClicks(dialog->txtSearchTerm, "two");
@@ -514,7 +500,7 @@ private Q_SLOTS:
         SetText("one two");
         Find("two", true);
         QTRY_VERIFY(w->findDialog.isNull());
-        Select(0);
+        PlaceCaret(w->txtClientArea, 0);
         frmFind* again = OpenFind();
         QCOMPARE(again->txtSearchTerm->text(), QStringLiteral("two"));
         QVERIFY(!again->chkCaseSense->isChecked());
@@ -522,7 +508,7 @@ private Q_SLOTS:
 
     void escapeClosesTheDialog() {
         SetText("text");
-        ShowActive();
+        QVERIFY(ShowActive(w));
         frmFind* dialog = OpenFind();
         WaitUntilActive(dialog);
         QTest::keyClick(dialog->txtSearchTerm, Qt::Key_Escape);
@@ -536,6 +522,16 @@ private Q_SLOTS:
         QVERIFY(w->mnuFindNext->isEnabled());
     }
 
+    void aLargeFontGrowsTheLayoutEvenly_data() { theFindDialogsControls_data(); }
+    void aLargeFontGrowsTheLayoutEvenly() {
+        QFETCH(QString, name);
+        QFETCH(QRect, twips);
+        const ApplicationFontSize large(20);
+        frmFind* dialog = OpenFind();
+        QVERIFY(dialog->width() > DesignedPixels(dialog, QRectF(0, 0, 3660, 1095)).width());
+        QVERIFY(KeepsItsProportion(dialog, 3660, dialog->findChild<QWidget*>(name), twips));
+    }
+
     void noTextIsCutOffAtAnyFontSize_data() {
         QTest::addColumn<int>("points");
         QTest::newRow("desktop font") << 0;
@@ -546,7 +542,6 @@ private Q_SLOTS:
         const ApplicationFontSize font(points);
         SetText("text");
         auto* dialog = OpenFind();
-        QVERIFY(dialog->LayoutScale() >= 1);
         const QString cut = ControlNotFitting(dialog);
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }

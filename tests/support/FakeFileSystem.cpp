@@ -39,6 +39,15 @@ void FakeFileSystem::PutFile(const QString& path, const QByteArray& bytes) {
 
 void FakeFileSystem::RemoveFile(const QString& path) {
     files.remove(path);
+    readOnly.remove(path);
+}
+
+void FakeFileSystem::MakeReadOnly(const QString& path) {
+    readOnly.insert(path);
+}
+
+bool FakeFileSystem::IsReadOnly(const QString& path) {
+    return files.contains(path) && readOnly.contains(path);
 }
 
 bool FakeFileSystem::Exists(const QString& path) const {
@@ -86,5 +95,7 @@ PathState FakeFileSystem::StateOf(const QString& path) {
 std::unique_ptr<FileWriter> FakeFileSystem::ReplaceFile(const QString& path) {
     if (const int error = std::exchange(OpenError, 0))
         throw WriteFailure(error);
+    if (IsReadOnly(path))
+        throw WriteFailure(EACCES);
     return std::make_unique<FakeFileWriter>(*this, path);
 }

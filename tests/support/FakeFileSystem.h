@@ -3,6 +3,8 @@
 #include "files/FileSystem.h"
 
 #include <QHash>
+#include <QMetaType>
+#include <QSet>
 
 #include <cerrno>
 
@@ -14,6 +16,8 @@ public:
     // Puts a file at path, as another program would: a file of its own identity.
     void PutFile(const QString& path, const QByteArray& bytes);
     void RemoveFile(const QString& path);
+    // Makes the file at path read-only: Save refuses it, and a writer for it fails with EACCES.
+    void MakeReadOnly(const QString& path);
     bool Exists(const QString& path) const;
     // The bytes at path; empty when nothing is there.
     QByteArray Bytes(const QString& path) const;
@@ -29,6 +33,7 @@ public:
     qint64 FileLength(const QString& path) override;
     FileContent ReadFile(const QString& path) override;
     PathState StateOf(const QString& path) override;
+    bool IsReadOnly(const QString& path) override;
     std::unique_ptr<FileWriter> ReplaceFile(const QString& path) override;
 
 private:
@@ -41,5 +46,10 @@ private:
     void Store(const QString& path, const QByteArray& bytes);
 
     QHash<QString, File> files;
+    QSet<QString> readOnly;
     quint64 nextInode = 1;
 };
+
+// A fault set on the file system before a command runs, as a column of a test's table.
+using Fault = void (*)(FakeFileSystem& files);
+Q_DECLARE_METATYPE(Fault)

@@ -3,8 +3,9 @@
 #include <QFile>
 
 MainWindowHarness::MainWindowHarness()
-    : Store(std::make_unique<SettingsStore>(Folder.path() +
-                                            QStringLiteral("/config/Tyloran/Tyloran.conf"))) {}
+    : settingsFile(Folder.path() + QStringLiteral("/config/Tyloran/Tyloran.conf")) {
+    Store = std::make_unique<SettingsStore>(settingsFile);
+}
 
 MainWindowHarness::~MainWindowHarness() {
     Window.reset();
@@ -12,7 +13,8 @@ MainWindowHarness::~MainWindowHarness() {
 }
 
 frmMainForm& MainWindowHarness::Create(bool runLoad) {
-    Window = std::make_unique<frmMainForm>(*Store, Platform);
+    Window = Files ? std::make_unique<frmMainForm>(*Store, Platform, *Files)
+                   : std::make_unique<frmMainForm>(*Store, Platform);
     if (runLoad)
         Window->Form_Load();
     return *Window;
@@ -24,14 +26,14 @@ void MainWindowHarness::Destroy() {
 
 void MainWindowHarness::ReopenStore() {
     Destroy();
-    const QString file = SettingsFile();
-    const QString reread = file + QStringLiteral(".reread%1").arg(++reopenings);
-    QFile::copy(file, reread);
-    Store = std::make_unique<SettingsStore>(reread);
+    const QString reread = settingsFile + QStringLiteral(".reread%1").arg(++reopenings);
+    QFile::copy(settingsFile, reread);
+    settingsFile = reread;
+    Store = std::make_unique<SettingsStore>(settingsFile);
 }
 
 QString MainWindowHarness::SettingsFile() const {
-    return Store->FilePath();
+    return settingsFile;
 }
 
 QString MainWindowHarness::PathOf(const QString& name) const {

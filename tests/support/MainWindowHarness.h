@@ -3,6 +3,7 @@
 #include "FakePlatform.h"
 #include "NativeFiles.h"
 #include "app/frmMainForm.h"
+#include "files/Document.h"
 #include "settings/SettingsStore.h"
 
 #include <QTemporaryDir>
@@ -36,9 +37,13 @@ public:
 
     QTemporaryDir Folder;
     FakePlatform Platform;
+    // The file system the window loads and saves through, when set before Create; the real
+    // one otherwise.
+    FileSystem* Files = nullptr;
     std::unique_ptr<SettingsStore> Store;
     std::unique_ptr<frmMainForm> Window;
 
 private:
+    QString settingsFile; // the one Store reads and writes
     int reopenings = 0;
 };

@@ -12,6 +12,24 @@ const QString DeseretSmall = QString::fromUcs4(U"\U00010428");
 const QStringList Alphabet = {"a",    "A",     "b",          "B",          "\n",
                               "\r\n", Deseret, DeseretSmall, u"\u00c9"_qs, u"\u00e9"_qs};
 const QList<qsizetype> PieceSizes = {2, 3, 5, TextBuffer().PieceSize()};
+
+// The find rule over a plain text and a term as typed.
+qsizetype FindFrom(QStringView text, QStringView term, qsizetype start, qint16 mode) {
+    return FindFrom(ComparisonForm(text, mode), ComparisonForm(term, mode), start);
+}
+
+// Replace All over a plain text, from the occurrences the find rule gives.
+QString ReplaceAll(const QString& text, const QString& term, const QString& replacement,
+                   qint16 mode) {
+    QString result;
+    qsizetype copied = 0;
+    for (qsizetype start : OccurrencesToReplace(text, ComparisonForm(text, mode),
+                                                ComparisonForm(term, mode), replacement)) {
+        result += QStringView(text).mid(copied, start - copied) + replacement;
+        copied = start + term.size();
+    }
+    return result + QStringView(text).mid(copied);
+}
 } // namespace
 
 class tst_BufferSearch : public QObject {

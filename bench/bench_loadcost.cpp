@@ -1,0 +1,220 @@
+// What loading a document really costs in memory, against the estimate the memory check uses.
+// Each file shape is loaded through the main window and painted once, in a fresh child process;
+// the figures are the growth of the address space (what a limit such as `prlimit --as` counts)
+// and of the resident memory at their peaks, per character and per line.
+//
+//   bench_loadcost            runs every shape and prints the table; fails when the estimate
+//                             falls short of a measured peak
+//   bench_loadcost FILE       loads one file and prints "address-space-bytes resident-bytes"
+//   bench_loadcost --area FILE   the same for the text area alone taking the decoded text
+//   bench_loadcost --paste FILE  the same for the text area alone pasting the decoded text
+
+#include "app/ClientTextArea.h"
+#include "app/frmMainForm.h"
+#include "files/Document.h"
+#include "files/DocumentFile.h"
+#include "files/DocumentFormat.h"
+#include "files/LoadCost.h"
+#include "platform/Platform.h"
+#include "settings/SettingsStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// Answers Yes to every question (the large-file one) and shows nothing.
+class QuietPlatform : public Platform {
+public:
+    int ShowMessage(const QString&, const QString&, int) override { return 6; }
+    void ShowOpen(CommonDialog& dialog) override { dialog.FileName.clear(); }
+    void ShowSave(CommonDialog& dialog) override { dialog.FileName.clear(); }
+    bool ShowColor(CommonDialog&) override { return false; }
+    bool ShowFont(CommonDialog&) override { return false; }
+    void ClearClipboard() override {}
+    void SetClipboardText(const QString&) override {}
+    QString GetClipboardText() override { return QString(); }
+    QString LowerCase(const QString& text) override { return text.toLower(); }
+    QString UpperCase(const QString& text) override { return text.toUpper(); }
+    QString CurrentDateText() override { return QString(); }
+    QString CurrentTimeText() override { return QString(); }
+    void SendKeystrokes(const QString&) override {}
+    void OpenAddress(const QString&) override {}
+    QString ProgramFolder() override { return QDir::tempPath(); }
+};
+
+qint64 StatusField(const char* name) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(qstrlen(name)).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Starts the resident peak (VmHWM) afresh; the address-space peak cannot be, hence a fresh
+// process per file.
+bool ResetPeak() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// What a child measures: a whole load through the window, or the text area alone taking the
+// decoded text as a load does (the whole text) or as a paste does (an insertion).
+enum class Measured { Load, Taken, Pasted };
+
+int RunCase(const QString& path, Measured measured) {
+    QTemporaryDir settingsFolder;
+    SettingsStore store(settingsFolder.filePath(QStringLiteral("Tyloran.conf")));
+    QuietPlatform platform;
+    frmMainForm window(store, platform);
+    window.Form_Load();
+    window.show();
+    QApplication::processEvents();
+    QWidget* viewport = window.txtClientArea->viewport();
+    QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    viewport->render(&image);
+    QString text;
+    if (measured != Measured::Load)
+        text = DecodeDocument(ReadDocumentFile(path).Bytes).Text;
+    const qint64 spaceBefore = StatusField("VmSize:");
+    const qint64 residentBefore = StatusField("VmRSS:");
+    ResetPeak();
+    switch (measured) {
+    case Measured::Load:
+        window.LoadDocument(path, QFileInfo(path).fileName());
+        if (window.document().FullPathToFile() != path)
+            return 2;
+        break;
+    case Measured::Taken:
+        window.txtClientArea->SetText(std::move(text));
+        break;
+    case Measured::Pasted:
+        window.txtClientArea->ReplaceSelection(text);
+        break;
+    }
+    // A new width, as when the window is first shown after a load from the command line or
+    // resized later, lays out what is shown again; the paint then shapes it.
+    window.resize(window.width() + 100, window.height());
+    QApplication::processEvents();
+    image = QImage(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    viewport->render(&image);
+    std::printf("%lld %lld\n", static_cast<long long>(StatusField("VmPeak:") - spaceBefore),
+                static_cast<long long>(StatusField("VmHWM:") - residentBefore));
+    return 0;
+}
+
+// Runs this program on the arguments and returns its figures.
+QList<QByteArray> RunChild(const QStringList& arguments) {
+    QProcess child;
+    // Each thread's first allocation would reserve a malloc arena of 64 MB it may never use,
+    // as many as the threads that happen to allocate; under a limit such a reservation fails
+    // harmlessly. One arena leaves the address space the text really takes.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.waitForFinished(-1);
+    if (child.exitCode() != 0)
+        return {};
+    return child.readAllStandardOutput().trimmed().split(' ');
+}
+
+struct Shape {
+    const char* Name;
+    qint64 Lines;
+    int LineLength; // characters before the line break
+    bool CrLf = false;
+};
+
+void WriteShape(const QString& path, const Shape& shape) {
+    QByteArray line(shape.LineLength, 'x');
+    for (int i = 9; i < shape.LineLength; i += 10)
+        line[i] = ' ';
+    if (shape.CrLf)
+        line.append('\r');
+    line.append('\n');
+    QFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    for (qint64 i = 0; written && i < shape.Lines; ++i)
+        written = file.write(line) == line.size();
+    if (!written)
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+int RunAll() {
+    const Shape shapes[] = {
+        {"line feeds only", 2000000, 0},           {"lines of 10", 1000000, 10},
+        {"lines of 73 (74 bytes)", 400000, 73},    {"lines of 1000", 20000, 1000},
+        {"lines of 20000", 1000, 20000},           {"one line of 10 MB", 1, 10000000},
+        {"one line of 2 MB", 1, 2000000},          {"CR LF only", 2000000, 0, true},
+        {"lines of 10, CR LF", 1000000, 10, true},
+    };
+    QTemporaryDir folder(QDir::current().filePath(QStringLiteral("bench-loadcost-XXXXXX")));
+    bool met = true;
+    std::printf("%-22s %5s %8s | %8s %8s %8s | %8s %8s %8s %8s %8s | %s\n", "shape", "Mchar",
+                "lines", "space", "resident", "estimate", "set sp.", "set res.", "paste sp.",
+                "paste res", "estimate", "covered");
+    for (const Shape& shape : shapes) {
+        const QString path = folder.filePath(QStringLiteral("shape.txt"));
+        WriteShape(path, shape);
+        const QString text = DecodeDocument(ReadDocumentFile(path).Bytes).Text;
+        const TextShape measured = ShapeOf(text);
+        const QList<QByteArray> out = RunChild({path});
+        const QList<QByteArray> area = RunChild({QStringLiteral("--area"), path});
+        const QList<QByteArray> paste = RunChild({QStringLiteral("--paste"), path});
+        if (out.size() != 2 || area.size() != 2 || paste.size() != 2) {
+            std::printf("%-26s failed\n", shape.Name);
+            met = false;
+            continue;
+        }
+        const qint64 space = out[0].toLongLong();
+        const qint64 resident = out[1].toLongLong();
+        const qint64 areaSpace = area[0].toLongLong();
+        const qint64 areaResident = area[1].toLongLong();
+        const qint64 pasteSpace = paste[0].toLongLong();
+        const qint64 pasteResident = paste[1].toLongLong();
+        // The read and the text area's take are checked apart; the decoded text is held
+        // while the text area takes it.
+        const qint64 estimate = qMax(ReadCost(QFileInfo(path).size()),
+                                     2 * measured.Characters + TextAreaCost(measured));
+        const qint64 areaEstimate = TextAreaCost(measured);
+        const bool covered = estimate >= resident && estimate >= space &&
+                             areaEstimate >= qMax(areaResident, pasteResident) &&
+                             areaEstimate >= qMax(areaSpace, pasteSpace);
+        met = met && covered;
+        const double mb = 1024.0 * 1024.0;
+        std::printf("%-22s %5.1f %8lld | %8.1f %8.1f %8.1f | %8.1f %8.1f %8.1f %8.1f %8.1f | %s\n",
+                    shape.Name, double(measured.Characters) / mb,
+                    static_cast<long long>(measured.Lines), double(space) / mb,
+                    double(resident) / mb, double(estimate) / mb, double(areaSpace) / mb,
+                    double(areaResident) / mb, double(pasteSpace) / mb, double(pasteResident) / mb,
+                    double(areaEstimate) / mb, covered ? "met" : "MISSED");
+    }
+    return met ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() == 2 || args.size() == 3) {
+        // The offscreen platform's notices would bury the figures.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        const QString mode = args.size() == 3 ? args[1] : QString();
+        return RunCase(args.last(), mode == QLatin1String("--area")    ? Measured::Taken
+                                    : mode == QLatin1String("--paste") ? Measured::Pasted
+                                                                       : Measured::Load);
+    }
+    return RunAll();
+}

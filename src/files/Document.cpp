@@ -1,0 +1,91 @@
+#include "files/Document.h"
+
+#include "files/DocumentContent.h"
+#include "files/DocumentStorage.h"
+#include "files/LoadCost.h"
+#include "platform/AvailableMemory.h"
+
+#include <new>
+#include <utility>
+
+namespace {
+
+// What work came to: its own result, or the failure it met. A programming error goes on.
+template <typename Result, typename Work> Result Attempted(Work work) {
+    try {
+        return work();
+    } catch (const Failure& failure) {
+        return {Result::Failed, failure};
+    } catch (const std::bad_alloc&) {
+        return {Result::Failed, MakeFailure(ErrorNumber::OutOfMemory)};
+    }
+}
+
+} // namespace
+
+Document::Document(DocumentContent& content, FileSystem& files) : content(content), files(files) {}
+
+bool Document::IsEmpty() const {
+    return content.IsEmpty();
+}
+
+bool Document::IsReadOnly(const QString& path) const {
+    return !path.isEmpty() && files.IsReadOnly(path);
+}
+
+void Document::Clear() {
+    content.SetText(QString());
+    hasFileName = false;
+    title.clear();
+    modified = false;
+    fullPath.clear();
+    format = DocumentFormat();
+    identity.reset();
+}
+
+void Document::Bind(const QString& path, const QString& fileTitle) {
+    hasFileName = true;
+    fullPath = path;
+    title = fileTitle;
+}
+
+LoadResult Document::Load(const QString& path, const QString& fileTitle,
+                          const std::function<bool(qint64 length)>& goOn) {
+    return Attempted<LoadResult>([&]() -> LoadResult {
+        if (!goOn(files.FileLength(path)))
+            return {LoadResult::Declined, std::nullopt};
+        // The file's bytes are freed before the text is set, and the decoded text is handed
+        // over, so the peak stays that of the holder taking the text.
+        LoadedDocument loaded = LoadDocumentFile(files, path);
+        if (!FitsInMemory(TextAreaCost(ShapeOf(loaded.Document.Text)), AvailableMemory()))
+            throw MakeFailure(ErrorNumber::OutOfMemory);
+        content.SetText(std::move(loaded.Document.Text));
+        TakeFile(path, fileTitle, loaded.Document.Format, loaded.Identity);
+        return {};
+    });
+}
+
+Document::DiskChange Document::ChangeOnDisk(const QString& path) const {
+    if (!identity)
+        return DiskChange::None;
+    const PathState now = files.StateOf(path);
+    if (!ChangedSince(*identity, now))
+        return DiskChange::None;
+    return now.What == PathState::NoFile ? DiskChange::Gone : DiskChange::Changed;
+}
+
+SaveResult Document::Write(const QString& path, const QString& fileTitle) {
+    return Attempted<SaveResult>([&]() -> SaveResult {
+        const SavedDocument saved = SaveDocumentFile(files, path, content.TextToSave(), format);
+        TakeFile(path, fileTitle, saved.Format, saved.Identity);
+        return {};
+    });
+}
+
+void Document::TakeFile(const QString& path, const QString& fileTitle,
+                        const DocumentFormat& fileFormat, const FileIdentity& fileIdentity) {
+    format = fileFormat;
+    identity = fileIdentity;
+    Bind(path, fileTitle);
+    modified = false;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The text of the document, as whatever holds it offers it: the text area today. The document
+// reaches its text only through this, so that another holder can take its place.
+class DocumentContent {
+public:
+    virtual ~DocumentContent() = default;
+    // The whole text, each line break as '\n' or as U+2029 (the encoder takes both), in the
+    // form the holder gives without a pass over it.
+    virtual QString TextToSave() const = 0;
+    // Replaces the whole text. Taken by value, so that a holder may keep the string handed over
+    // instead of copying it.
+    virtual void SetText(QString text) = 0;
+    // Asked at every keystroke: must not copy the text.
+    virtual bool IsEmpty() const = 0;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class SearchTextBox;
+class frmMainForm;
+
+// What the Find and the Find and Replace dialogs share: a modeless dialog of the main window
+// with a term box, which opens on the term the search offers and selects its whole text when it
+// gets the focus, and a case box. Each dialog makes and places these controls itself.
+class SearchDialog : public QDialog {
+    Q_OBJECT
+public:
+    QLabel* Label1 = nullptr;
+    SearchTextBox* txtSearchTerm = nullptr;
+    QCheckBox* chkCaseSense = nullptr;
+
+    void Form_Load();
+    void txtSearchTerm_GotFocus();
+
+protected:
+    explicit SearchDialog(frmMainForm& owner);
+    // The comparison mode the case box stands for: 0 when checked, 1 when not.
+    qint16 CaseSense() const;
+
+    frmMainForm& owner;
+};

@@ -1,0 +1,85 @@
+#include "search/SearchSession.h"
+
+#include "platform/MessageStyle.h"
+#include "platform/Platform.h"
+#include "search/SearchMessages.h"
+#include "text/TextView.h"
+
+#include <new>
+
+SearchSession::SearchSession(TextView& searched, Platform& services, QObject* parent)
+    : QObject(parent), view(searched), platform(services) {}
+
+void SearchSession::SetFindNextEnabled(bool enabled) {
+    findNextEnabled = enabled;
+    Q_EMIT FindNextEnabledChanged(enabled);
+}
+
+void SearchSession::Find(const QString& term, qint16 mode, qsizetype selectionStart) {
+    cnt = selectionStart != 0 ? selectionStart : 1;
+    foundOnce = false;
+    SetFindNextEnabled(true);
+    glblSearchCaseSense = mode;
+    Search(term, mode);
+}
+
+void SearchSession::FindNext() {
+    Search(glblStringTBSearched, glblSearchCaseSense);
+}
+
+void SearchSession::Search(const QString& SearchTerm, qint16 CaseSense) {
+    if (view.IsEmpty())
+        return;
+    try {
+        glblStringTBSearched = SearchTerm;
+        const qsizetype began = cnt;
+        for (;;) {
+            const SearchStep step = SearchIn(view.Buffer(), SearchTerm, cnt, CaseSense);
+            cnt = step.Cnt;
+            if (step.Found > 0) {
+                foundOnce = true;
+                Q_EMIT MatchFound(step.Found - 1, SearchTerm.size());
+                return;
+            }
+            if (!foundOnce && began == 1) {
+                platform.ShowMessage(
+                    QStringLiteral("Finished searching till end. No matches found."),
+                    QStringLiteral("Search Failed"),
+                    MessageStyle::OkOnly | MessageStyle::Exclamation);
+                return;
+            }
+            const int answer = platform.ShowMessage(
+                QStringLiteral("Finished searching till end. No more matchings. Would you like "
+                               "to re-start the search from begining of the document?"),
+                QStringLiteral("Restart Search"), MessageStyle::YesNo | MessageStyle::Question);
+            if (answer != Answer::Yes)
+                return;
+            cnt = 1;
+        }
+    } catch (const std::bad_alloc&) {
+        // Folding the text is what a search allocates; running out is the failure it meets.
+        platform.ShowMessage(SearchErrorText() + QStringLiteral("\r\n") +
+                                 QStringLiteral("Go to Help > About... to get the mail id."),
+                             SearchErrorTitle(), MessageStyle::OkOnly | MessageStyle::Exclamation);
+        cnt = 1;
+    }
+}
+
+SearchSession::ReplaceResult SearchSession::ReplaceAll(const QString& term,
+                                                       const QString& replacement, qint16 mode) {
+    if (view.IsEmpty())
+        return ReplaceResult::EmptyDocument;
+    try {
+        glblStringTBSearched = term;
+        bool replaced = false;
+        view.EditBuffer([&](TextBuffer& buffer) {
+            std::optional<TextChange> change = ReplaceAllIn(buffer, term, replacement, mode);
+            replaced = change.has_value();
+            return change;
+        });
+        return replaced ? ReplaceResult::Replaced : ReplaceResult::NothingReplaced;
+    } catch (const std::bad_alloc&) {
+        cnt = 1;
+        return ReplaceResult::Failed;
+    }
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "text/BufferSearch.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class Platform;
+class TextView;
+
+// The search state the editor keeps between searches, and the searches that read and write
+// it: Find, Find Next (F3) and Replace All. It is the state's one owner; the Find dialogs and
+// the main window call it. The state lives as long as the window: the last term, mode and
+// position carry over to the next document. Positions are 1-based; mode 0 compares exactly,
+// mode 1 ignores case.
+class SearchSession : public QObject {
+    Q_OBJECT
+public:
+    // Searches the view's text and asks its questions through the platform; both outlive it.
+    SearchSession(TextView& view, Platform& platform, QObject* parent = nullptr);
+
+    // Where the next search begins; 1 at first.
+    qsizetype Cnt() const { return cnt; }
+    // The mode of the last Find.
+    qint16 GlblSearchCaseSense() const { return glblSearchCaseSense; }
+    // The last search term, with '\n' line breaks.
+    const QString& GlblStringTBSearched() const { return glblStringTBSearched; }
+    // Whether a match was found since the last Find.
+    bool FoundOnce() const { return foundOnce; }
+
+    // The term a search dialog opens with: the selected text, or else the last term.
+    QString TermToOffer(const QString& selected) const {
+        return selected.isEmpty() ? glblStringTBSearched : selected;
+    }
+
+    // Find Next may repeat the last search. Off at first; every Find turns it on.
+    bool FindNextEnabled() const { return findNextEnabled; }
+    void SetFindNextEnabled(bool enabled);
+
+    // The Find button: a new search for term from the 0-based selection start, which is taken
+    // unchanged as the 1-based start (0 gives 1), so it begins one character before the caret.
+    void Find(const QString& term, qint16 mode, qsizetype selectionStart);
+    // Find Next and F3: the last term and mode, from Cnt.
+    void FindNext();
+    // Finds the next occurrence of SearchTerm from Cnt and reports it (MatchFound); at the end
+    // of the text, reports no matches or offers to restart from the beginning. An empty
+    // document is not searched and nothing is stored. A failure shows the search error and
+    // sets Cnt back to 1.
+    void Search(const QString& SearchTerm, qint16 CaseSense);
+
+    enum class ReplaceResult {
+        EmptyDocument, // nothing searched, nothing stored
+        Replaced,
+        NothingReplaced, // the text would not change: left as it is, with no undo step
+        Failed,          // the text is unchanged and Cnt is 1 again; the caller reports it
+    };
+    // Replace All: every occurrence of term in the text as it stands, left to right and without
+    // overlap, replaced by replacement in one undo step. Stores the term, not the mode.
+    ReplaceResult ReplaceAll(const QString& term, const QString& replacement, qint16 mode);
+
+    // The search and Replace All over the buffer (text/BufferSearch.h). Replaced by tests to
+    // make a search meet an allocation failure.
+    std::function<SearchStep(const TextBuffer&, QStringView term, qsizetype cnt, qint16 mode)>
+        SearchIn = SearchBuffer;
+    std::function<std::optional<TextChange>(TextBuffer&, QStringView term, QStringView replacement,
+                                            qint16 mode)>
+        ReplaceAllIn = ReplaceAllInBuffer;
+
+Q_SIGNALS:
+    // A match at the 0-based start, to be selected and given the focus.
+    void MatchFound(qsizetype start, qsizetype length);
+    void FindNextEnabledChanged(bool enabled);
+
+private:
+    TextView& view;
+    Platform& platform;
+    qsizetype cnt = 1;
+    qint16 glblSearchCaseSense = 0;
+    QString glblStringTBSearched;
+    bool foundOnce = false;
+    bool findNextEnabled = false;
+};

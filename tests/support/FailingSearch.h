@@ -1,0 +1,12 @@
+#pragma once
+
+#include "search/SearchSession.h"
+
+// Makes every search and Replace All of the session throw the error as it reads the text.
+template <typename Error> void MakeSearchesFail(SearchSession& session, Error error) {
+    session.SearchIn = [error](const TextBuffer&, QStringView, qsizetype, qint16) -> SearchStep {
+        throw error;
+    };
+    session.ReplaceAllIn = [error](TextBuffer&, QStringView, QStringView,
+                                   qint16) -> std::optional<TextChange> { throw error; };
+}

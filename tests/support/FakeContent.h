@@ -1,0 +1,22 @@
+#pragma once
+
+#include "files/DocumentContent.h"
+
+#include <QString>
+
+#include <utility>
+
+// A document's text held as a plain string, for documents tested without a window. Counts the
+// texts set, so that a test sees whether a failed load touched the text.
+class FakeContent : public DocumentContent {
+public:
+    QString TextToSave() const override { return Text; }
+    void SetText(QString text) override {
+        Text = std::move(text);
+        ++TextsSet;
+    }
+    bool IsEmpty() const override { return Text.isEmpty(); }
+
+    QString Text;
+    int TextsSet = 0;
+};
