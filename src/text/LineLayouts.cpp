@@ -153,6 +153,24 @@ void LineLayouts::Edited(qsizetype first, qsizetype removedLines, qsizetype inse
     pieces.swap(kept);
 }
 
+void LineLayouts::EditedWithin(qsizetype line, qsizetype column, qsizetype segments,
+                               qsizetype shift) {
+    // A segment's bounds are found from the text just before them, so a segment that ends
+    // before the change keeps its text and its bounds.
+    for (auto it = pieces.lower_bound(Key(line, 0));
+         it != pieces.end() && it->first.first == line;) {
+        Piece& piece = *it->second;
+        if ((it->first.second + 1) * LineSegments::SegmentLength < column) {
+            piece.Segments = segments;
+            ++it;
+        } else {
+            it = pieces.erase(it);
+        }
+    }
+    for (auto it = pieces.lower_bound(Key(line + 1, 0)); it != pieces.end(); ++it)
+        it->second->Start += shift;
+}
+
 bool LineLayouts::MatchesText(const TextBuffer& buffer) const {
     for (const auto& [key, piece] : pieces) {
         const auto [line, segment] = key;

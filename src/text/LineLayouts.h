@@ -45,6 +45,9 @@ public:
     // Lines first..first+removedLines were replaced by first..first+insertedLines, and the
     // text after them moved by `shift` characters.
     void Edited(qsizetype first, qsizetype removedLines, qsizetype insertedLines, qsizetype shift);
+    // The line changed from `column` on and now has `segments` segments; the segments wholly
+    // before the change keep their layouts.
+    void EditedWithin(qsizetype line, qsizetype column, qsizetype segments, qsizetype shift);
 
     // Keeps the layouts from a few rows before `top` to a few after `bottom`.
     void Trim(const RowRef& top, const RowRef& bottom);

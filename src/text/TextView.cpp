@@ -134,8 +134,12 @@ void TextView::ApplyChange(const TextChange& change) {
     if (inPlace && removedLines == 0 && insertedLines == 0)
         segmentBefore = RowsAround(first, change.Position, change.Removed.size());
     lineCount = buffer.LineCount();
-    layouts.Edited(first, removedLines, insertedLines,
-                   change.Inserted.size() - change.Removed.size());
+    const qsizetype shift = change.Inserted.size() - change.Removed.size();
+    if (removedLines == 0 && insertedLines == 0)
+        layouts.EditedWithin(first, change.Position - lineStart,
+                             LineSegments::Count(buffer.LineLength(first)), shift);
+    else
+        layouts.Edited(first, removedLines, insertedLines, shift);
     if (top.Line > first + removedLines) {
         top.Line += insertedLines - removedLines;
     } else if (top.Line > first) {
