@@ -129,9 +129,11 @@ void TextView::ApplyChange(const TextChange& change) {
                                : -1;
     const RowRef topBefore = top;
     const bool inPlace = anchor == caret && change.Position >= FirstVisiblePosition();
-    // In a line of many segments, the rows of the one the change falls in, as they were.
+    // In a line of many segments, the rows of the one the change falls in, as they were, when
+    // the caret stands at the change and so stays within the rows it moves.
     std::optional<SegmentRows> segmentBefore;
-    if (inPlace && removedLines == 0 && insertedLines == 0)
+    if (inPlace && removedLines == 0 && insertedLines == 0 && caret >= change.Position &&
+        caret <= change.Position + change.Removed.size())
         segmentBefore = RowsAround(first, change.Position, change.Removed.size());
     lineCount = buffer.LineCount();
     const qsizetype shift = change.Inserted.size() - change.Removed.size();
@@ -296,12 +298,15 @@ bool TextView::UpdateMovedRows(const SegmentRows& before, const TextChange& chan
     if (piece.Start != before.Start || piece.Start + piece.Length != before.End + shift ||
         piece.Rows != before.Starts.size())
         return false;
-    // From the first row after the change's that starts where it did, the rows are as they were:
+    // From the first row after the change that starts where it did, the rows are as they were:
     // wrapping from there on sees the same text.
+    const qsizetype changeEnd = change.Position + change.Inserted.size();
     int same = at.Row + 1;
-    while (same < piece.Rows &&
-           piece.Start + piece.Layout.lineAt(same).textStart() != before.Starts[same] + shift)
-        ++same;
+    for (; same < piece.Rows; ++same) {
+        const qsizetype start = piece.Start + piece.Layout.lineAt(same).textStart();
+        if (start >= changeEnd && start == before.Starts[same] + shift)
+            break;
+    }
     const int rows = RowsFromTop(at, VisibleRows() + 1);
     const int shown = (viewport()->height() + RowHeight() - 1) / RowHeight();
     // The segments below may have moved their bounds: they must be out of view.

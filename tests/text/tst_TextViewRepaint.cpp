@@ -30,7 +30,19 @@ private Q_SLOTS:
     }
     void theScreenShowsTheTextAfterAnEdit_data();
     void theScreenShowsTheTextAfterAnEdit();
+    void theScreenShowsTheTextAfterAProgramsEdit_data();
+    void theScreenShowsTheTextAfterAProgramsEdit();
 };
+
+namespace {
+// Words of one to nine letters: rows keep room, so a word pushed down stops a row or two on.
+QString Ragged(qsizetype length) {
+    QString text;
+    for (int i = 0; text.size() < length; ++i)
+        text += QString(1 + i % 9, QChar(u'a' + i % 26)) + u' ';
+    return text;
+}
+} // namespace
 
 void tst_TextViewRepaint::theScreenShowsTheTextAfterAnEdit_data() {
     QTest::addColumn<QString>("text");
@@ -40,10 +52,7 @@ void tst_TextViewRepaint::theScreenShowsTheTextAfterAnEdit_data() {
     QTest::addColumn<int>("presses");
     QTest::addColumn<int>("scrolled"); // rows scrolled down after placing the caret
     const QString wrapped = LongLine(60) + QStringLiteral("\nnext\nlines");
-    // Words of one to nine letters: rows keep room, so a word pushed down stops a row or two on.
-    QString ragged;
-    for (int i = 0; ragged.size() < 1000 * 1000; ++i)
-        ragged += QString(1 + i % 9, QChar(u'a' + i % 26)) + u' ';
+    const QString ragged = Ragged(1000 * 1000);
     QTest::newRow("typing in a short line") << NumberedLines(50) << 12 << "xyz" << 0 << 0 << 0;
     QTest::newRow("typing that wraps its line") << wrapped << 20 << "abcdefghijklm" << 0 << 0 << 0;
     QTest::newRow("erasing that unwraps its line")
@@ -90,6 +99,34 @@ void tst_TextViewRepaint::theScreenShowsTheTextAfterAnEdit() {
         QTest::keyClick(f.View.get(), Qt::Key(key));
         QCOMPARE(OnScreen(), Painted());
     }
+}
+
+void tst_TextViewRepaint::theScreenShowsTheTextAfterAProgramsEdit_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("inserted");
+    const QString ragged = Ragged(1000 * 1000);
+    QTest::newRow("a long insertion at the caret")
+        << ragged << 150 << 150 << 0 << QStringLiteral("one two three four five six seven");
+    QTest::newRow("a replacement at the caret") << ragged << 150 << 140 << 10 << "a";
+    QTest::newRow("an insertion above the caret") << ragged << 250 << 130 << 0 << "xyz uvw";
+    QTest::newRow("a removal above the caret") << ragged << 250 << 130 << 9 << "";
+    QTest::newRow("an insertion below the caret") << ragged << 130 << 250 << 0 << "xyz uvw";
+}
+
+void tst_TextViewRepaint::theScreenShowsTheTextAfterAProgramsEdit() {
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(int, position);
+    QFETCH(int, length);
+    QFETCH(QString, inserted);
+    QVERIFY(f.Show(text, 200, 200));
+    f.View->SetSelection(caret, caret);
+    QCOMPARE(OnScreen(), Painted());
+    f.View->Replace(position, length, inserted);
+    QCOMPARE(OnScreen(), Painted());
 }
 
 QTEST_MAIN(tst_TextViewRepaint)
