@@ -1,8 +1,18 @@
 #include "files/DocumentStorage.h"
 
 LoadedDocument LoadDocumentFile(FileSystem& files, const QString& path) {
-    const FileContent content = files.ReadFile(path);
-    return {DecodeDocument(content.Bytes), content.Identity};
+    const std::unique_ptr<FileReader> file = files.OpenFile(path);
+    LoadedDocument loaded;
+    QString& text = loaded.Document.Text;
+    // No encoding gives more characters than bytes, so the text is allocated once; a file that
+    // tells no length grows it as it goes.
+    text.reserve(qsizetype(file->Identity().Size));
+    const auto append = [&text](const QString& piece) { text.append(piece); };
+    // Truncating keeps the storage for the text decoded again.
+    const auto restart = [&text] { text.truncate(0); };
+    loaded.Document.Format = DecodeDocumentInBlocks(*file, append, restart);
+    loaded.Identity = file->Identity();
+    return loaded;
 }
 
 SavedDocument SaveDocumentFile(FileSystem& files, const QString& path, const QString& text,

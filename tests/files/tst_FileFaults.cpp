@@ -71,6 +71,41 @@ private Q_SLOTS:
         QCOMPARE(LoadDocumentFile(*files, Path).Document.Text, QStringLiteral("text\n"));
     }
 
+    // A read that fails after blocks were decoded, or after the decoding started again in
+    // another encoding, fails the load; the next load reads the file whole again.
+    void aReadFailingMidwayFailsTheLoad_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("failsAt");
+        QTest::addColumn<int>("osError");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("rewinds"); // passes begun by the failing read
+        const QByteArray ascii(20000, 'a');
+        QByteArray late = ascii;
+        late[8000] = char(0xe9); // not UTF-8: read again as Windows-1252
+        QTest::newRow("I/O error after some blocks") << ascii << qint64(10000) << EIO << 57 << 2;
+        QTest::newRow("no memory after some blocks") << ascii << qint64(10000) << ENOMEM << 7 << 2;
+        QTest::newRow("I/O error in the last block") << ascii << qint64(19999) << EIO << 57 << 2;
+        QTest::newRow("I/O error after starting again") << late << qint64(12000) << EIO << 57 << 3;
+    }
+    void aReadFailingMidwayFailsTheLoad() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, failsAt);
+        QFETCH(int, osError);
+        QFETCH(int, number);
+        QFETCH(int, rewinds);
+        files->PutFile(Path, bytes);
+        files->BlockBytes = 4096;
+        files->ReadError = osError;
+        files->ReadErrorAt = failsAt;
+        QCOMPARE(FailureNumberOf([&] { LoadDocumentFile(*files, Path); }), number);
+        QCOMPARE(files->ReadError, 0);
+        QCOMPARE(files->Rewinds, rewinds);
+        const LoadedDocument loaded = LoadDocumentFile(*files, Path);
+        const DecodedDocument whole = DecodeDocument(bytes);
+        QCOMPARE(loaded.Document.Text, whole.Text);
+        QCOMPARE(loaded.Document.Format, whole.Format);
+    }
+
     void aFileThatVanishesAfterItsLengthIsNotFound() {
         files->PutFile(Path, "text\n");
         files->VanishAfterLength = true;
