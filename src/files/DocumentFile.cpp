@@ -105,7 +105,7 @@ public:
             offset += got;
             // A pass shorter or longer than the file was when opened read another version.
             if (offset > opened.Size || (got == 0 && offset != opened.Size))
-                throw MakeFailure(ErrorNumber::DeviceIO);
+                throw FileChanged();
             if (got == 0)
                 CheckUnchanged();
             return QByteArrayView(block.constData(), got);
@@ -120,7 +120,7 @@ private:
         if (fstat(file.get(), &facts) != 0)
             throw ReadFailure(errno);
         if (IdentityOf(facts) != opened)
-            throw MakeFailure(ErrorNumber::DeviceIO);
+            throw FileChanged();
     }
 
     QByteArray ReadWhole() const {

@@ -1,6 +1,12 @@
 #include "files/DocumentStorage.h"
 
-LoadedDocument LoadDocumentFile(FileSystem& files, const QString& path) {
+namespace {
+
+// A file another program is writing, as a log that grows while it is opened, is read afresh a
+// few times before the load gives up.
+constexpr int LoadAttempts = 3;
+
+LoadedDocument LoadOnce(FileSystem& files, const QString& path) {
     const std::unique_ptr<FileReader> file = files.OpenFile(path);
     LoadedDocument loaded;
     QString& text = loaded.Document.Text;
@@ -13,6 +19,19 @@ LoadedDocument LoadDocumentFile(FileSystem& files, const QString& path) {
     loaded.Document.Format = DecodeDocumentInBlocks(*file, append, restart);
     loaded.Identity = file->Identity();
     return loaded;
+}
+
+} // namespace
+
+LoadedDocument LoadDocumentFile(FileSystem& files, const QString& path) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return LoadOnce(files, path);
+        } catch (const FileChanged&) {
+            if (attempt == LoadAttempts)
+                throw;
+        }
+    }
 }
 
 SavedDocument SaveDocumentFile(FileSystem& files, const QString& path, const QString& text,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/DocumentFormat.h"
+#include "platform/Failure.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -43,6 +44,12 @@ struct PathState {
 // is left to the save to report.
 bool ChangedSince(const FileIdentity& remembered, const PathState& now);
 
+// A failure 57 that reading the file again, as it is now, may get past.
+class FileChanged : public Failure {
+public:
+    FileChanged() : Failure(MakeFailure(ErrorNumber::DeviceIO)) {}
+};
+
 struct FileContent {
     QByteArray Bytes;
     FileIdentity Identity; // of the file read, as it was when the read began
@@ -50,7 +57,8 @@ struct FileContent {
 
 // A file open for reading, handed out block by block; Rewind reads the same open file again
 // from its first byte. A read fails as the file system's members do; a file another program
-// changes while it is open fails with 57, so that two passes never give bytes of two versions.
+// changes while it is open throws FileChanged, so that two passes never give bytes of two
+// versions.
 class FileReader : public ByteBlocks {
 public:
     // Of the file opened, as it was then.

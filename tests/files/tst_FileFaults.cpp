@@ -106,6 +106,30 @@ private Q_SLOTS:
         QCOMPARE(loaded.Document.Format, whole.Format);
     }
 
+    // As a log another program writes to while it is opened.
+    void aFileThatChangesWhileReadIsReadAgain_data() {
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<int>("number"); // 0: loaded
+        QTest::newRow("once") << 1 << 0;
+        QTest::newRow("twice") << 2 << 0;
+        QTest::newRow("at every read") << 3 << ErrorNumber::DeviceIO;
+    }
+    void aFileThatChangesWhileReadIsReadAgain() {
+        QFETCH(int, changes);
+        QFETCH(int, number);
+        files->PutFile(Path, "log\n");
+        files->GrowsWhileRead = changes;
+        LoadedDocument loaded;
+        QCOMPARE(FailureNumberOf([&] { loaded = LoadDocumentFile(*files, Path); }), number);
+        QCOMPARE(files->GrowsWhileRead, 0);
+        if (number == 0) {
+            // The text and the identity are both those of the file as last read.
+            QCOMPARE(loaded.Document.Text, QString::fromLatin1(files->Bytes(Path)));
+            QCOMPARE(loaded.Identity, files->StateOf(Path).Identity);
+            QCOMPARE(loaded.Document.Text.count(QStringLiteral("grown\n")), changes);
+        }
+    }
+
     void aFileThatVanishesAfterItsLengthIsNotFound() {
         files->PutFile(Path, "text\n");
         files->VanishAfterLength = true;

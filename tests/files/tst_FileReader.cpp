@@ -2,7 +2,6 @@
 #include "files/DocumentFile.h"
 #include "files/DocumentStorage.h"
 #include "files/PosixFileSystem.h"
-#include "platform/Failure.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,16 +33,6 @@ QByteArray ReadOn(FileReader& file) {
 QByteArray Pass(FileReader& file) {
     file.Rewind();
     return ReadOn(file);
-}
-
-// The number of the Failure the call throws; 0 when it throws none.
-int FailureNumberOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Failure& failure) {
-        return failure.Number;
-    }
-    return 0;
 }
 
 // Dates the file long ago, so that any later write gives it another modification time.
@@ -133,8 +122,7 @@ private Q_SLOTS:
         file->Rewind();
         QVERIFY(!file->Next().isEmpty());
         QVERIFY(change(path, bytes));
-        QCOMPARE(FailureNumberOf([&] { rewind ? Pass(*file) : ReadOn(*file); }),
-                 ErrorNumber::DeviceIO);
+        QVERIFY_THROWS_EXCEPTION(FileChanged, rewind ? Pass(*file) : ReadOn(*file));
     }
 
     void aFileThatTellsNoLengthIsReadWholeOnce() {

@@ -36,8 +36,9 @@ private:
 // Reads the bytes the file had when opened, as an open descriptor keeps a file that is replaced.
 class FakeFileReader : public FileReader {
 public:
-    FakeFileReader(FakeFileSystem& files, const QByteArray& bytes, const FileIdentity& identity)
-        : files(files), bytes(bytes), identity(identity) {}
+    FakeFileReader(FakeFileSystem& files, const QString& path, const QByteArray& bytes,
+                   const FileIdentity& identity)
+        : files(files), path(path), bytes(bytes), identity(identity) {}
 
     FileIdentity Identity() const override { return identity; }
     void Rewind() override {
@@ -52,6 +53,11 @@ public:
                 throw ReadFailure(std::exchange(files.ReadError, 0));
             size = qMin(size, files.ReadErrorAt - offset);
         }
+        if (size == 0 && files.GrowsWhileRead > 0) {
+            --files.GrowsWhileRead;
+            files.Store(path, bytes + "grown\n");
+            throw FileChanged();
+        }
         const QByteArrayView next = QByteArrayView(bytes).sliced(offset, size);
         offset += size;
         return next;
@@ -59,6 +65,7 @@ public:
 
 private:
     FakeFileSystem& files;
+    QString path;
     QByteArray bytes;
     FileIdentity identity;
     qsizetype offset = 0;
@@ -111,7 +118,7 @@ qint64 FakeFileSystem::FileLength(const QString& path) {
 
 std::unique_ptr<FileReader> FakeFileSystem::OpenFile(const QString& path) {
     const File& file = Find(path);
-    return std::make_unique<FakeFileReader>(*this, file.Bytes, file.Identity);
+    return std::make_unique<FakeFileReader>(*this, path, file.Bytes, file.Identity);
 }
 
 PathState FakeFileSystem::StateOf(const QString& path) {

@@ -26,6 +26,7 @@ public:
     qint64 ReadErrorAt = 0;         // that read is the one reaching this byte of the file
     qsizetype BlockBytes = 4096;    // the most a read hands out
     int Rewinds = 0;                // reads started again from the first byte
+    int GrowsWhileRead = 0;         // reads that end finding a line appended to the file
     bool VanishAfterLength = false; // the file goes once its length has been asked
     int OpenError = 0;              // errno of making the next writer
     qint64 WriteFailsAfter = -1;    // the next writer fails once this many bytes are written
