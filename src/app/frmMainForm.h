@@ -114,7 +114,8 @@ public:
     // The text area or a command ran out of memory: says so, once for a burst of failures.
     void txtClientArea_OutOfMemory();
     void DisableSearchMenus();
-    // Replaced by tests to make change tracking meet an allocation failure.
+    // Whether the text is empty, as change tracking asks at every keystroke. A seam on the
+    // real path: tests replace it to make change tracking meet an allocation failure.
     std::function<bool()> TextIsEmpty;
 
     // Enabling rules, run when the menus drop down (app/).
