@@ -17,6 +17,7 @@ class Platform;
 class QAction;
 class QMenu;
 class QSessionManager;
+class RecentFiles;
 class SearchSession;
 class SettingsStore;
 struct SaveResult;
@@ -46,7 +47,6 @@ public:
     QString CommandLine;
 
     Document& document() const { return *doc; }
-    qint16 NextHistorySlot = 0;
 
     ClientTextArea* txtClientArea = nullptr;
     CommonDialog cdlMain;
@@ -140,7 +140,6 @@ public:
     void RemoveFromFileHistory(qint16 index);
     void RememberFolder(const QString& folder);
     void SetInitialFolder();
-    void ScanNextHistorySlot();
     void mnuClearFileHistory_Click();
     void mnuClearFolderHistory_Click();
 
@@ -222,12 +221,6 @@ private:
     bool closingConfirmed = false;
     bool reportingOutOfMemory = false;
 
-    // The recent files as this window last read or wrote them, so that what another editor
-    // changed since shows (files/FileHistory.cpp).
-    QStringList SeenFileHistory = QStringList(4);
-    QStringList StoredFileHistory() const;
-    void TakeFileHistoryAfresh();
-
     // Open's steps once a file is chosen (files/Loading.cpp).
     void OpenChosenFile(const QString& path, const QString& title);
     int AnswerLargeFileQuestion();
@@ -257,5 +250,6 @@ private:
     SettingsStore& store;
     Platform& services;
     std::unique_ptr<Document> doc;
+    std::unique_ptr<RecentFiles> recentFiles;
     SearchSession* session = nullptr; // a child of the window
 };
