@@ -28,7 +28,8 @@ class frmFindReplace;
 class frmProperties;
 
 // The main window. It owns the one document (files/Document.h), whose text txtClientArea holds,
-// and the search session over that text. The members of each subsystem are defined in that
+// the search session over that text (search/SearchSession.h) and the recent-files list
+// (files/RecentFiles.h). The members of each subsystem are defined in that
 // subsystem's folder (files/, search/, editing/, dialogs/); this folder holds the window itself,
 // its menus, change tracking, menu enabling, startup and closing.
 class frmMainForm : public QMainWindow {
@@ -55,12 +56,9 @@ public:
     QMenu* mnuFile = nullptr;
     QAction* mnuNew = nullptr;
     QAction* mnuOpen = nullptr;
-    QAction* sep1 = nullptr;
     QAction* mnuSave = nullptr;
     QAction* mnuSaveAs = nullptr;
-    QAction* sep12 = nullptr;
     QAction* mnuProperties = nullptr;
-    QAction* sep2 = nullptr;
     std::array<QAction*, 4> mnuFiles{};
     QAction* sep5 = nullptr;
     QAction* mnuExit = nullptr;
@@ -69,12 +67,9 @@ public:
     QAction* mnuCut = nullptr;
     QAction* mnuCopy = nullptr;
     QAction* mnuPaste = nullptr;
-    QAction* sep6 = nullptr;
     QAction* mnuSelectAll = nullptr;
-    QAction* sep7 = nullptr;
     QAction* mnuMakeLowerCase = nullptr;
     QAction* mnuMakeUpperCase = nullptr;
-    QAction* sep9 = nullptr;
     QAction* mnuDelete = nullptr;
     QMenu* mnuSearch = nullptr;
     QAction* mnuFind = nullptr;
@@ -82,18 +77,14 @@ public:
     QAction* mnuFindReplace = nullptr;
     QMenu* mnuInsert = nullptr;
     QAction* mnuDateTime = nullptr;
-    QAction* sep3 = nullptr;
     QAction* mnuDate = nullptr;
     QAction* mnuTime = nullptr;
-    QAction* sep4 = nullptr;
     QAction* mnuHorizontalLine = nullptr;
     QAction* mnuHTMLComment = nullptr;
     QMenu* mnuOptions = nullptr;
     QAction* mnuEditorSettings = nullptr;
-    QAction* sep11 = nullptr;
     QAction* mnuClearFileHistory = nullptr;
     QAction* mnuClearFolderHistory = nullptr;
-    QAction* sep8 = nullptr;
     QAction* mnuDefaultAppWindowSettings = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuAbout = nullptr;
@@ -195,6 +186,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The menus' separators, but for the one the recent files show and hide.
+    QAction* sep1 = nullptr;
+    QAction* sep12 = nullptr;
+    QAction* sep2 = nullptr;
+    QAction* sep6 = nullptr;
+    QAction* sep7 = nullptr;
+    QAction* sep9 = nullptr;
+    QAction* sep3 = nullptr;
+    QAction* sep4 = nullptr;
+    QAction* sep11 = nullptr;
+    QAction* sep8 = nullptr;
+
     SettingsStore& settings() const { return store; }
     QString Caption() const;
     void SetCaption(const QString& caption);
@@ -228,6 +231,10 @@ private:
     SaveResult Save();
     // The ending Save and Save As share: the write, then the recent files and the caption.
     SaveResult WriteChosenFile(const QString& path, const QString& title);
+
+    // Cut and Copy: puts the selection on the clipboard; false when nothing is selected
+    // (editing/).
+    bool CopySelection();
 
     // Selects a match of the search and gives the text area the focus (search/).
     void SelectMatch(qsizetype start, qsizetype length);
