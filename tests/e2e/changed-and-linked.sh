@@ -52,9 +52,14 @@ start_editor() {
     xdotool windowfocus --sync "$window"
 }
 answer_changed_question() {
-    timeout 30 xdotool search --sync --name '^File Changed$' >/dev/null ||
+    box=$(timeout 30 xdotool search --sync --name '^File Changed$' | head -n 1) ||
         fail "Save did not ask about the changed file"
+    # Mapped is not yet focused: under load a key sent at once reaches the main window.
+    xdotool windowfocus --sync "$box"
     xdotool key "$1"
+    asked() { xdotool search --name '^File Changed$'; }
+    gone() { ! asked; }
+    wait_for 100 gone || fail "the question stayed after $1"
 }
 quit_editor() {
     xdotool windowfocus --sync "$window"
