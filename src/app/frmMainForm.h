@@ -29,9 +29,9 @@ class frmProperties;
 
 // The main window. It owns the one document (files/Document.h), whose text txtClientArea holds,
 // the search session over that text (search/SearchSession.h) and the recent-files list
-// (files/RecentFiles.h). The members of each subsystem are defined in that
-// subsystem's folder (files/, search/, editing/, dialogs/); this folder holds the window itself,
-// its menus, change tracking, menu enabling, startup and closing.
+// (files/RecentFiles.h). The members of each subsystem are defined in that subsystem's folder
+// (files/, search/, editing/, dialogs/); this folder holds the window itself, its menus, change
+// tracking, menu enabling, startup and closing.
 class frmMainForm : public QMainWindow {
     Q_OBJECT
 public:

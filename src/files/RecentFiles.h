@@ -5,8 +5,8 @@
 
 class SettingsStore;
 
-// The recent-files list the settings store keeps (four slots), and where this window writes
-// the next new path. A second editor may share the store, so every change takes the stored
+// The recent-files list the settings store keeps (four slots), and where this editor writes
+// the next new path. A second editor may share the store, so each change reads the stored
 // list in afresh first and works out the next slot from what the other one wrote.
 class RecentFiles {
 public:

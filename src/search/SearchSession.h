@@ -51,8 +51,8 @@ public:
     // overlap, replaced by replacement in one undo step. Stores the term, not the mode.
     ReplaceResult ReplaceAll(const QString& term, const QString& replacement, qint16 mode);
 
-    // The search and Replace All over the buffer (text/BufferSearch.h). Replaced by tests to
-    // make a search meet an allocation failure.
+    // The search and Replace All over the buffer (text/BufferSearch.h) that every search runs:
+    // a seam on the real path, through which tests make a search meet an allocation failure.
     std::function<SearchStep(const TextBuffer&, QStringView term, qsizetype cnt, qint16 mode)>
         SearchIn = SearchBuffer;
     std::function<std::optional<TextChange>(TextBuffer&, QStringView term, QStringView replacement,
