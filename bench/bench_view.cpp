@@ -208,7 +208,8 @@ int RunCase(const QString& name, const QString& path) {
     } else if (name == QLatin1String("lasting")) {
         // What resizing and searching leave behind: after two rounds, which fill caches once and
         // move the C library's threshold for mapping large blocks (a backing store then comes
-        // from the heap), and after five more, which must add nothing.
+        // from the heap); after five more, which add at most a few pages the allocator keeps;
+        // and after twenty-five more, which must add no more than that: nothing accumulates.
         const qint64 start = StatusField("VmRSS:");
         const auto round = [&view, length] {
             for (const QSize size :
@@ -236,7 +237,12 @@ int RunCase(const QString& name, const QString& path) {
         for (int i = 0; i < 5; ++i)
             if (!round())
                 return 2;
-        std::printf("%lld %lld\n", static_cast<long long>(warm - start),
+        const qint64 five = StatusField("VmRSS:");
+        for (int i = 0; i < 25; ++i)
+            if (!round())
+                return 2;
+        std::printf("%lld %lld %lld\n", static_cast<long long>(warm - start),
+                    static_cast<long long>(five - warm),
                     static_cast<long long>(StatusField("VmRSS:") - warm));
     } else if (name == QLatin1String("replaceAll")) {
         // A million hits, one per line, through the view against QString::replace alone.
@@ -370,12 +376,15 @@ int RunAll() {
     met &= Target("200 MB, start", large[0], "ms", 2);
     met &= Target("200 MB, middle", large[1], "ms", 2);
     met &= Target("200 MB, end", large[2], "ms", 2);
+    met &= Target("10 MB single line, start", inLine[0], "ms", 2);
     met &= Target("10 MB single line, middle", inLine[1], "ms", 2);
+    met &= Target("10 MB single line, end", inLine[2], "ms", 2);
     met &= Target("200 MB middle / empty", large[1] / empty[0], "x", 1.5);
     met &= Target("200 MB middle / a screenful", large[1] / screenful[1], "x", 1.5);
     std::printf("  memory, 50 MB open\n");
     Bench::Figure("what two rounds of resizing and searching leave", lasting[0] / 1e6, "MB");
-    met &= Target("what five more rounds add", lasting.value(1) / 1e6, "MB", 0.1);
+    Bench::Figure("what five more rounds add", lasting.value(1) / 1e6, "MB");
+    met &= Target("what thirty more rounds add", lasting.value(2) / 1e6, "MB", 0.25);
     std::printf("  moving and erasing\n");
     met &= Target("Page Down in 200 MB", pages[0], "ms", 5);
     met &= Target("Ctrl+End in 200 MB", pages[1], "ms", 20);

@@ -104,6 +104,14 @@ const LineLayouts::Piece* LineLayouts::Find(qsizetype line, qsizetype segment) c
     return it == pieces.end() ? nullptr : it->second.get();
 }
 
+const LineLayouts::Piece* LineLayouts::FindHolding(qsizetype line, qsizetype position) const {
+    for (auto it = pieces.lower_bound(Key(line, 0)); it != pieces.end() && it->first.first == line;
+         ++it)
+        if (position >= it->second->Start && position <= it->second->Start + it->second->Length)
+            return it->second.get();
+    return nullptr;
+}
+
 qsizetype LineLayouts::SegmentCount(const TextBuffer& buffer, qsizetype line) const {
     // Walking rows asks this of every line it passes; the index would scan for two breaks.
     const auto held = pieces.lower_bound(Key(line, 0));
@@ -123,8 +131,17 @@ double LineLayouts::WrapRowsPerCharacter() const {
 
 void LineLayouts::Edited(qsizetype first, qsizetype removedLines, qsizetype insertedLines,
                          qsizetype shift) {
-    std::map<Key, std::unique_ptr<Piece>> kept;
     const qsizetype lineShift = insertedLines - removedLines;
+    if (lineShift == 0) {
+        // Lines replaced by as many keep the places of those after them: only their text moves.
+        DropLine(first);
+        for (auto it = pieces.lower_bound(Key(first + 1, 0)); it != pieces.end(); ++it)
+            it->second->Start += shift;
+        for (qsizetype line = first + 1; line <= first + removedLines; ++line)
+            DropLine(line);
+        return;
+    }
+    std::map<Key, std::unique_ptr<Piece>> kept;
     for (auto& [key, piece] : pieces) {
         if (key.first < first) {
             kept.emplace(key, std::move(piece));
@@ -134,6 +151,23 @@ void LineLayouts::Edited(qsizetype first, qsizetype removedLines, qsizetype inse
         }
     }
     pieces.swap(kept);
+}
+
+void LineLayouts::EditedWithin(qsizetype line, qsizetype column, qsizetype segments,
+                               qsizetype shift) {
+    // A segment's bounds are found from the text just before them: one whose end is found
+    // before the change keeps its text and its bounds.
+    for (auto it = pieces.lower_bound(Key(line, 0));
+         it != pieces.end() && it->first.first == line;) {
+        if ((it->first.second + 1) * LineSegments::SegmentLength < column) {
+            it->second->Segments = segments;
+            ++it;
+        } else {
+            it = pieces.erase(it);
+        }
+    }
+    for (auto it = pieces.lower_bound(Key(line + 1, 0)); it != pieces.end(); ++it)
+        it->second->Start += shift;
 }
 
 bool LineLayouts::MatchesText(const TextBuffer& buffer) const {

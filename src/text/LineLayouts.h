@@ -37,12 +37,17 @@ public:
     const Piece& Get(const TextBuffer& buffer, qsizetype line, qsizetype segment);
     // The segment's layout when one is held, without laying anything out.
     const Piece* Find(qsizetype line, qsizetype segment) const;
+    // The held segment of the line that holds the position, its end included.
+    const Piece* FindHolding(qsizetype line, qsizetype position) const;
     // The number of segments of the line; known without the buffer while one is held.
     qsizetype SegmentCount(const TextBuffer& buffer, qsizetype line) const;
 
     // Lines first..first+removedLines were replaced by first..first+insertedLines, and the
     // text after them moved by `shift` characters.
     void Edited(qsizetype first, qsizetype removedLines, qsizetype insertedLines, qsizetype shift);
+    // The line changed from `column` on and now has `segments` segments; the segments wholly
+    // before the change keep their layouts.
+    void EditedWithin(qsizetype line, qsizetype column, qsizetype segments, qsizetype shift);
 
     // Keeps the layouts from a few rows before `top` to a few after `bottom`.
     void Trim(const RowRef& top, const RowRef& bottom);

@@ -116,22 +116,15 @@ void TextView::ApplyChange(const TextChange& change) {
     const qsizetype first = buffer.LineOf(change.Position);
     const qsizetype insertedLines = buffer.LineOf(change.Position + change.Inserted.size()) - first;
     const qsizetype removedLines = insertedLines + lineCount - buffer.LineCount();
-    // What was shown, so that only rows the change reaches are painted again: the rows of a
-    // line that keeps its rows, or those from the change down.
-    const qsizetype lineStart = buffer.LineStart(first);
-    const qsizetype oldLength =
-        buffer.LineLength(first) - change.Inserted.size() + change.Removed.size();
-    const LineLayouts::Piece* shown = layouts.Find(first, 0);
-    const int rowsBefore = shown && removedLines == 0 && insertedLines == 0 &&
-                                   shown->Length == oldLength && caret >= lineStart &&
-                                   caret <= lineStart + oldLength
-                               ? shown->Rows
-                               : -1;
-    const RowRef topBefore = top;
-    const bool inPlace = anchor == caret && change.Position >= FirstVisiblePosition();
+    const bool withinLine = removedLines == 0 && insertedLines == 0;
+    const ShownRows before = RowsBefore(change, first, withinLine);
     lineCount = buffer.LineCount();
-    layouts.Edited(first, removedLines, insertedLines,
-                   change.Inserted.size() - change.Removed.size());
+    const qsizetype shift = change.Inserted.size() - change.Removed.size();
+    if (withinLine)
+        layouts.EditedWithin(first, change.Position - buffer.LineStart(first),
+                             LineSegments::Count(buffer.LineLength(first)), shift);
+    else
+        layouts.Edited(first, removedLines, insertedLines, shift);
     if (top.Line > first + removedLines) {
         top.Line += insertedLines - removedLines;
     } else if (top.Line > first) {
@@ -154,17 +147,41 @@ void TextView::ApplyChange(const TextChange& change) {
     NotifyAccessible(change);
     KeepEndInView();
     SyncScrollBar();
-    if (!inPlace || top != topBefore || anchor != caret)
-        viewport()->update();
-    else if (rowsBefore > 0 && SegmentCount(first) == 1 &&
-             PieceOf(RowRef{first, 0, 0}).Rows == rowsBefore)
-        UpdateLine(first, rowsBefore);
-    else
-        UpdateFrom(change.Position);
+    UpdateChanged(change, first, before);
     RestartBlink();
     Q_EMIT TextChanged(change);
     Q_EMIT SelectionChanged();
     Q_EMIT Change();
+}
+
+TextView::ShownRows TextView::RowsBefore(const TextChange& change, qsizetype first,
+                                         bool withinLine) {
+    ShownRows shown;
+    shown.Top = top;
+    shown.InPlace = anchor == caret && change.Position >= FirstVisiblePosition();
+    if (!shown.InPlace || !withinLine)
+        return shown;
+    const qsizetype lineStart = buffer.LineStart(first);
+    const qsizetype oldLength =
+        buffer.LineLength(first) - change.Inserted.size() + change.Removed.size();
+    const LineLayouts::Piece* line = layouts.Find(first, 0);
+    if (line && line->Length == oldLength && caret >= lineStart && caret <= lineStart + oldLength)
+        shown.LineRows = line->Rows;
+    // In a line of many segments, only while the caret stands at the change does it stay
+    // within the rows the change moves.
+    if (caret >= change.Position && caret <= change.Position + change.Removed.size())
+        shown.Segment = RowsAround(first, change.Position, change.Removed.size());
+    return shown;
+}
+
+void TextView::UpdateChanged(const TextChange& change, qsizetype first, const ShownRows& before) {
+    if (!before.InPlace || top != before.Top || anchor != caret)
+        viewport()->update();
+    else if (before.LineRows > 0 && SegmentCount(first) == 1 &&
+             PieceOf(RowRef{first, 0, 0}).Rows == before.LineRows)
+        UpdateLine(first, before.LineRows);
+    else if (!before.Segment || !UpdateMovedRows(*before.Segment, change))
+        UpdateFrom(change.Position);
 }
 
 void TextView::Undo() {
@@ -270,6 +287,44 @@ void TextView::UpdateLine(qsizetype line, int rows) {
     viewport()->update(0, y * RowHeight(), viewport()->width(), rows * RowHeight());
 }
 
+std::optional<TextView::SegmentRows> TextView::RowsAround(qsizetype line, qsizetype position,
+                                                          qsizetype removed) const {
+    const LineLayouts::Piece* piece = layouts.FindHolding(line, position);
+    if (!piece || piece->Segments == 1 || position + removed > piece->Start + piece->Length)
+        return std::nullopt;
+    SegmentRows rows{piece->Start, piece->Start + piece->Length, {}};
+    for (int row = 0; row < piece->Rows; ++row)
+        rows.Starts.append(piece->Start + piece->Layout.lineAt(row).textStart());
+    return rows;
+}
+
+bool TextView::UpdateMovedRows(const SegmentRows& before, const TextChange& change) {
+    const qsizetype shift = change.Inserted.size() - change.Removed.size();
+    const RowRef at = RowOf(change.Position);
+    const LineLayouts::Piece& piece = PieceOf(at);
+    if (piece.Start != before.Start || piece.Start + piece.Length != before.End + shift ||
+        piece.Rows != before.Starts.size())
+        return false;
+    // From the first row after the change that starts where it did, the rows are as they were:
+    // wrapping from there on sees the same text.
+    const qsizetype changeEnd = change.Position + change.Inserted.size();
+    int same = at.Row + 1;
+    for (; same < piece.Rows; ++same) {
+        const qsizetype start = piece.Start + piece.Layout.lineAt(same).textStart();
+        if (start >= changeEnd && start == before.Starts[same] + shift)
+            break;
+    }
+    const int rows = RowsFromTop(at, VisibleRows() + 1);
+    const int shown = (viewport()->height() + RowHeight() - 1) / RowHeight();
+    // The segments below may have moved their bounds: they must be out of view.
+    if (rows < 0 || rows + piece.Rows - 1 - at.Row < shown - 1)
+        return false;
+    const int from = qMax(0, rows - 1);
+    viewport()->update(0, from * RowHeight(), viewport()->width(),
+                       (rows + same - at.Row - from) * RowHeight());
+    return true;
+}
+
 void TextView::UpdateFrom(qsizetype position) {
     // A shorter row may let the row before it take a word back.
     const int rows = RowsFromTop(RowOf(position), VisibleRows() + 1);
@@ -365,9 +420,10 @@ void TextView::EnsureCaretVisible() {
         for (int i = 1; i < VisibleRows() && PreviousRow(top); ++i) {
         }
     }
-    SyncScrollBar();
-    if (top != before)
+    if (top != before) {
+        SyncScrollBar();
         viewport()->update();
+    }
 }
 
 // Scrolling -------------------------------------------------------------------------------

@@ -146,6 +146,27 @@ private:
     void UpdateLine(qsizetype line, int rows);
     // Repaints the rows in view from the one before the position's down.
     void UpdateFrom(qsizetype position);
+    // Where the rows of a segment started, absolute.
+    struct SegmentRows {
+        qsizetype Start = 0;
+        qsizetype End = 0;
+        QList<qsizetype> Starts;
+    };
+    // What the rows showed before a change, so that only those it reaches are painted again.
+    struct ShownRows {
+        RowRef Top;
+        bool InPlace = false; // nothing selected, and the change at or after the first row shown
+        int LineRows = -1;    // the rows of the changed line, of one segment, holding the caret
+        std::optional<SegmentRows> Segment;
+    };
+    ShownRows RowsBefore(const TextChange& change, qsizetype first, bool withinLine);
+    void UpdateChanged(const TextChange& change, qsizetype first, const ShownRows& before);
+    // The rows of the held segment of a line of several that holds the range, if one does.
+    std::optional<SegmentRows> RowsAround(qsizetype line, qsizetype position,
+                                          qsizetype removed) const;
+    // Repaints the rows of the changed segment that the change moved, when that is all it
+    // moved in view; false when it cannot tell.
+    bool UpdateMovedRows(const SegmentRows& before, const TextChange& change);
     int RowHeight() const { return layouts.RowHeight(); }
     qreal TextLeft() const;
 

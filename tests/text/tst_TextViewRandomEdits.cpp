@@ -29,7 +29,7 @@ void tst_TextViewRandomEdits::layoutsFollowTheText() {
     QStringList steps;
     const auto pick = [&](qsizetype upTo) { return qsizetype(random.bounded(int(upTo + 1))); };
     for (int step = 0; step < 300; ++step) {
-        const int what = random.bounded(8);
+        const int what = random.bounded(9);
         if (what == 0) {
             const qsizetype at = pick(model.size());
             f.View->SetSelection(at, at);
@@ -55,6 +55,15 @@ void tst_TextViewRandomEdits::layoutsFollowTheText() {
             QTest::keyClick(f.View.get(), Qt::Key_Backspace);
             model.remove(at - 1, 1);
             steps << QStringLiteral("backspace at %1").arg(at);
+        } else if (what == 7) {
+            // The program replaces lines with as many others.
+            const qsizetype from = pick(model.size());
+            const qsizetype to = qMin(model.size(), from + pick(300));
+            const QString replaced =
+                QStringLiteral("r\n").repeated(model.mid(from, to - from).count(u'\n')) + u'r';
+            f.View->Replace(from, to - from, replaced);
+            model.replace(from, to - from, replaced);
+            steps << QStringLiteral("replace %1..%2").arg(from).arg(to);
         } else if (what == 5) {
             QTest::keyClick(f.View.get(), Qt::Key_PageDown);
             steps << QStringLiteral("page down");
