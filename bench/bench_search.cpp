@@ -1,15 +1,16 @@
 // Search and Replace All on large documents. Prints figures and checks the targets:
 // Search answers well under 100 ms on 50 MB; every operation grows linearly (doubling the text
-// at most doubles the time, plus 30%); Replace All's scan is at most 3x one QString::replace over
-// the same text. Prints a missed target as a MISS and exits with 1.
+// at most doubles the time, plus 30%); Replace All on the buffer is at most 3x one
+// QString::replace over the same text. Prints a missed target as a MISS and exits with 1.
 #include "BenchSupport.h"
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
-#include "search/FindRule.h"
 #include "search/SearchSession.h"
 #include "search/SearchTextBox.h"
 #include "search/frmFindReplace.h"
 #include "settings/SettingsStore.h"
+#include "text/BufferSearch.h"
+#include "text/TextBuffer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -121,24 +122,29 @@ Figures Run(qsizetype size, QTemporaryDir& folder) {
     std::printf("  setting the text (copy kept)          %9.1f ms\n", double(timer.elapsed()));
     f.ms["search after setting the text"] = Milliseconds([&] { search("zebra", 1); }, 1);
 
-    // Replace All's scan, the computation alone, against QString::replace over the same text.
-    // With a replacement of the term's length QString::replace works in place and in linear
-    // time; with a longer one it moves the rest of the text again and again, so it is no
-    // yardstick there.
+    // Replace All on the buffer, as the session runs it without the window, against
+    // QString::replace over the same text. With a replacement of the term's length
+    // QString::replace works in place and in linear time; with a longer one it moves the rest
+    // of the text again and again, so it is no yardstick there.
     const QString term = QStringLiteral("cat");
     const QString replacement = QStringLiteral("dog");
-    const QString folded = CaseFolded(text);
-    QList<qsizetype> starts;
     QString replaced;
+    TextBuffer buffer;
+    const auto freshBuffer = [&] { buffer = TextBuffer(text); };
+    const auto replaceAll = [&](qint16 mode) {
+        return [&buffer, &term, &replacement, mode] {
+            ReplaceAllInBuffer(buffer, term, replacement, mode);
+        };
+    };
     f.reference["QString::replace"] = Milliseconds(
         [&] { replaced = QString(text).replace(term, replacement, Qt::CaseSensitive); }, 3);
-    f.ms["Replace All scan"] =
-        Milliseconds([&] { starts = OccurrencesToReplace(text, text, term, replacement); }, 3);
+    f.ms["Replace All on the buffer"] = Milliseconds(replaceAll(0), 3, freshBuffer);
+    Bench::Verdict("Replace All on the buffer gives the text QString::replace gives",
+                   buffer.Text() == replaced);
     f.reference["QString::replace ignoring case"] = Milliseconds(
         [&] { replaced = QString(text).replace(term, replacement, Qt::CaseInsensitive); }, 3);
-    f.ms["Replace All scan ignoring case"] = Milliseconds(
-        [&] { starts = OccurrencesToReplace(text, folded, CaseFolded(term), replacement); }, 3);
-    std::printf("  replacements                          %9lld\n", (long long)starts.size());
+    f.ms["Replace All on the buffer ignoring case"] = Milliseconds(replaceAll(1), 3, freshBuffer);
+    buffer = TextBuffer();
 
     // The whole command: the dialog's Replace All, one undoable edit of the text area, then
     // the one Undo that brings the text back.
@@ -155,11 +161,12 @@ Figures Run(qsizetype size, QTemporaryDir& folder) {
     f.ms["its Undo"] = Milliseconds([&] { window.txtClientArea->Undo(); }, 1);
     Bench::Verdict("one Undo brings back the text", window.txtClientArea->Text() == text);
 
-    // The find rule alone on a text that defeats the quick filter: one character over and over.
-    QString repetitive = QString(size, QLatin1Char('a'));
+    // The search alone on a text that defeats the quick filter: one character over and over.
+    const TextBuffer repetitive(QString(size, QLatin1Char('a')));
     const QString hard =
         QString(20, QLatin1Char('a')) + QLatin1Char('b') + QString(20, QLatin1Char('a'));
-    f.ms["find rule, repetitive text"] = Milliseconds([&] { FindFrom(repetitive, hard, 1); }, 3);
+    f.ms["search, repetitive text"] =
+        Milliseconds([&] { FindInBuffer(repetitive, hard, 1, 0); }, 3);
 
     for (const auto& [name, ms] : f.ms)
         std::printf("  %-38s%9.1f ms\n", name.c_str(), ms);
@@ -196,8 +203,8 @@ int main(int argc, char** argv) {
                        linear);
     }
     for (const auto& [ours, theirs] :
-         {std::pair{"Replace All scan", "QString::replace"},
-          std::pair{"Replace All scan ignoring case", "QString::replace ignoring case"}}) {
+         {std::pair{"Replace All on the buffer", "QString::replace"},
+          std::pair{"Replace All on the buffer ignoring case", "QString::replace ignoring case"}}) {
         const double ratio = full.ms.at(ours) / full.reference.at(theirs);
         Bench::Verdict(qPrintable(QStringLiteral("%1 at most 3x %2: x%3")
                                       .arg(QString::fromLatin1(ours), QString::fromLatin1(theirs))

@@ -3,6 +3,7 @@
 #include "app/WindowPlacement.h"
 #include "app/frmMainForm.h"
 #include "files/Document.h"
+#include "files/RecentFiles.h"
 #include "platform/ColorValue.h"
 #include "platform/EditorFont.h"
 #include "platform/Failure.h"
@@ -63,7 +64,7 @@ void frmMainForm::StartupSequence() {
     SetInitialFolder();
     mnuNew_Click();
     document().SetModified(false);
-    ScanNextHistorySlot();
+    recentFiles->ScanNextHistorySlot();
     RefreshFileHistoryMenu();
     RestoreWindowPlacement();
     OpenCommandLineFile();

@@ -5,6 +5,7 @@
 #include "app/FileDrop.h"
 #include "files/Document.h"
 #include "files/PosixFileSystem.h"
+#include "files/RecentFiles.h"
 #include "platform/BundledIcon.h"
 #include "search/SearchSession.h"
 #include "settings/SettingsKeys.h"
@@ -19,7 +20,7 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
 frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformServices,
                          FileSystem& files, QWidget* parent)
     : QMainWindow(parent), cdlMain(platformServices), store(settingsStore),
-      services(platformServices) {
+      services(platformServices), recentFiles(std::make_unique<RecentFiles>(settingsStore)) {
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(QStringLiteral("Tyloran"));
     setWindowIcon(BundledIcon(QStringLiteral("tyloran.svg")));

@@ -17,6 +17,7 @@ class Platform;
 class QAction;
 class QMenu;
 class QSessionManager;
+class RecentFiles;
 class SearchSession;
 class SettingsStore;
 struct SaveResult;
@@ -27,9 +28,10 @@ class frmFindReplace;
 class frmProperties;
 
 // The main window. It owns the one document (files/Document.h), whose text txtClientArea holds,
-// and the search session over that text. The members of each subsystem are defined in that
-// subsystem's folder (files/, search/, editing/, dialogs/); this folder holds the window itself,
-// its menus, change tracking, menu enabling, startup and closing.
+// the search session over that text (search/SearchSession.h) and the recent-files list
+// (files/RecentFiles.h). The members of each subsystem are defined in that subsystem's folder
+// (files/, search/, editing/, dialogs/); this folder holds the window itself, its menus, change
+// tracking, menu enabling, startup and closing.
 class frmMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -46,7 +48,6 @@ public:
     QString CommandLine;
 
     Document& document() const { return *doc; }
-    qint16 NextHistorySlot = 0;
 
     ClientTextArea* txtClientArea = nullptr;
     CommonDialog cdlMain;
@@ -55,12 +56,9 @@ public:
     QMenu* mnuFile = nullptr;
     QAction* mnuNew = nullptr;
     QAction* mnuOpen = nullptr;
-    QAction* sep1 = nullptr;
     QAction* mnuSave = nullptr;
     QAction* mnuSaveAs = nullptr;
-    QAction* sep12 = nullptr;
     QAction* mnuProperties = nullptr;
-    QAction* sep2 = nullptr;
     std::array<QAction*, 4> mnuFiles{};
     QAction* sep5 = nullptr;
     QAction* mnuExit = nullptr;
@@ -69,12 +67,9 @@ public:
     QAction* mnuCut = nullptr;
     QAction* mnuCopy = nullptr;
     QAction* mnuPaste = nullptr;
-    QAction* sep6 = nullptr;
     QAction* mnuSelectAll = nullptr;
-    QAction* sep7 = nullptr;
     QAction* mnuMakeLowerCase = nullptr;
     QAction* mnuMakeUpperCase = nullptr;
-    QAction* sep9 = nullptr;
     QAction* mnuDelete = nullptr;
     QMenu* mnuSearch = nullptr;
     QAction* mnuFind = nullptr;
@@ -82,18 +77,14 @@ public:
     QAction* mnuFindReplace = nullptr;
     QMenu* mnuInsert = nullptr;
     QAction* mnuDateTime = nullptr;
-    QAction* sep3 = nullptr;
     QAction* mnuDate = nullptr;
     QAction* mnuTime = nullptr;
-    QAction* sep4 = nullptr;
     QAction* mnuHorizontalLine = nullptr;
     QAction* mnuHTMLComment = nullptr;
     QMenu* mnuOptions = nullptr;
     QAction* mnuEditorSettings = nullptr;
-    QAction* sep11 = nullptr;
     QAction* mnuClearFileHistory = nullptr;
     QAction* mnuClearFolderHistory = nullptr;
-    QAction* sep8 = nullptr;
     QAction* mnuDefaultAppWindowSettings = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuAbout = nullptr;
@@ -114,7 +105,8 @@ public:
     // The text area or a command ran out of memory: says so, once for a burst of failures.
     void txtClientArea_OutOfMemory();
     void DisableSearchMenus();
-    // Replaced by tests to make change tracking meet an allocation failure.
+    // Whether the text is empty, as change tracking asks at every keystroke. A seam on the
+    // real path: tests replace it to make change tracking meet an allocation failure.
     std::function<bool()> TextIsEmpty;
 
     // Enabling rules, run when the menus drop down (app/).
@@ -139,7 +131,6 @@ public:
     void RemoveFromFileHistory(qint16 index);
     void RememberFolder(const QString& folder);
     void SetInitialFolder();
-    void ScanNextHistorySlot();
     void mnuClearFileHistory_Click();
     void mnuClearFolderHistory_Click();
 
@@ -195,6 +186,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The menus' separators, but for the one the recent files show and hide.
+    QAction* sep1 = nullptr;
+    QAction* sep12 = nullptr;
+    QAction* sep2 = nullptr;
+    QAction* sep6 = nullptr;
+    QAction* sep7 = nullptr;
+    QAction* sep9 = nullptr;
+    QAction* sep3 = nullptr;
+    QAction* sep4 = nullptr;
+    QAction* sep11 = nullptr;
+    QAction* sep8 = nullptr;
+
     SettingsStore& settings() const { return store; }
     QString Caption() const;
     void SetCaption(const QString& caption);
@@ -221,12 +224,6 @@ private:
     bool closingConfirmed = false;
     bool reportingOutOfMemory = false;
 
-    // The recent files as this window last read or wrote them, so that what another editor
-    // changed since shows (files/FileHistory.cpp).
-    QStringList SeenFileHistory = QStringList(4);
-    QStringList StoredFileHistory() const;
-    void TakeFileHistoryAfresh();
-
     // Open's steps once a file is chosen (files/Loading.cpp).
     void OpenChosenFile(const QString& path, const QString& title);
     int AnswerLargeFileQuestion();
@@ -234,6 +231,10 @@ private:
     SaveResult Save();
     // The ending Save and Save As share: the write, then the recent files and the caption.
     SaveResult WriteChosenFile(const QString& path, const QString& title);
+
+    // Cut and Copy: puts the selection on the clipboard; false when nothing is selected
+    // (editing/).
+    bool CopySelection();
 
     // Selects a match of the search and gives the text area the focus (search/).
     void SelectMatch(qsizetype start, qsizetype length);
@@ -256,5 +257,6 @@ private:
     SettingsStore& store;
     Platform& services;
     std::unique_ptr<Document> doc;
+    std::unique_ptr<RecentFiles> recentFiles;
     SearchSession* session = nullptr; // a child of the window
 };

@@ -49,8 +49,9 @@ quintptr SHGetFileInfoA(const QByteArray& pszPath, quint32 dwFileAttributes, SHF
 // drawing nothing, for an unknown list or index.
 bool ImageList_Draw(quintptr himl, qint32 i, QPaintDevice& hdcDst, int x, int y, quint32 fStyle);
 
-// Where the icons come from. The provider is not owned and must outlive its use; nullptr
-// returns to the desktop's icons. Tests use this to make a lookup fail.
+// Where the icons come from: every lookup asks this provider, the desktop's by default, so
+// replacing it is a seam on the real lookup through which tests make it fail. The provider is
+// not owned and must outlive its use; nullptr returns to the desktop's icons.
 void SetIconProvider(const QAbstractFileIconProvider* provider);
 
 } // namespace Declares

@@ -15,8 +15,6 @@ public:
     QPaintDevice& Surface();
     // Assigns an empty picture.
     void ClearPicture();
-    // What has been drawn so far; null when nothing has.
-    const QPixmap& Picture() const { return picture; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

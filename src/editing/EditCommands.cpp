@@ -25,21 +25,22 @@ void frmMainForm::mnuUndo_Click() {
     services.SendKeystrokes(QStringLiteral("^Z"));
 }
 
-void frmMainForm::mnuCut_Click() {
+bool frmMainForm::CopySelection() {
     const QString selected = txtClientArea->SelText();
     if (selected.isEmpty())
-        return;
+        return false;
     services.ClearClipboard();
     services.SetClipboardText(selected);
-    txtClientArea->ReplaceSelection(QString());
+    return true;
+}
+
+void frmMainForm::mnuCut_Click() {
+    if (CopySelection())
+        txtClientArea->ReplaceSelection(QString());
 }
 
 void frmMainForm::mnuCopy_Click() {
-    const QString selected = txtClientArea->SelText();
-    if (selected.isEmpty())
-        return;
-    services.ClearClipboard();
-    services.SetClipboardText(selected);
+    CopySelection();
 }
 
 void frmMainForm::mnuPaste_Click() {

@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The text of the document, as whatever holds it offers it: the text area today. The document
-// reaches its text only through this, so that another holder can take its place.
+// The text of the document, as whatever holds it offers it: the main window's text area
+// (app/ClientTextArea.h), or a plain string in tests. The document reaches its text only
+// through this, so that it loads and saves without a window.
 class DocumentContent {
 public:
     virtual ~DocumentContent() = default;

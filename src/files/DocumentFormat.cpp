@@ -101,7 +101,7 @@ struct Candidate {
 
 // Turns every line break (CR LF, LF, CR, U+2029) into '\n' in one pass, in place, and notes
 // the kind of the first one in `first` unless it knows one already. False when the text holds
-// U+FDD0 or U+FDD1, which the text area would turn into line breaks: the text is then spoilt.
+// U+FDD0 or U+FDD1: such bytes load in a single-byte encoding instead (DecodeDocument).
 bool NormaliseLineBreaks(QString& text, std::optional<LineBreak>& first) {
     const auto seen = [&first](LineBreak kind) {
         if (!first)

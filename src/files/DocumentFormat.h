@@ -20,7 +20,7 @@ enum class LineBreak {
     CrLf,
     Lf,
     Cr,
-    ParagraphSeparator, // U+2029, which the text area also takes as a line break
+    ParagraphSeparator, // U+2029, which Unicode files may break their lines with
 };
 
 struct DocumentFormat {
@@ -39,10 +39,10 @@ struct DecodedDocument {
 // Decodes a document file's bytes. Never fails. Bytes are read as UTF-16 behind its byte-order
 // mark; as UTF-16 without one where no mark of any kind starts them, they fit
 // Utf16ByNulPattern (files/Utf16WithoutMark.h) and are not UTF-8 beyond ASCII; else as UTF-8.
-// Bytes that none of these decode exactly, or that hold characters the text area would take as
-// line breaks (U+FDD0, U+FDD1), load as Windows-1252, or as Latin-1 where Windows-1252 would not
-// give every byte back. The line-break convention is the document's first line break; CR LF
-// when it has none.
+// Bytes that none of these decode exactly, or that hold U+FDD0 or U+FDD1, load as Windows-1252,
+// or as Latin-1 where Windows-1252 would not give every byte back. (An earlier text area took
+// those two for line breaks; such files still open as they always have.) The line-break convention
+// is the document's first line break; CR LF when it has none.
 DecodedDocument DecodeDocument(const QByteArray& bytes);
 
 // Bytes read block by block, from the first byte again after each Rewind.
@@ -63,17 +63,18 @@ DocumentFormat DecodeDocumentInBlocks(ByteBlocks& blocks,
                                       const std::function<void()>& restart);
 
 // Encodes text in the format so that DecodeDocument reads the bytes back as the same text in the
-// same encoding: each line break ('\n', or U+2029 as the text area holds them) becomes the
-// format's, and a final line break is added unless the text already ends with one. Where keeping
-// the text needs it, the final break is left off; failing that, UTF-8 and UTF-16 gain a
-// byte-order mark, and text in a single-byte encoding, like text that encoding cannot hold, gives
-// nothing, to be written as UTF-8 (Utf8Like). A lone surrogate half is written as U+FFFD where it
-// stands, except in UTF-16, which holds it as it is. The text holds no CR, U+FDD0 or U+FDD1, which
-// the text area takes as line breaks. The bytes go to sink in pieces of about a megabyte, so that a
-// large text is not held once more as bytes. Returns the format written, which may carry a
-// byte-order mark the given one lacks. Nothing when the encoding cannot hold a character or would
-// not give the text back (UTF-8 always can); sink may have had pieces by then, and the caller
-// starts again in Utf8Like (SaveDocumentFile, files/DocumentStorage.h).
+// same encoding: each line break ('\n', and a U+2029 too) becomes the format's, and a final line
+// break is added unless the text already ends with one. Where keeping the text needs it, the final
+// break is left off; failing that, UTF-8 and UTF-16 gain a byte-order mark, and text in a
+// single-byte encoding, like text that encoding cannot hold, gives nothing, to be written as UTF-8
+// (Utf8Like). A lone surrogate half is written as U+FFFD where it stands, except in UTF-16, which
+// holds it as it is. A CR, U+FDD0 or U+FDD1 in the text does not read back as itself: loading takes
+// a CR for a line break, and bytes holding U+FDD0 or U+FDD1 for Windows-1252. The bytes go to sink
+// in pieces of about a megabyte, so that a large text is not held once more as bytes. Returns the
+// format written, which may carry a byte-order mark the given one lacks. Nothing when the encoding
+// cannot hold a character or would not give the text back (UTF-8 always can); sink may have had
+// pieces by then, and the caller starts again in Utf8Like (SaveDocumentFile,
+// files/DocumentStorage.h).
 std::optional<DocumentFormat> EncodeDocumentPieces(const QString& text,
                                                    const DocumentFormat& format,
                                                    const std::function<void(QByteArrayView)>& sink);

@@ -21,15 +21,6 @@ public:
     // Searches the view's text and asks its questions through the platform; both outlive it.
     SearchSession(TextView& view, Platform& platform, QObject* parent = nullptr);
 
-    // Where the next search begins; 1 at first.
-    qsizetype Cnt() const { return cnt; }
-    // The mode of the last Find.
-    qint16 GlblSearchCaseSense() const { return glblSearchCaseSense; }
-    // The last search term, with '\n' line breaks.
-    const QString& GlblStringTBSearched() const { return glblStringTBSearched; }
-    // Whether a match was found since the last Find.
-    bool FoundOnce() const { return foundOnce; }
-
     // The term a search dialog opens with: the selected text, or else the last term.
     QString TermToOffer(const QString& selected) const {
         return selected.isEmpty() ? glblStringTBSearched : selected;
@@ -60,8 +51,8 @@ public:
     // overlap, replaced by replacement in one undo step. Stores the term, not the mode.
     ReplaceResult ReplaceAll(const QString& term, const QString& replacement, qint16 mode);
 
-    // The search and Replace All over the buffer (text/BufferSearch.h). Replaced by tests to
-    // make a search meet an allocation failure.
+    // The search and Replace All over the buffer (text/BufferSearch.h) that every search runs:
+    // a seam on the real path, through which tests make a search meet an allocation failure.
     std::function<SearchStep(const TextBuffer&, QStringView term, qsizetype cnt, qint16 mode)>
         SearchIn = SearchBuffer;
     std::function<std::optional<TextChange>(TextBuffer&, QStringView term, QStringView replacement,
@@ -76,9 +67,9 @@ Q_SIGNALS:
 private:
     TextView& view;
     Platform& platform;
-    qsizetype cnt = 1;
-    qint16 glblSearchCaseSense = 0;
-    QString glblStringTBSearched;
-    bool foundOnce = false;
+    qsizetype cnt = 1;              // where the next search begins
+    qint16 glblSearchCaseSense = 0; // the mode of the last Find
+    QString glblStringTBSearched;   // the last term, with '\n' line breaks
+    bool foundOnce = false;         // a match was found since the last Find
     bool findNextEnabled = false;
 };

@@ -133,7 +133,7 @@ void LineLayouts::Edited(qsizetype first, qsizetype removedLines, qsizetype inse
                          qsizetype shift) {
     const qsizetype lineShift = insertedLines - removedLines;
     if (lineShift == 0) {
-        // Typing keeps the lines where they are: the keys stand, and only the text moves.
+        // Lines replaced by as many keep the places of those after them: only their text moves.
         DropLine(first);
         for (auto it = pieces.lower_bound(Key(first + 1, 0)); it != pieces.end(); ++it)
             it->second->Start += shift;
@@ -155,13 +155,12 @@ void LineLayouts::Edited(qsizetype first, qsizetype removedLines, qsizetype inse
 
 void LineLayouts::EditedWithin(qsizetype line, qsizetype column, qsizetype segments,
                                qsizetype shift) {
-    // A segment's bounds are found from the text just before them, so a segment that ends
+    // A segment's bounds are found from the text just before them: one whose end is found
     // before the change keeps its text and its bounds.
     for (auto it = pieces.lower_bound(Key(line, 0));
          it != pieces.end() && it->first.first == line;) {
-        Piece& piece = *it->second;
         if ((it->first.second + 1) * LineSegments::SegmentLength < column) {
-            piece.Segments = segments;
+            it->second->Segments = segments;
             ++it;
         } else {
             it = pieces.erase(it);

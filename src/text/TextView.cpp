@@ -116,29 +116,12 @@ void TextView::ApplyChange(const TextChange& change) {
     const qsizetype first = buffer.LineOf(change.Position);
     const qsizetype insertedLines = buffer.LineOf(change.Position + change.Inserted.size()) - first;
     const qsizetype removedLines = insertedLines + lineCount - buffer.LineCount();
-    // What was shown, so that only rows the change reaches are painted again: the rows of a
-    // line that keeps its rows, or those from the change down.
-    const qsizetype lineStart = buffer.LineStart(first);
-    const qsizetype oldLength =
-        buffer.LineLength(first) - change.Inserted.size() + change.Removed.size();
-    const LineLayouts::Piece* shown = layouts.Find(first, 0);
-    const int rowsBefore = shown && removedLines == 0 && insertedLines == 0 &&
-                                   shown->Length == oldLength && caret >= lineStart &&
-                                   caret <= lineStart + oldLength
-                               ? shown->Rows
-                               : -1;
-    const RowRef topBefore = top;
-    const bool inPlace = anchor == caret && change.Position >= FirstVisiblePosition();
-    // In a line of many segments, the rows of the one the change falls in, as they were, when
-    // the caret stands at the change and so stays within the rows it moves.
-    std::optional<SegmentRows> segmentBefore;
-    if (inPlace && removedLines == 0 && insertedLines == 0 && caret >= change.Position &&
-        caret <= change.Position + change.Removed.size())
-        segmentBefore = RowsAround(first, change.Position, change.Removed.size());
+    const bool withinLine = removedLines == 0 && insertedLines == 0;
+    const ShownRows before = RowsBefore(change, first, withinLine);
     lineCount = buffer.LineCount();
     const qsizetype shift = change.Inserted.size() - change.Removed.size();
-    if (removedLines == 0 && insertedLines == 0)
-        layouts.EditedWithin(first, change.Position - lineStart,
+    if (withinLine)
+        layouts.EditedWithin(first, change.Position - buffer.LineStart(first),
                              LineSegments::Count(buffer.LineLength(first)), shift);
     else
         layouts.Edited(first, removedLines, insertedLines, shift);
@@ -164,17 +147,41 @@ void TextView::ApplyChange(const TextChange& change) {
     NotifyAccessible(change);
     KeepEndInView();
     SyncScrollBar();
-    if (!inPlace || top != topBefore || anchor != caret)
-        viewport()->update();
-    else if (rowsBefore > 0 && SegmentCount(first) == 1 &&
-             PieceOf(RowRef{first, 0, 0}).Rows == rowsBefore)
-        UpdateLine(first, rowsBefore);
-    else if (!segmentBefore || !UpdateMovedRows(*segmentBefore, change))
-        UpdateFrom(change.Position);
+    UpdateChanged(change, first, before);
     RestartBlink();
     Q_EMIT TextChanged(change);
     Q_EMIT SelectionChanged();
     Q_EMIT Change();
+}
+
+TextView::ShownRows TextView::RowsBefore(const TextChange& change, qsizetype first,
+                                         bool withinLine) {
+    ShownRows shown;
+    shown.Top = top;
+    shown.InPlace = anchor == caret && change.Position >= FirstVisiblePosition();
+    if (!shown.InPlace || !withinLine)
+        return shown;
+    const qsizetype lineStart = buffer.LineStart(first);
+    const qsizetype oldLength =
+        buffer.LineLength(first) - change.Inserted.size() + change.Removed.size();
+    const LineLayouts::Piece* line = layouts.Find(first, 0);
+    if (line && line->Length == oldLength && caret >= lineStart && caret <= lineStart + oldLength)
+        shown.LineRows = line->Rows;
+    // In a line of many segments, only while the caret stands at the change does it stay
+    // within the rows the change moves.
+    if (caret >= change.Position && caret <= change.Position + change.Removed.size())
+        shown.Segment = RowsAround(first, change.Position, change.Removed.size());
+    return shown;
+}
+
+void TextView::UpdateChanged(const TextChange& change, qsizetype first, const ShownRows& before) {
+    if (!before.InPlace || top != before.Top || anchor != caret)
+        viewport()->update();
+    else if (before.LineRows > 0 && SegmentCount(first) == 1 &&
+             PieceOf(RowRef{first, 0, 0}).Rows == before.LineRows)
+        UpdateLine(first, before.LineRows);
+    else if (!before.Segment || !UpdateMovedRows(*before.Segment, change))
+        UpdateFrom(change.Position);
 }
 
 void TextView::Undo() {

@@ -152,6 +152,15 @@ private:
         qsizetype End = 0;
         QList<qsizetype> Starts;
     };
+    // What the rows showed before a change, so that only those it reaches are painted again.
+    struct ShownRows {
+        RowRef Top;
+        bool InPlace = false; // nothing selected, and the change at or after the first row shown
+        int LineRows = -1;    // the rows of the changed line, of one segment, holding the caret
+        std::optional<SegmentRows> Segment;
+    };
+    ShownRows RowsBefore(const TextChange& change, qsizetype first, bool withinLine);
+    void UpdateChanged(const TextChange& change, qsizetype first, const ShownRows& before);
     // The rows of the held segment of a line of several that holds the range, if one does.
     std::optional<SegmentRows> RowsAround(qsizetype line, qsizetype position,
                                           qsizetype removed) const;

@@ -420,7 +420,8 @@ private Q_SLOTS:
     void aFreshStorePointsTheFileDialogAtTheProgramsFolder() {
         frmMainForm& w = harness->Create();
         QCOMPARE(w.cdlMain.InitDir, harness->Platform.ProgramFolderPath);
-        QCOMPARE(w.NextHistorySlot, qint16(0));
+        w.AddToFileHistory(QStringLiteral("/new.txt"));
+        QCOMPARE(w.mnuFiles[0]->text(), QStringLiteral("&1 /new.txt"));
     }
 
     void storedRecentFilesAndFolderComeBack() {
@@ -429,10 +430,13 @@ private Q_SLOTS:
         Store("FolderName", "Folder", "/docs");
         frmMainForm& w = harness->Create();
         QCOMPARE(w.cdlMain.InitDir, QStringLiteral("/docs"));
-        QCOMPARE(w.NextHistorySlot, qint16(4));
         QVERIFY(w.sep5->isVisible());
         QCOMPARE(w.mnuFiles[0]->text(), QStringLiteral("&1 /docs/f0.txt"));
         QVERIFY(w.mnuFiles[3]->isVisible());
+        // The list is full: the next new path takes the first slot.
+        w.AddToFileHistory(QStringLiteral("/new.txt"));
+        QCOMPARE(w.mnuFiles[0]->text(), QStringLiteral("&1 /new.txt"));
+        QCOMPARE(w.mnuFiles[1]->text(), QStringLiteral("&2 /docs/f1.txt"));
     }
 
     void aFileOnTheCommandLineOpensAndItsFolderIsRemembered() {

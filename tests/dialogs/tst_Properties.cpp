@@ -49,11 +49,19 @@ bool IsOpaque(const QImage& image, int x, int y) {
     return qAlpha(image.pixel(x, y)) == 255;
 }
 
+// What the box paints, over a transparent background, at the screen's pixel ratio.
+QImage Painted(PictureBox* box) {
+    const qreal ratio = box->devicePixelRatioF();
+    QImage image(box->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    box->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
 // Whether nothing at all is drawn in the box.
-bool PictureIsEmpty(const PictureBox* box) {
-    if (box->Picture().isNull())
-        return true;
-    const QImage image = box->Picture().toImage();
+bool PictureIsEmpty(PictureBox* box) {
+    const QImage image = Painted(box);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (qAlpha(image.pixel(x, y)) != 0)
@@ -296,9 +304,8 @@ private Q_SLOTS:
         Bind(harness->WriteFile(QStringLiteral("a.txt"), "abc"));
 
         frmProperties* d = Open();
-        const qreal ratio = d->picIcon->Picture().devicePixelRatio();
-        const int side = int(std::lround(32 * LogicalDpi(d) / 96.0 * ratio));
-        const QImage image = d->picIcon->Picture().toImage();
+        const QImage image = Painted(d->picIcon);
+        const int side = int(std::lround(32 * LogicalDpi(d) / 96.0 * image.devicePixelRatio()));
         QVERIFY(image.width() >= side && image.height() >= side);
         QCOMPARE(QColor(image.pixel(0, 0)), QColor(Qt::red));
         QVERIFY(IsOpaque(image, side - 1, side - 1));

@@ -9,7 +9,7 @@
 // Loading a file and saving it without edits gives back its bytes. Two exceptions, because in
 // memory a line break is one character: a file without a final line break gains one, and a file
 // whose line breaks are mixed is written with its first one throughout. Line breaks are CR LF,
-// LF, CR and, in the Unicode encodings, U+2029, which the text area also takes as one.
+// LF, CR and, in the Unicode encodings, U+2029.
 class tst_DocumentFidelity : public QObject {
     Q_OBJECT
     std::unique_ptr<MainWindowHarness> harness;

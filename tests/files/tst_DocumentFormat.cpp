@@ -41,9 +41,9 @@ bool HeldByWindows1252(const QString& piece) {
            c == 0x201C;
 }
 
-// A random text as the text area may hold it: no CR, U+FDD0 or U+FDD1, which it takes as line
-// breaks. Some texts keep to Windows-1252, some look like UTF-16 without a mark, some start with
-// what a byte-order mark is made of.
+// A random text that can read back as itself: no CR, U+FDD0 or U+FDD1 (EncodeDocumentPieces). Some
+// texts keep to Windows-1252, some look like UTF-16 without a mark, some start with what a
+// byte-order mark is made of.
 QString RandomText(QRandomGenerator& random) {
     static const QList<QString> any = [] {
         QList<QString> pieces;
@@ -168,7 +168,7 @@ private Q_SLOTS:
             << E::Windows1252 << false << B::CrLf;
         QTest::newRow("UTF-8 cut at the end") << QByteArray("a\xe2\x82") << Chars(u"a\u00e2\u201a")
                                               << E::Windows1252 << false << B::CrLf;
-        QTest::newRow("U+FDD0 would become a break")
+        QTest::newRow("U+FDD0 is Windows-1252")
             << QByteArray("\xef\xb7\x90") << Chars(u"\u00ef\u00b7\u0090") << E::Windows1252 << false
             << B::CrLf;
         QTest::newRow("U+2029 is a line break") << QByteArray("a\xe2\x80\xa9"

@@ -1,6 +1,7 @@
 #include "MainWindowHarness.h"
 #include "files/DocumentPaths.h"
 #include "files/HistorySlots.h"
+#include "files/RecentFiles.h"
 #include "files/StoredPath.h"
 #include "platform/MessageStyle.h"
 #include "platform/NativePath.h"
@@ -60,6 +61,12 @@ class tst_FileHistory : public QObject {
         file.setFileTime(QDateTime::currentDateTime().addSecs(10),
                          QFileDevice::FileModificationTime);
     }
+    // Where the next new path goes: adds one and finds its slot.
+    int NextSlot() {
+        const QString probe = QStringLiteral("/next-new-path");
+        w->AddToFileHistory(probe);
+        return int(Slots().indexOf(probe));
+    }
     // The captions of the visible recent-files items, in menu order.
     QStringList Shown(const frmMainForm* window = nullptr) const {
         QStringList captions;
@@ -80,13 +87,10 @@ private Q_SLOTS:
     }
 
     void anEmptyStoreShowsNoItemsAndOpensInTheProgramFolder() {
-        w->SetInitialFolder();
-        w->ScanNextHistorySlot();
-        w->RefreshFileHistoryMenu();
-        QCOMPARE(w->NextHistorySlot, qint16(0));
         QVERIFY(Shown().isEmpty());
         QVERIFY(!w->sep5->isVisible());
         QCOMPARE(w->cdlMain.InitDir, harness->Platform.ProgramFolderPath);
+        QCOMPARE(NextSlot(), 0);
     }
 
     void theInitialFolderIsTheRememberedOne() {
@@ -141,7 +145,6 @@ private Q_SLOTS:
         QCOMPARE(NativePath(w->cdlMain.InitDir), QByteArray("/docs/d\xe9"));
         // Still the same path, and the file it shows as is another one.
         w->AddToFileHistory(path);
-        QCOMPARE(w->NextHistorySlot, qint16(1));
         w->AddToFileHistory(QStringLiteral("/docs/caf\uFFFD.txt"));
         QCOMPARE(Slot(1), QStringLiteral("/docs/caf\uFFFD.txt"));
         QCOMPARE(Shown(), QStringList({QStringLiteral("&1 /docs/caf\uFFFD.txt"),
@@ -160,7 +163,6 @@ private Q_SLOTS:
                                        QStringLiteral("&2 /home/ann/caf\u00e9/n\u00f6tes.txt")}));
         QCOMPARE(w->cdlMain.InitDir, QStringLiteral("/home/ann/caf\u00e9"));
         w->AddToFileHistory(QStringLiteral("/home/ann/caf\u00e9/n\u00f6tes.txt"));
-        QCOMPARE(w->NextHistorySlot, qint16(2));
         w->AddToFileHistory(QStringLiteral("/home/ann/b.txt"));
         QVERIFY(ReadBytes(harness->SettingsFile()).contains("\nMRU2=/home/ann/b.txt\n"));
     }
@@ -169,7 +171,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 5; ++i)
             w->AddToFileHistory(QStringLiteral("/f%1").arg(i));
         QCOMPARE(Shown(), QStringList({"&1 /f5", "&2 /f2", "&3 /f3", "&4 /f4"}));
-        QCOMPARE(w->NextHistorySlot, qint16(1));
+        QCOMPARE(NextSlot(), 1);
     }
 
     void aPathIsComparedExactlyAndCaseSensitively() {
@@ -180,39 +182,41 @@ private Q_SLOTS:
         w->mnuFiles[0]->setText(QStringLiteral("marker"));
         w->AddToFileHistory(QStringLiteral("/x/a.txt"));
         QCOMPARE(w->mnuFiles[0]->text(), QStringLiteral("marker"));
-        QCOMPARE(w->NextHistorySlot, qint16(2));
         QCOMPARE(Slot(2), QString());
+        QCOMPARE(NextSlot(), 2);
     }
 
     void withFourStoredPathsTheNextReplacesSlotZero() {
         for (int i = 0; i < 4; ++i)
             Store(i, QStringLiteral("/s%1").arg(i));
-        w->ScanNextHistorySlot();
-        QCOMPARE(w->NextHistorySlot, qint16(4));
+        Restart();
         w->AddToFileHistory(QStringLiteral("/new"));
         QCOMPARE(Slot(0), QStringLiteral("/new"));
         QCOMPARE(Slot(1), QStringLiteral("/s1"));
-        QCOMPARE(w->NextHistorySlot, qint16(1));
+        QCOMPARE(NextSlot(), 1);
     }
 
     void theScanFindsTheFirstEmptyOfFiveKeys_data() {
         QTest::addColumn<QStringList>("stored"); // MRU0 to MRU4; "" is an empty value
-        QTest::addColumn<qint16>("before");
-        QTest::addColumn<qint16>("after");
-        QTest::newRow("gap") << QStringList({"/a", "", "/c"}) << qint16(0) << qint16(1);
-        QTest::newRow("first empty") << QStringList({"", "/b"}) << qint16(3) << qint16(0);
+        QTest::addColumn<int>("added");          // paths added before the scan
+        QTest::addColumn<int>("next");
+        QTest::newRow("gap") << QStringList({"/a", "", "/c"}) << 0 << 1;
+        QTest::newRow("first empty") << QStringList({"", "/b"}) << 3 << 0;
         QTest::newRow("MRU4 set too: unchanged")
-            << QStringList({"/a", "/b", "/c", "/d", "/e"}) << qint16(2) << qint16(2);
+            << QStringList({"/a", "/b", "/c", "/d", "/e"}) << 2 << 2;
     }
     void theScanFindsTheFirstEmptyOfFiveKeys() {
         QFETCH(QStringList, stored);
-        QFETCH(qint16, before);
-        QFETCH(qint16, after);
+        QFETCH(int, added);
+        QFETCH(int, next);
+        RecentFiles recent(*harness->Store);
+        for (int i = 0; i < added; ++i)
+            QVERIFY(recent.Add(QStringLiteral("/added%1").arg(i)));
         for (int i = 0; i < stored.size(); ++i)
             Store(i, stored[i]);
-        w->NextHistorySlot = before;
-        w->ScanNextHistorySlot();
-        QCOMPARE(w->NextHistorySlot, after);
+        recent.ScanNextHistorySlot();
+        QVERIFY(recent.Add(QStringLiteral("/probe")));
+        QCOMPARE(recent.Path(next), QStringLiteral("/probe"));
     }
 
     void removingAnEntryMovesTheLaterOnesUp() {
@@ -221,7 +225,6 @@ private Q_SLOTS:
         w->RemoveFromFileHistory(1);
         QCOMPARE(Shown(), QStringList({"&1 /A", "&2 /C", "&3 /D"}));
         QCOMPARE(Slot(3, QStringLiteral("absent")), QStringLiteral("absent"));
-        QCOMPARE(w->NextHistorySlot, qint16(3));
         w->AddToFileHistory(QStringLiteral("/E"));
         QCOMPARE(Slot(3), QStringLiteral("/E"));
     }
@@ -232,7 +235,7 @@ private Q_SLOTS:
         w->RemoveFromFileHistory(0);
         QVERIFY(Shown().isEmpty());
         QVERIFY(!w->sep5->isVisible());
-        QCOMPARE(w->NextHistorySlot, qint16(0));
+        QCOMPARE(NextSlot(), 0);
     }
 
     void theNextSlotIsTakenAfreshFromTheStoredList_data() {
@@ -287,7 +290,7 @@ private Q_SLOTS:
     void twoEditorsOnAFullListOverwriteTheOldestPaths() {
         for (int i = 0; i < HistorySlots; ++i)
             Store(i, QStringLiteral("/old%1").arg(i));
-        w->ScanNextHistorySlot();
+        Restart();
         SecondEditor second(*harness);
         w->AddToFileHistory(QStringLiteral("/x"));
         second.Window.AddToFileHistory(QStringLiteral("/y"));
@@ -363,10 +366,10 @@ private Q_SLOTS:
             QVERIFY(Shown().isEmpty());
             QVERIFY(!w->sep5->isVisible());
             QCOMPARE(Slot(0, QStringLiteral("absent")), QStringLiteral("absent"));
-            QCOMPARE(w->NextHistorySlot, qint16(0));
+            QCOMPARE(NextSlot(), 0);
         } else {
             QCOMPARE(Shown().size(), 2);
-            QCOMPARE(w->NextHistorySlot, qint16(2));
+            QCOMPARE(NextSlot(), 2);
         }
     }
 

@@ -108,7 +108,9 @@ private Q_SLOTS:
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("edited\nstray\n"));
         QCOMPARE(NativePath(w->document().FullPathToFile()), Native(StrayName));
         QCOMPARE(w->windowTitle(), QStringLiteral("caf\uFFFD.txt - Tyloran"));
-        QCOMPARE(w->NextHistorySlot, qint16(1));
+        // The path was listed already: the next new one goes after it.
+        w->AddToFileHistory(QStringLiteral("/new.txt"));
+        QCOMPARE(w->mnuFiles[1]->text(), QStringLiteral("&2 /new.txt"));
         if (remembersFolder)
             QCOMPARE(NativePath(w->cdlMain.InitDir), NativePath(harness->Folder.path()));
     }

@@ -53,6 +53,16 @@ class tst_FindReplace : public QObject {
             Platform().ExpectMessage(expectedTitle, 1);
         dialog->cmdReplace->click();
     }
+    // The term the Find dialog offers with nothing selected: the last one searched for.
+    QString OfferedTerm() {
+        PlaceCaret(w->txtClientArea, 0);
+        w->mnuFind_Click();
+        return w->findDialog->txtSearchTerm->text();
+    }
+    void CheckSelected(qsizetype start, qsizetype length) {
+        QCOMPARE(w->txtClientArea->SelStart(), start);
+        QCOMPARE(w->txtClientArea->SelLength(), length);
+    }
     void CheckOnlyMessage(const QString& text, const QString& title, int style) {
         QCOMPARE(Platform().Messages.size(), 1);
         const auto& message = Platform().Messages.first();
@@ -115,24 +125,24 @@ private Q_SLOTS:
         CheckOnlyMessage(ReplacedAll, "Replaced All", InformationOk);
         QCOMPARE(Text(), expected);
         QVERIFY(w->document().IsModified());
-        QCOMPARE(Session().GlblStringTBSearched(), term);
         QVERIFY(!w->findReplaceDialog->isVisible());
         QTRY_VERIFY(w->findReplaceDialog.isNull());
+        QCOMPARE(OfferedTerm(), term);
     }
 
     void replaceAllLeavesTheSearchPositionModeAndFindNext() {
-        SetText("one two one");
+        SetText("One two ONE one");
         Session().Find("two", 1, 0);
-        QCOMPARE(Session().Cnt(), qsizetype(8));
         // The Search menu opened on an empty text disables Find Next; Replace All keeps it so.
         SetText(QString());
         w->mnuSearch_Click();
-        SetText("one two one");
+        SetText("One two ONE one");
         ReplaceAll("one", "1", true, "Replaced All");
-        QCOMPARE(Session().Cnt(), qsizetype(8));
-        QVERIFY(Session().FoundOnce());
-        QCOMPARE(Session().GlblSearchCaseSense(), qint16(1));
+        QCOMPARE(Text(), QStringLiteral("One two ONE 1"));
         QVERIFY(!w->mnuFindNext->isEnabled());
+        // F3 goes on after "two" with the replaced term, ignoring case as the last Find did.
+        w->mnuFindNext_Click();
+        CheckSelected(8, 3);
     }
 
     void anUnchangedTextReportsNoReplacement_data() {
@@ -154,8 +164,8 @@ private Q_SLOTS:
         // An unchanged text is no change of the document and leaves nothing to undo.
         QVERIFY(!w->document().IsModified());
         QVERIFY(!w->txtClientArea->CanUndo());
-        QCOMPARE(Session().GlblStringTBSearched(), term);
         QTRY_VERIFY(w->findReplaceDialog.isNull());
+        QCOMPARE(OfferedTerm(), term);
     }
 
     void oneUndoBringsBackTheTextBeforeReplaceAll() {
@@ -201,24 +211,28 @@ private Q_SLOTS:
         dialog->txtReplaceWithString->setText("b");
         dialog->cmdReplace->click();
         QVERIFY(Platform().Messages.isEmpty());
-        QCOMPARE(Session().GlblStringTBSearched(), QString());
         QVERIFY(dialog->isVisible());
         QCOMPARE(w->findReplaceDialog.data(), dialog);
+        // The term was not kept: F3 looks for the empty one, found at the start.
+        SetText("xa");
+        w->mnuFindNext_Click();
+        CheckSelected(0, 0);
     }
 
     void aFailureShowsTheErrorKeepsTheTextAndTheDialog() {
         SetText("abc abc");
         Session().Find("abc", 0, 0);
-        QCOMPARE(Session().Cnt(), qsizetype(4));
         MakeSearchesFail(Session(), std::bad_alloc());
         ReplaceAll("abc", "x", false, "Error Searching");
         CheckOnlyMessage(ReplaceError, "Error Searching", ExclamationOk);
-        QCOMPARE(Session().Cnt(), qsizetype(1));
         QCOMPARE(Text(), QStringLiteral("abc abc"));
-        QCOMPARE(Session().GlblStringTBSearched(), QStringLiteral("abc"));
         QVERIFY(w->findReplaceDialog);
         QVERIFY(w->findReplaceDialog->isVisible());
         QCOMPARE(w->findReplaceDialog->txtReplaceWithString->text(), QStringLiteral("x"));
+        // Once searches work again, F3 starts over from the beginning.
+        Session().SearchIn = SearchBuffer;
+        w->mnuFindNext_Click();
+        CheckSelected(0, 3);
     }
 
     void afterReplaceAllFindIsPrefilledAndF3UsesTheModeOfTheLastFind() {

@@ -76,6 +76,19 @@ class tst_Search : public QObject {
         QCOMPARE(message.Style, style);
     }
 
+    // Find on an empty text: no search, but the next one begins at the start, with the new
+    // mode, the old term and nothing found yet.
+    void FindOnAnEmptyText() {
+        SetText("abc abc");
+        Find("abc");
+        SetText(QString());
+        w->mnuSearch_Click();
+        Find("term", true);
+        QVERIFY(w->mnuFindNext->isEnabled());
+        QVERIFY(Platform().Messages.isEmpty());
+        QTRY_VERIFY(w->findDialog.isNull());
+    }
+
 private Q_SLOTS:
     void init() {
         harness = std::make_unique<MainWindowHarness>();
@@ -98,13 +111,9 @@ private Q_SLOTS:
         SetText("one two one two");
         Find("two");
         QCOMPARE(Selected(), Selection({4, 3}));
-        QCOMPARE(Session().Cnt(), qsizetype(8));
-        QVERIFY(Session().FoundOnce());
-        QCOMPARE(Session().GlblStringTBSearched(), QStringLiteral("two"));
         QVERIFY(w->mnuFindNext->isEnabled());
         FindNext();
         QCOMPARE(Selected(), Selection({12, 3}));
-        QCOMPARE(Session().Cnt(), qsizetype(16));
         QVERIFY(Platform().Messages.isEmpty());
     }
 
@@ -113,7 +122,6 @@ private Q_SLOTS:
         Platform().ExpectMessage("Search Failed", 1);
         Find("absent");
         CheckMessage(0, SearchFailed, "Search Failed", ExclamationOk);
-        QCOMPARE(Session().Cnt(), qsizetype(12));
         // The next search no longer begins at 1: Yes searches again and asks again.
         Platform().ExpectMessage("Restart Search", 6);
         Platform().ExpectMessage("Restart Search", 7);
@@ -121,7 +129,6 @@ private Q_SLOTS:
         QCOMPARE(Platform().Messages.size(), 3);
         CheckMessage(1, RestartQuestion, "Restart Search", QuestionYesNo);
         CheckMessage(2, RestartQuestion, "Restart Search", QuestionYesNo);
-        QCOMPARE(Session().Cnt(), qsizetype(12));
     }
 
     void findAfterTheLastOccurrenceAsksAtOnceAndYesSelectsTheFirst() {
@@ -131,36 +138,38 @@ private Q_SLOTS:
         Find("one");
         QCOMPARE(Platform().Messages.size(), 1);
         QCOMPARE(Selected(), Selection({0, 3}));
-        QCOMPARE(Session().Cnt(), qsizetype(4));
+        FindNext();
+        QCOMPARE(Selected(), Selection({8, 3}));
     }
 
-    void noAnswerLeavesCntAtTheEnd() {
+    void noAnswerLeavesTheSearchAtTheEnd() {
         SetText("one two");
         PlaceCaret(w->txtClientArea, 7);
         Platform().ExpectMessage("Restart Search", 7);
         Find("one");
         QCOMPARE(Selected(), Selection({7, 0}));
-        QCOMPARE(Session().Cnt(), qsizetype(7));
+        // F3 goes on from the end, not from the start: it asks again.
+        Platform().ExpectMessage("Restart Search", 7);
+        FindNext();
+        QCOMPARE(Platform().Messages.size(), 2);
+        QCOMPARE(Selected(), Selection({7, 0}));
     }
 
     void successiveMatchesDoNotOverlap() {
         SetText("aaa");
         Find("aa");
         QCOMPARE(Selected(), Selection({0, 2}));
-        QCOMPARE(Session().Cnt(), qsizetype(3));
         Platform().ExpectMessage("Restart Search", 7);
         FindNext();
         QCOMPARE(Selected(), Selection({0, 2}));
-        QCOMPARE(Session().Cnt(), qsizetype(3));
     }
 
-    void aMatchAtTheEndLeavesCntPastTheTextAndF3AsksToRestart() {
+    void aMatchAtTheEndLeavesTheSearchPastTheTextAndF3AsksToRestart() {
         SetText("xx ab");
         Find("ab");
-        QCOMPARE(Session().Cnt(), qsizetype(6));
         Platform().ExpectMessage("Restart Search", 7);
         FindNext();
-        QCOMPARE(Session().Cnt(), qsizetype(6));
+        CheckMessage(0, RestartQuestion, "Restart Search", QuestionYesNo);
     }
 
     void aSelectedWordIsPrefilledAndFoundAgain() {
@@ -170,7 +179,6 @@ private Q_SLOTS:
         QCOMPARE(dialog->txtSearchTerm->text(), QStringLiteral("beta"));
         QVERIFY(dialog->cmdFind->isEnabled());
         dialog->cmdFind->click();
-        QCOMPARE(Session().Cnt(), qsizetype(11));
         QCOMPARE(Selected(), Selection({6, 4}));
     }
 
@@ -184,28 +192,22 @@ private Q_SLOTS:
         QCOMPARE(Selected(), Selection({10, 1}));
     }
 
-    void theCaseBoxSetsTheMode_data() {
+    void theCaseBoxSetsTheModeAndFindNextKeepsIt_data() {
         QTest::addColumn<bool>("caseSensitive");
-        QTest::addColumn<int>("mode");
         QTest::addColumn<int>("start");
-        QTest::newRow("unchecked ignores case") << false << 1 << 3;
-        QTest::newRow("checked compares exactly") << true << 0 << 11;
+        QTest::addColumn<int>("next");
+        QTest::newRow("unchecked ignores case") << false << 3 << 7;
+        QTest::newRow("checked compares exactly") << true << 11 << 19;
     }
-    void theCaseBoxSetsTheMode() {
+    void theCaseBoxSetsTheModeAndFindNextKeepsIt() {
         QFETCH(bool, caseSensitive);
-        QFETCH(int, mode);
         QFETCH(int, start);
-        SetText("xx ABC Abc abc");
+        QFETCH(int, next);
+        SetText("xx ABC Abc abc ABC abc");
         Find("abc", caseSensitive);
-        QCOMPARE(Session().GlblSearchCaseSense(), qint16(mode));
         QCOMPARE(Selected(), Selection({start, 3}));
-    }
-
-    void findNextKeepsTheModeOfTheLastFind() {
-        SetText("abc ABC abc");
-        Find("abc", true);
         FindNext();
-        QCOMPARE(Selected(), Selection({8, 3}));
+        QCOMPARE(Selected(), Selection({next, 3}));
     }
 
     void f3BeforeAnyFindFindsTheEmptyTermAtTheStart() {
@@ -215,22 +217,27 @@ private Q_SLOTS:
         QTest::keyClick(w->txtClientArea, Qt::Key_F3);
         QCOMPARE(Selected(), Selection({0, 0}));
         QCOMPARE(QApplication::focusWidget(), w->txtClientArea);
-        QCOMPARE(Session().Cnt(), qsizetype(1));
-        QVERIFY(Session().FoundOnce());
+        // The empty term stays at the start: F3 finds it there again.
+        Select(w->txtClientArea, 5, 2);
+        QTest::keyClick(w->txtClientArea, Qt::Key_F3);
+        QCOMPARE(Selected(), Selection({0, 0}));
+        QVERIFY(Platform().Messages.isEmpty());
     }
 
-    void aOneCharacterTextWithoutTheTermReportsNoMatches() {
+    void aOneCharacterTextWithoutTheTermReportsNoMatchesEachTime() {
         SetText("a");
         Platform().ExpectMessage("Search Failed", 1);
         Find("b");
         QCOMPARE(Platform().Messages.size(), 1);
-        QCOMPARE(Session().Cnt(), qsizetype(1));
+        // The miss ends where it began, at 1, so F3 reports no matches rather than offer a restart.
+        Platform().ExpectMessage("Search Failed", 1);
+        FindNext();
+        CheckMessage(1, SearchFailed, "Search Failed", ExclamationOk);
     }
 
     void aTextShortenedBelowCntAsksToRestart() {
         SetText("xxxxxxab");
         Find("ab");
-        QCOMPARE(Session().Cnt(), qsizetype(9));
         SetText("ab");
         Platform().ExpectMessage("Restart Search", 6);
         FindNext();
@@ -243,26 +250,30 @@ private Q_SLOTS:
         SetText(QString());
         PlaceCaret(w->txtClientArea, 0);
         FindNext();
-        QCOMPARE(Session().Cnt(), qsizetype(6));
-        QVERIFY(Session().FoundOnce());
-        QCOMPARE(Session().GlblStringTBSearched(), QStringLiteral("x"));
         QVERIFY(Platform().Messages.isEmpty());
+        // The search goes on with its term after the match it found.
+        SetText("abcdxx");
+        FindNext();
+        QCOMPARE(Selected(), Selection({5, 1}));
     }
 
-    void findOnAnEmptyTextSetsTheStateButStoresNoTerm() {
-        SetText("abc abc");
-        Find("abc");
-        QCOMPARE(Session().Cnt(), qsizetype(4));
-        SetText(QString());
-        w->mnuSearch_Click();
-        Find("term", true);
-        QCOMPARE(Session().Cnt(), qsizetype(1));
-        QVERIFY(!Session().FoundOnce());
-        QCOMPARE(Session().GlblSearchCaseSense(), qint16(0));
-        QVERIFY(w->mnuFindNext->isEnabled());
-        QCOMPARE(Session().GlblStringTBSearched(), QStringLiteral("abc"));
-        QVERIFY(Platform().Messages.isEmpty());
-        QTRY_VERIFY(w->findDialog.isNull());
+    void findOnAnEmptyTextKeepsTheTermAndTakesTheMode() {
+        FindOnAnEmptyText();
+        SetText("abc Abc");
+        FindNext();
+        QCOMPARE(Selected(), Selection({0, 3}));
+        // Ignoring case it would select "Abc" now; compared exactly there is no more.
+        Platform().ExpectMessage("Restart Search", 7);
+        FindNext();
+        QCOMPARE(Platform().Messages.size(), 1);
+        QCOMPARE(Selected(), Selection({0, 3}));
+    }
+    void findOnAnEmptyTextStartsTheNextSearchAfresh() {
+        FindOnAnEmptyText();
+        SetText("xyz");
+        Platform().ExpectMessage("Search Failed", 1);
+        FindNext();
+        CheckMessage(0, SearchFailed, "Search Failed", ExclamationOk);
     }
 
     void aLineBreakInTheTermMatchesALineBreakInTheText() {
@@ -285,7 +296,6 @@ private Q_SLOTS:
         QCOMPARE(Selected(), Selection({40000, 6}));
         FindNext();
         QCOMPARE(Selected(), Selection({66000, 6}));
-        QCOMPARE(Session().Cnt(), qsizetype(66007));
         Platform().ExpectMessage("Restart Search", 6);
         FindNext();
         QCOMPARE(Selected(), Selection({40000, 6}));
@@ -299,9 +309,10 @@ private Q_SLOTS:
         SetText(QString(100000, QLatin1Char('a')));
         Platform().ExpectMessage("Search Failed", 1);
         Find("b");
-        QCOMPARE(Session().Cnt(), qsizetype(100000));
+        // The miss left the search at the end: F3 offers a restart.
         Platform().ExpectMessage("Restart Search", 7);
         FindNext();
+        CheckMessage(1, RestartQuestion, "Restart Search", QuestionYesNo);
     }
 
     void aFailureShowsTheErrorAndRestartsAtOne() {
@@ -311,9 +322,12 @@ private Q_SLOTS:
         Platform().ExpectMessage("Error Searching", 1);
         FindNext();
         CheckMessage(0, SearchError, "Error Searching", ExclamationOk);
-        QCOMPARE(Session().Cnt(), qsizetype(1));
-        QVERIFY(Session().FoundOnce());
-        QCOMPARE(Session().GlblStringTBSearched(), QStringLiteral("abc"));
+        // Once searches work again, F3 starts over from the beginning with the same term.
+        Session().SearchIn = SearchBuffer;
+        FindNext();
+        QCOMPARE(Selected(), Selection({0, 3}));
+        FindNext();
+        QCOMPARE(Selected(), Selection({4, 3}));
     }
 
     void searchFollowsEditsBetweenSearches() {

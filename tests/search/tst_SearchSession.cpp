@@ -156,17 +156,20 @@ private Q_SLOTS:
     }
 
     void replaceAllIsOneUndoStepAndStoresOnlyTheTerm() {
-        const auto view = ViewOf("one two one");
+        const auto view = ViewOf("one two ONE one");
         FakePlatform platform;
         SearchSession session(*view, platform);
         session.Find("two", 1, 0);
         QCOMPARE(session.ReplaceAll("one", "1", 0), Result::Replaced);
-        QCOMPARE(view->Text(), QStringLiteral("1 two 1"));
-        QCOMPARE(session.GlblStringTBSearched(), QStringLiteral("one"));
-        QCOMPARE(session.GlblSearchCaseSense(), qint16(1));
-        QCOMPARE(session.Cnt(), qsizetype(8));
+        QCOMPARE(view->Text(), QStringLiteral("1 two ONE 1"));
+        QCOMPARE(session.TermToOffer(QString()), QStringLiteral("one"));
         view->Undo();
-        QCOMPARE(view->Text(), QStringLiteral("one two one"));
+        QCOMPARE(view->Text(), QStringLiteral("one two ONE one"));
+        // Find Next goes on after "two", ignoring case as the Find did.
+        QSignalSpy found(&session, &SearchSession::MatchFound);
+        session.FindNext();
+        QCOMPARE(found.count(), 1);
+        QCOMPARE(found.at(0), QVariantList({qsizetype(8), qsizetype(3)}));
     }
 
     void anEmptyDocumentIsNeitherSearchedNorRemembered() {
@@ -176,7 +179,7 @@ private Q_SLOTS:
         QSignalSpy found(&session, &SearchSession::MatchFound);
         QCOMPARE(session.ReplaceAll("a", "b", 0), Result::EmptyDocument);
         session.Search("a", 0);
-        QCOMPARE(session.GlblStringTBSearched(), QString());
+        QCOMPARE(session.TermToOffer(QString()), QString());
         QCOMPARE(found.count(), 0);
         QVERIFY(platform.Messages.isEmpty());
     }
@@ -186,12 +189,14 @@ private Q_SLOTS:
         FakePlatform platform;
         SearchSession session(*view, platform);
         session.Search("abc", 0);
-        QCOMPARE(session.Cnt(), qsizetype(4));
         MakeSearchesFail(session, std::bad_alloc());
         QCOMPARE(session.ReplaceAll("abc", "x", 0), Result::Failed);
         QCOMPARE(view->Text(), QStringLiteral("abc abc"));
-        QCOMPARE(session.Cnt(), qsizetype(1));
-        QCOMPARE(session.GlblStringTBSearched(), QStringLiteral("abc"));
+        session.SearchIn = SearchBuffer;
+        QSignalSpy found(&session, &SearchSession::MatchFound);
+        session.FindNext();
+        QCOMPARE(found.count(), 1);
+        QCOMPARE(found.at(0), QVariantList({qsizetype(0), qsizetype(3)}));
     }
 
     // Only running out of memory is the search's own failure; a fault in the program is not
@@ -216,7 +221,6 @@ private Q_SLOTS:
         QCOMPARE(found.count(), 2);
         QCOMPARE(found.at(0), QVariantList({qsizetype(1), qsizetype(3)}));
         QCOMPARE(found.at(1), QVariantList({qsizetype(7), qsizetype(3)}));
-        QCOMPARE(session.Cnt(), qsizetype(11));
     }
 
     void everyFindEnablesFindNext() {
