@@ -9,12 +9,12 @@
 
 #include <memory>
 
-// The file system as documents meet it: a file read block by block with its checks, a file replaced
-// from pieces, and what a path names now. PosixFileSystem is the real one; tests hand a fake that
-// injects faults. Every member throws a Failure (platform/Failure.h): 53 when nothing is at the
-// path, 75 when the path names something other than a file (a folder, device, FIFO or socket,
-// which are never opened) or cannot be opened as asked, 76 when the folder is gone, 57 on an
-// I/O error, 61 when the disk is full, 7 when the file cannot be held in memory.
+// The file system as documents meet it: a file read block by block with its checks, a file
+// replaced from pieces, and what a path names now. PosixFileSystem is the real one; tests hand a
+// fake that injects faults. Every member throws a Failure (platform/Failure.h): 53 when nothing
+// is at the path, 75 when the path names something other than a file (a folder, device, FIFO or
+// socket, which are never opened) or cannot be opened as asked, 76 when the folder is gone, 57 on
+// an I/O error, 61 when the disk is full, 7 when the file cannot be held in memory.
 
 // Which file a path named when it was read or written, and in what state. Another program that
 // rewrites, replaces or deletes the file changes one of these.
