@@ -52,9 +52,6 @@ public:
     // Runs an edit made on the buffer itself (Replace All builds the new text and swaps it
     // in); the change it returns, if any, is shown and recorded as one undo step.
     void EditBuffer(const std::function<std::optional<TextChange>(TextBuffer&)>& edit);
-    // Changes made between these two are undone and redone as one step.
-    void BeginCommand() { history.BeginStep(); }
-    void EndCommand() { history.EndStep(); }
 
     bool CanUndo() const { return history.CanUndo(); }
     bool CanRedo() const { return history.CanRedo(); }
