@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/WidgetColors.h"
 #include "text/LineLayouts.h"
 #include "text/TextBuffer.h"
 #include "text/UndoHistory.h"
@@ -63,10 +64,10 @@ public:
     void DeleteSelection();
     void SelectAll();
 
-    qint32 BackColor() const { return backColor; }
-    qint32 ForeColor() const { return foreColor; }
-    void SetBackColor(qint32 value);
-    void SetForeColor(qint32 value);
+    qint32 BackColor() const { return widgetColors.BackColor(); }
+    qint32 ForeColor() const { return widgetColors.ForeColor(); }
+    void SetBackColor(qint32 value) { widgetColors.SetBackColor(value); }
+    void SetForeColor(qint32 value) { widgetColors.SetForeColor(value); }
     QString FontName() const;
     float FontSize() const;
     void SetFontName(const QString& face);
@@ -124,7 +125,6 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class TextViewAccessible;
@@ -210,7 +210,6 @@ private:
     void DropText(QDropEvent* event);
 
     // Colours.
-    void ApplyColors();
     void RestartBlink();
 
     // Accessibility.
@@ -229,8 +228,7 @@ private:
     bool syncingBar = false;
     int barValue = 0;
 
-    qint32 backColor;
-    qint32 foreColor;
+    WidgetColors widgetColors;
     QList<QKeySequence> reserved;
 
     QBasicTimer blinkTimer;
