@@ -100,9 +100,8 @@ struct Candidate {
 };
 
 // Turns every line break (CR LF, LF, CR, U+2029) into '\n' in one pass, in place, and notes
-// the kind of the first one in `first` unless it knows one already. False when the text holds
-// U+FDD0 or U+FDD1: such bytes load in a single-byte encoding instead (DecodeDocument).
-bool NormaliseLineBreaks(QString& text, std::optional<LineBreak>& first) {
+// the kind of the first one in `first` unless it knows one already.
+void NormaliseLineBreaks(QString& text, std::optional<LineBreak>& first) {
     const auto seen = [&first](LineBreak kind) {
         if (!first)
             first = kind;
@@ -112,7 +111,7 @@ bool NormaliseLineBreaks(QString& text, std::optional<LineBreak>& first) {
     qsizetype out = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = chars[i];
-        if ((c > u'\r' && c < 0x2029) || (c > 0x2029 && c != 0xFDD0 && c != 0xFDD1)) {
+        if ((c > u'\r' && c < 0x2029) || c > 0x2029) {
             chars[out++] = c;
         } else if (c == u'\r') {
             if (i + 1 < size && chars[i + 1] == u'\n') {
@@ -128,21 +127,17 @@ bool NormaliseLineBreaks(QString& text, std::optional<LineBreak>& first) {
         } else if (c == 0x2029) {
             seen(LineBreak::ParagraphSeparator);
             chars[out++] = u'\n';
-        } else if (c == 0xFDD0 || c == 0xFDD1) {
-            return false;
         } else {
             chars[out++] = c;
         }
     }
     text.truncate(out);
-    return true;
 }
 
 // As above for a whole text: the kind of its first line break, CR LF when it has none.
-std::optional<LineBreak> NormaliseLineBreaks(QString& text) {
+LineBreak NormaliseLineBreaks(QString& text) {
     std::optional<LineBreak> first;
-    if (!NormaliseLineBreaks(text, first))
-        return std::nullopt;
+    NormaliseLineBreaks(text, first);
     return first.value_or(LineBreak::CrLf);
 }
 
@@ -304,7 +299,7 @@ QByteArray HeadOf(QStringView text, const Writing& writing) {
 }
 
 // Follows bytes, in pieces, as DecodeDocument's UTF-8 reading would: the rules of Unicode's
-// table of well-formed sequences, and no U+FDD0 or U+FDD1. Qt has no public check that runs
+// table of well-formed sequences. Qt has no public check that runs
 // over pieces without decoding them.
 class Utf8Check {
 public:
@@ -317,22 +312,17 @@ public:
                     return valid = false;
                 lower = 0x80;
                 upper = 0xBF;
-                codePoint = codePoint << 6 | (b & 0x3F);
-                if (--needed == 0 && (codePoint == 0xFDD0 || codePoint == 0xFDD1))
-                    return valid = false;
+                --needed;
             } else if (b >= 0x80) {
                 beyondAscii = true;
                 if (b >= 0xC2 && b <= 0xDF) {
                     needed = 1;
-                    codePoint = b & 0x1F;
                 } else if (b >= 0xE0 && b <= 0xEF) {
                     needed = 2;
-                    codePoint = b & 0x0F;
                     lower = b == 0xE0 ? 0xA0 : 0x80;
                     upper = b == 0xED ? 0x9F : 0xBF;
                 } else if (b >= 0xF0 && b <= 0xF4) {
                     needed = 3;
-                    codePoint = b & 0x07;
                     lower = b == 0xF0 ? 0x90 : 0x80;
                     upper = b == 0xF4 ? 0x8F : 0xBF;
                 } else {
@@ -349,7 +339,6 @@ private:
     bool valid = true;
     bool beyondAscii = false;
     int needed = 0;
-    char32_t codePoint = 0;
     quint8 lower = 0x80;
     quint8 upper = 0xBF;
 };
@@ -497,11 +486,11 @@ DecodedDocument DecodeDocument(const QByteArray& bytes) {
         std::optional<QString> text = DecodeExactly(body, candidate.Encoding);
         if (!text)
             continue;
-        if (const std::optional<LineBreak> lineBreak = NormaliseLineBreaks(*text))
-            return {std::move(*text), {candidate.Encoding, candidate.ByteOrderMark, *lineBreak}};
+        const LineBreak lineBreak = NormaliseLineBreaks(*text);
+        return {std::move(*text), {candidate.Encoding, candidate.ByteOrderMark, lineBreak}};
     }
     QString text = QString::fromLatin1(bytes);
-    const LineBreak lineBreak = NormaliseLineBreaks(text).value_or(LineBreak::CrLf);
+    const LineBreak lineBreak = NormaliseLineBreaks(text);
     return {std::move(text), {TextEncoding::Latin1, false, lineBreak}};
 }
 
@@ -578,8 +567,7 @@ std::optional<LineBreak> DecodeBlocks(ByteBlocks& blocks, const Candidate& candi
         carriageReturn = !last && text.endsWith(u'\r');
         if (carriageReturn)
             text.chop(1);
-        if (!NormaliseLineBreaks(text, first))
-            return std::nullopt;
+        NormaliseLineBreaks(text, first);
         if (!text.isEmpty())
             append(std::move(text));
     }

@@ -39,10 +39,9 @@ struct DecodedDocument {
 // Decodes a document file's bytes. Never fails. Bytes are read as UTF-16 behind its byte-order
 // mark; as UTF-16 without one where no mark of any kind starts them, they fit
 // Utf16ByNulPattern (files/Utf16WithoutMark.h) and are not UTF-8 beyond ASCII; else as UTF-8.
-// Bytes that none of these decode exactly, or that hold U+FDD0 or U+FDD1, load as Windows-1252,
-// or as Latin-1 where Windows-1252 would not give every byte back. (An earlier text area took
-// those two for line breaks; such files still open as they always have.) The line-break convention
-// is the document's first line break; CR LF when it has none.
+// Bytes that none of these decode exactly load as Windows-1252, or as Latin-1 where Windows-1252
+// would not give every byte back. The line-break convention is the document's first line break;
+// CR LF when it has none.
 DecodedDocument DecodeDocument(const QByteArray& bytes);
 
 // Bytes read block by block, from the first byte again after each Rewind.
@@ -68,8 +67,8 @@ DocumentFormat DecodeDocumentInBlocks(ByteBlocks& blocks,
 // break is left off; failing that, UTF-8 and UTF-16 gain a byte-order mark, and text in a
 // single-byte encoding, like text that encoding cannot hold, gives nothing, to be written as UTF-8
 // (Utf8Like). A lone surrogate half is written as U+FFFD where it stands, except in UTF-16, which
-// holds it as it is. A CR, U+FDD0 or U+FDD1 in the text does not read back as itself: loading takes
-// a CR for a line break, and bytes holding U+FDD0 or U+FDD1 for Windows-1252. The bytes go to sink
+// holds it as it is. A CR in the text does not read back as itself: loading takes it for a line
+// break. The bytes go to sink
 // in pieces of about a megabyte, so that a large text is not held once more as bytes. Returns the
 // format written, which may carry a byte-order mark the given one lacks. Nothing when the encoding
 // cannot hold a character or would not give the text back (UTF-8 always can); sink may have had

@@ -9,14 +9,13 @@
 
 class TextBuffer;
 
-// The find rule and Replace All of search/FindRule.h, reading a buffer in place: the text is
-// never copied, and mode 1 folds each piece as it compares. Positions, modes and results are
-// those of FindFrom, SearchFrom and ReplaceAll.
+// The find rule of search/FindRule.h and Replace All, reading a buffer in place: the text is
+// never copied, and mode 1 folds each piece as it compares.
 
-// FindFrom over the buffer's text.
+// The 1-based position of the first occurrence of term, as typed, at or after start; or 0.
 qsizetype FindInBuffer(const TextBuffer& buffer, QStringView term, qsizetype start, qint16 mode);
 
-// SearchFrom over the buffer's text, with the term as typed.
+// One search from cnt (SearchStep), with the term as typed.
 SearchStep SearchBuffer(const TextBuffer& buffer, QStringView term, qsizetype cnt, qint16 mode);
 
 // Replace All on the buffer as one edit: the new text is built once and swapped in. Returns the

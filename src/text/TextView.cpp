@@ -1,6 +1,5 @@
 #include "text/TextView.h"
 
-#include "platform/ColorValue.h"
 #include "platform/EditorFont.h"
 #include "text/LineSegments.h"
 #include "text/TextViewAccessible.h"
@@ -19,9 +18,7 @@ namespace {
 constexpr qreal SideMargin = 4;
 } // namespace
 
-TextView::TextView(QWidget* parent)
-    : QAbstractScrollArea(parent), backColor(SystemColorValue(SystemColor::WindowBackground)),
-      foreColor(SystemColorValue(SystemColor::WindowText)) {
+TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent), widgetColors(*this) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
@@ -33,20 +30,10 @@ TextView::TextView(QWidget* parent)
     viewport()->setAutoFillBackground(false);
     TextViewAccessible::Install();
     history.Applied = [this](const TextChange& change) { ApplyChange(change); };
-    ApplyColors();
     Relayout();
-    // The application itself hears of a new desktop palette; a widget with colours of its
-    // own may not.
-    qApp->installEventFilter(this);
 }
 
 TextView::~TextView() = default;
-
-bool TextView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-        ApplyColors();
-    return QAbstractScrollArea::eventFilter(watched, event);
-}
 
 void TextView::SetText(QString text) {
     const QString removed = TextViewAnnouncer::Listening() ? buffer.Text() : QString();
@@ -556,6 +543,8 @@ void TextView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         Relayout();
+    else if (event->type() == QEvent::PaletteChange)
+        viewport()->update(); // the text is painted in the view's own colours
 }
 
 // Painting --------------------------------------------------------------------------------
@@ -670,26 +659,6 @@ void TextView::timerEvent(QTimerEvent* event) {
 }
 
 // Colours and font ------------------------------------------------------------------------
-
-void TextView::SetBackColor(qint32 value) {
-    backColor = value;
-    ApplyColors();
-}
-
-void TextView::SetForeColor(qint32 value) {
-    foreColor = value;
-    ApplyColors();
-}
-
-void TextView::ApplyColors() {
-    // Desktop colours are looked up in the application's palette, so they follow it.
-    const QPalette desktop = QApplication::palette();
-    QPalette own = palette();
-    own.setColor(QPalette::Base, ColorFromValue(backColor, desktop));
-    own.setColor(QPalette::Text, ColorFromValue(foreColor, desktop));
-    setPalette(own);
-    viewport()->update();
-}
 
 QString TextView::FontName() const {
     return font().families().value(0, font().family());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/WidgetColors.h"
 #include "text/LineLayouts.h"
 #include "text/TextBuffer.h"
 #include "text/UndoHistory.h"
@@ -52,9 +53,6 @@ public:
     // Runs an edit made on the buffer itself (Replace All builds the new text and swaps it
     // in); the change it returns, if any, is shown and recorded as one undo step.
     void EditBuffer(const std::function<std::optional<TextChange>(TextBuffer&)>& edit);
-    // Changes made between these two are undone and redone as one step.
-    void BeginCommand() { history.BeginStep(); }
-    void EndCommand() { history.EndStep(); }
 
     bool CanUndo() const { return history.CanUndo(); }
     bool CanRedo() const { return history.CanRedo(); }
@@ -66,10 +64,10 @@ public:
     void DeleteSelection();
     void SelectAll();
 
-    qint32 BackColor() const { return backColor; }
-    qint32 ForeColor() const { return foreColor; }
-    void SetBackColor(qint32 value);
-    void SetForeColor(qint32 value);
+    qint32 BackColor() const { return widgetColors.BackColor(); }
+    qint32 ForeColor() const { return widgetColors.ForeColor(); }
+    void SetBackColor(qint32 value) { widgetColors.SetBackColor(value); }
+    void SetForeColor(qint32 value) { widgetColors.SetForeColor(value); }
     QString FontName() const;
     float FontSize() const;
     void SetFontName(const QString& face);
@@ -127,7 +125,6 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class TextViewAccessible;
@@ -213,7 +210,6 @@ private:
     void DropText(QDropEvent* event);
 
     // Colours.
-    void ApplyColors();
     void RestartBlink();
 
     // Accessibility.
@@ -232,8 +228,7 @@ private:
     bool syncingBar = false;
     int barValue = 0;
 
-    qint32 backColor;
-    qint32 foreColor;
+    WidgetColors widgetColors;
     QList<QKeySequence> reserved;
 
     QBasicTimer blinkTimer;

@@ -167,7 +167,7 @@ private Q_SLOTS:
         same("utf8-surrogate.txt", u(u"\u00ed\u00a0\u20ac\n"));
         same("nbsp-u2028.txt", u(u"a\u00a0b\u2028c\u0085d\n"));
         same("u2029.txt", QStringLiteral("a\nb\n"));
-        same("noncharacter-fdd0.txt", u(u"a\u00ef\u00b7\u0090b\n"));
+        same("noncharacter-fdd0.txt", u(u"a\ufdd0b\n"));
         same("lf.txt", QStringLiteral("one\ntwo\n"));
         same("crlf.txt", QStringLiteral("one\ntwo\n"));
         same("cr.txt", QStringLiteral("one\ntwo\n"));

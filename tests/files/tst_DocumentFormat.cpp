@@ -41,18 +41,18 @@ bool HeldByWindows1252(const QString& piece) {
            c == 0x201C;
 }
 
-// A random text that can read back as itself: no CR, U+FDD0 or U+FDD1 (EncodeDocumentPieces). Some
+// A random text that can read back as itself: no CR (EncodeDocumentPieces). Some
 // texts keep to Windows-1252, some look like UTF-16 without a mark, some start with what a
 // byte-order mark is made of.
 QString RandomText(QRandomGenerator& random) {
     static const QList<QString> any = [] {
         QList<QString> pieces;
         for (const char16_t* piece :
-             {u"a",      u"Z",      u" ",      u"\t",     u"\n",     u"\u2029",    u"\u0001",
-              u"\u001b", u"\u007f", u"\u0080", u"\u0081", u"\u0085", u"\u009d",    u"\u00a0",
-              u"\u00a9", u"\u00bb", u"\u00bf", u"\u00c3", u"\u00e9", u"\u00ef",    u"\u00fe",
-              u"\u00ff", u"\u0100", u"\u0a0d", u"\u201c", u"\u20ac", u"\u2028",    u"\u3000",
-              u"\u4e00", u"\u65e5", u"\ufeff", u"\ufffe", u"\ufffd", u"\U0001F600"})
+             {u"a",      u"Z",      u" ",      u"\t",     u"\n",     u"\u2029", u"\u0001",
+              u"\u001b", u"\u007f", u"\u0080", u"\u0081", u"\u0085", u"\u009d", u"\u00a0",
+              u"\u00a9", u"\u00bb", u"\u00bf", u"\u00c3", u"\u00e9", u"\u00ef", u"\u00fe",
+              u"\u00ff", u"\u0100", u"\u0a0d", u"\u201c", u"\u20ac", u"\u2028", u"\u3000",
+              u"\u4e00", u"\u65e5", u"\ufeff", u"\ufffe", u"\ufffd", u"\ufdd0", u"\U0001F600"})
             pieces.append(QStringView(piece).toString());
         // NUL and lone surrogate halves, which a literal cannot hold.
         for (const char16_t unit : {0x0000, 0xD83D, 0xDE00, 0xD800, 0xDC00})
@@ -168,9 +168,8 @@ private Q_SLOTS:
             << E::Windows1252 << false << B::CrLf;
         QTest::newRow("UTF-8 cut at the end") << QByteArray("a\xe2\x82") << Chars(u"a\u00e2\u201a")
                                               << E::Windows1252 << false << B::CrLf;
-        QTest::newRow("U+FDD0 is Windows-1252")
-            << QByteArray("\xef\xb7\x90") << Chars(u"\u00ef\u00b7\u0090") << E::Windows1252 << false
-            << B::CrLf;
+        QTest::newRow("U+FDD0 is UTF-8, a character like any other")
+            << QByteArray("\xef\xb7\x90") << Chars(u"\ufdd0") << E::Utf8 << false << B::CrLf;
         QTest::newRow("U+2029 is a line break") << QByteArray("a\xe2\x80\xa9"
                                                               "b\n")
                                                 << "a\nb\n"

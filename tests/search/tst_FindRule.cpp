@@ -1,13 +1,14 @@
 #include "TextSamples.h"
-#include "search/FindRule.h"
 #include "search/IndexOfTerm.h"
+#include "text/BufferSearch.h"
+#include "text/TextBuffer.h"
 
 #include <QTest>
 
 namespace {
-// The find rule in a comparison mode, as the search runs it: both sides in comparison form.
+// The find rule in a comparison mode, as the editor runs it: over its buffer, in place.
 qsizetype FindFrom(const QString& text, const QString& term, qsizetype start, qint16 mode) {
-    return ::FindFrom(ComparisonForm(text, mode), ComparisonForm(term, mode), start);
+    return FindInBuffer(TextBuffer(text), term, start, mode);
 }
 
 // Steps 6 to 8 of Search as first written: on a miss, Cnt steps on one position at a time.
@@ -165,18 +166,22 @@ private Q_SLOTS:
         QFETCH(int, mode);
         for (qsizetype cnt = 1; cnt <= text.size() + 3; ++cnt) {
             const SearchStep expected = SteppingSearch(text, term, cnt, qint16(mode));
-            const SearchStep step = SearchFrom(ComparisonForm(text, qint16(mode)),
-                                               ComparisonForm(term, qint16(mode)), cnt);
+            const SearchStep step = SearchBuffer(TextBuffer(text), term, cnt, qint16(mode));
             QCOMPARE(step.Found, expected.Found);
             QCOMPARE(step.Cnt, expected.Cnt);
         }
     }
 
-    void occurrencesToReplaceLeavesOutUnchangedOnes() {
+    void replaceAllLeavesOutUnchangedOnes() {
         const QString text = "abc ABC abc";
-        QCOMPARE(OccurrencesToReplace(text, ComparisonForm(text, 1), u"abc", u"abc"),
-                 QList<qsizetype>({4}));
-        QCOMPARE(OccurrencesToReplace(text, text, u"abc", u"x"), QList<qsizetype>({0, 8}));
+        TextBuffer ignoringCase(text);
+        QVERIFY(ReplaceAllInBuffer(ignoringCase, u"abc", u"abc", 1));
+        QCOMPARE(ignoringCase.Text(), QStringLiteral("abc abc abc"));
+        TextBuffer exact(text);
+        QVERIFY(ReplaceAllInBuffer(exact, u"abc", u"x", 0));
+        QCOMPARE(exact.Text(), QStringLiteral("x ABC x"));
+        TextBuffer unchanged(text);
+        QVERIFY(!ReplaceAllInBuffer(unchanged, u"abc", u"abc", 0));
     }
 };
 

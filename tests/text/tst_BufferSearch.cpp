@@ -1,5 +1,5 @@
 #include "BufferModel.h"
-#include "search/FindRule.h"
+#include "FindRuleModel.h"
 #include "text/BufferSearch.h"
 #include "text/TextBuffer.h"
 #include "text/UndoHistory.h"

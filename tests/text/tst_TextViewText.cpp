@@ -13,7 +13,6 @@ private Q_SLOTS:
     void settingTheTextStartsAfresh();
     void replacingTheSelectionLeavesTheCaretAfterIt();
     void aReplacementIsOneUndoStep();
-    void aCommandOfSeveralChangesIsOneUndoStep();
     void aSelectionIsKeptInsideTheText();
     void anEditOfTheWholeBufferIsOneUndoStep();
 };
@@ -65,19 +64,6 @@ void tst_TextViewText::aReplacementIsOneUndoStep() {
     f.View->ReplaceSelection(QStringLiteral(" three"));
     f.View->Undo();
     QCOMPARE(f.View->Text(), QStringLiteral("one two"));
-}
-
-void tst_TextViewText::aCommandOfSeveralChangesIsOneUndoStep() {
-    QVERIFY(f.Show(QStringLiteral("abc")));
-    f.View->BeginCommand();
-    f.View->Replace(0, 1, QStringLiteral("A"));
-    f.View->Replace(2, 1, QStringLiteral("C"));
-    f.View->EndCommand();
-    QCOMPARE(f.View->Text(), QStringLiteral("AbC"));
-    f.View->Undo();
-    QCOMPARE(f.View->Text(), QStringLiteral("abc"));
-    f.View->Redo();
-    QCOMPARE(f.View->Text(), QStringLiteral("AbC"));
 }
 
 void tst_TextViewText::aSelectionIsKeptInsideTheText() {
