@@ -198,6 +198,20 @@ void WriteText(const QString& path, qint64 bytes, bool oneLine) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 
+// Lines of 73 ASCII characters and LF.
+void WriteAscii(const QString& path, qint64 bytes) {
+    QByteArray line(73, 'x');
+    for (int i = 9; i < line.size(); i += 10)
+        line[i] = ' ';
+    line.append('\n');
+    QFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    for (qint64 at = 0; written && at + line.size() <= bytes; at += line.size())
+        written = file.write(line) == line.size();
+    if (!written)
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
 double Mb(qint64 bytes) {
     return double(bytes) / (1024.0 * 1024.0);
 }
@@ -231,6 +245,21 @@ int RunAll() {
                     qPrintable(QStringLiteral("Save %1 MB").arg(size)), save.Milliseconds,
                     Mb(save.PeakBytes),
                     size == 50 ? (saveMet ? "< 500 ms: met" : "< 500 ms: MISSED") : "");
+    }
+    // The peak of a load over the empty editor, against the file's size: the file's bytes are
+    // never held beside its text.
+    for (const int size : {50, 200}) {
+        const QString path = folder.filePath(QStringLiteral("ascii-%1mb.txt").arg(size));
+        WriteAscii(path, qint64(size) << 20);
+        const Figures load = Measure(QStringLiteral("LoadDocument"), path, size == 50 ? 3 : 1);
+        const double perByte = double(load.PeakBytes) / double(QFileInfo(path).size());
+        const bool asciiMet = size != 50 || (load.Milliseconds >= 0 && perByte <= 2.5);
+        met = met && asciiMet;
+        std::printf("%-28s %10.1f %10.1f   peak x%.2f the file%s\n",
+                    qPrintable(QStringLiteral("LoadDocument %1 MB ASCII").arg(size)),
+                    load.Milliseconds, Mb(load.PeakBytes), perByte,
+                    size == 50 ? (asciiMet ? " (<= 2.5): met" : " (<= 2.5): MISSED") : "");
+        QFile::remove(path);
     }
     // A second name makes the save rewrite the file in place, after a copy of its old bytes.
     const QString linked = folder.filePath(QStringLiteral("text-50mb.txt"));

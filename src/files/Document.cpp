@@ -54,8 +54,8 @@ LoadResult Document::Load(const QString& path, const QString& fileTitle,
     return Attempted<LoadResult>([&]() -> LoadResult {
         if (!goOn(files.FileLength(path)))
             return {LoadResult::Declined, std::nullopt};
-        // The file's bytes are freed before the text is set, and the decoded text is handed
-        // over, so the peak stays that of the holder taking the text.
+        // The file's bytes are never held whole, and the decoded text is handed over, so the
+        // peak stays that of the holder taking the text.
         LoadedDocument loaded = LoadDocumentFile(files, path);
         if (!FitsInMemory(TextAreaCost(ShapeOf(loaded.Document.Text)), AvailableMemory()))
             throw MakeFailure(ErrorNumber::OutOfMemory);

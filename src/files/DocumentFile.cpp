@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -61,44 +63,125 @@ qint64 DocumentFileLength(const QString& path) {
     return RegularFileFacts(path).st_size;
 }
 
-FileContent ReadDocumentFile(const QString& path) {
+namespace {
+
+// Large enough that a read costs little per byte, small beside any file worth reading in blocks.
+constexpr qsizetype BlockBytes = 1 << 20;
+
+class OpenFile : public FileReader {
+public:
+    OpenFile(FileDescriptor file, const struct stat& facts)
+        : file(std::move(file)), opened(IdentityOf(facts)) {
+        // A file that tells no length (as those under /proc) may give other bytes at every
+        // read, so it is read once, whole, and handed out from memory.
+        if (facts.st_size == 0)
+            held = ReadWhole();
+    }
+
+    FileIdentity Identity() const override { return opened; }
+
+    void Rewind() override {
+        if (!held)
+            CheckUnchanged();
+        offset = 0;
+    }
+
+    QByteArrayView Next() override {
+        if (held) {
+            const QByteArrayView rest = QByteArrayView(*held).sliced(offset);
+            const QByteArrayView next = rest.first(qMin(rest.size(), BlockBytes));
+            offset += next.size();
+            return next;
+        }
+        if (block.isEmpty())
+            block.resize(BlockBytes);
+        for (;;) {
+            const ssize_t got = ::pread(file.get(), block.data(), size_t(block.size()), offset);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw ReadFailure(errno);
+            }
+            offset += got;
+            // A pass shorter or longer than the file was when opened read another version.
+            if (offset > opened.Size || (got == 0 && offset != opened.Size))
+                throw FileChanged();
+            if (got == 0)
+                CheckUnchanged();
+            return QByteArrayView(block.constData(), got);
+        }
+    }
+
+private:
+    // Another program that wrote to the file since it was opened changed its length or its
+    // modification time; bytes read before and after would not belong together.
+    void CheckUnchanged() const {
+        struct stat facts {};
+        if (fstat(file.get(), &facts) != 0)
+            throw ReadFailure(errno);
+        if (IdentityOf(facts) != opened)
+            throw FileChanged();
+    }
+
+    QByteArray ReadWhole() const {
+        QByteArray bytes(BlockBytes, Qt::Uninitialized);
+        qsizetype filled = 0;
+        for (;;) {
+            if (filled == bytes.size()) {
+                const qsizetype larger = filled * 2;
+                CheckRoomFor(larger);
+                bytes.resize(larger);
+            }
+            const ssize_t got =
+                ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw ReadFailure(errno);
+            }
+            if (got == 0)
+                break;
+            filled += got;
+        }
+        bytes.truncate(filled);
+        bytes.squeeze();
+        return bytes;
+    }
+
+    FileDescriptor file;
+    FileIdentity opened;
+    std::optional<QByteArray> held;
+    QByteArray block;
+    qint64 offset = 0;
+};
+
+} // namespace
+
+std::unique_ptr<FileReader> OpenDocumentFile(const QString& path) {
     // Checked before opening, since opening a device or a FIFO can itself block or act.
     RegularFileFacts(path);
     const QByteArray native = NativePath(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         throw ReadFailure(errno);
-    const FileDescriptor file(fd);
+    FileDescriptor file(fd);
     struct stat facts {};
     if (fstat(file.get(), &facts) != 0)
         throw ReadFailure(errno);
     if (!S_ISREG(facts.st_mode))
         throw MakeFailure(ErrorNumber::PathFileAccess);
-
     CheckRoomFor(facts.st_size);
-    // One byte to spare, so that the end is found without growing the buffer.
-    QByteArray bytes(qsizetype(facts.st_size) + 1, Qt::Uninitialized);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            // The file grew, or tells no length (as those under /proc): read on to its end.
-            const qsizetype larger = qMax<qsizetype>(filled * 2, filled + 65536);
-            CheckRoomFor(larger);
-            bytes.resize(larger);
-        }
-        const ssize_t got =
-            ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw ReadFailure(errno);
-        }
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    bytes.truncate(filled);
-    return {bytes, IdentityOf(facts)};
+    return std::make_unique<OpenFile>(std::move(file), facts);
+}
+
+FileContent ReadDocumentFile(const QString& path) {
+    const std::unique_ptr<FileReader> file = OpenDocumentFile(path);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(file->Identity().Size));
+    file->Rewind();
+    for (QByteArrayView block = file->Next(); !block.isEmpty(); block = file->Next())
+        bytes.append(block);
+    return {bytes, file->Identity()};
 }
 
 PathState DocumentPathState(const QString& path) {

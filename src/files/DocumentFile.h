@@ -12,9 +12,12 @@
 // The file's length in bytes.
 qint64 DocumentFileLength(const QString& path);
 
-// The file's bytes, whole. A file too large to read and decode in the memory available
-// (files/LoadCost.h), or longer than the text area can address, fails with 7 before anything
-// is read. The identity is that of the open file read.
+// The file opened to be read block by block (FileReader, files/FileSystem.h). A file too large
+// to decode in the memory available (files/LoadCost.h), or longer than the text area can
+// address, fails with 7 before anything is read.
+std::unique_ptr<FileReader> OpenDocumentFile(const QString& path);
+
+// The file's bytes, whole, read as OpenDocumentFile reads them.
 FileContent ReadDocumentFile(const QString& path);
 
 // What the path names now; never fails.

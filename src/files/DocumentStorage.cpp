@@ -1,8 +1,37 @@
 #include "files/DocumentStorage.h"
 
+namespace {
+
+// A file another program is writing, as a log that grows while it is opened, is read afresh a
+// few times before the load gives up.
+constexpr int LoadAttempts = 3;
+
+LoadedDocument LoadOnce(FileSystem& files, const QString& path) {
+    const std::unique_ptr<FileReader> file = files.OpenFile(path);
+    LoadedDocument loaded;
+    QString& text = loaded.Document.Text;
+    // No encoding gives more characters than bytes, so the text is allocated once; a file that
+    // tells no length grows it as it goes.
+    text.reserve(qsizetype(file->Identity().Size));
+    const auto append = [&text](const QString& piece) { text.append(piece); };
+    // Truncating keeps the storage for the text decoded again.
+    const auto restart = [&text] { text.truncate(0); };
+    loaded.Document.Format = DecodeDocumentInBlocks(*file, append, restart);
+    loaded.Identity = file->Identity();
+    return loaded;
+}
+
+} // namespace
+
 LoadedDocument LoadDocumentFile(FileSystem& files, const QString& path) {
-    const FileContent content = files.ReadFile(path);
-    return {DecodeDocument(content.Bytes), content.Identity};
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return LoadOnce(files, path);
+        } catch (const FileChanged&) {
+            if (attempt == LoadAttempts)
+                throw;
+        }
+    }
 }
 
 SavedDocument SaveDocumentFile(FileSystem& files, const QString& path, const QString& text,

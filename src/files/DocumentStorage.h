@@ -11,7 +11,8 @@ struct LoadedDocument {
     FileIdentity Identity; // of the file read
 };
 
-// Reads and decodes the whole file.
+// Reads and decodes the whole file, a block at a time, so that its bytes and its text are never
+// held at once; again from the start, a few times, when another program changes it meanwhile.
 LoadedDocument LoadDocumentFile(FileSystem& files, const QString& path);
 
 struct SavedDocument {

@@ -1,17 +1,20 @@
 #pragma once
 
+#include "files/DocumentFormat.h"
+#include "platform/Failure.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 #include <memory>
 
-// The file system as documents meet it: a whole file read with its checks, a file replaced from
-// pieces, and what a path names now. PosixFileSystem is the real one; tests hand a fake that
-// injects faults. Every member throws a Failure (platform/Failure.h): 53 when nothing is at the
-// path, 75 when the path names something other than a file (a folder, device, FIFO or socket,
-// which are never opened) or cannot be opened as asked, 76 when the folder is gone, 57 on an
-// I/O error, 61 when the disk is full, 7 when the file cannot be held in memory.
+// The file system as documents meet it: a file read block by block with its checks, a file
+// replaced from pieces, and what a path names now. PosixFileSystem is the real one; tests hand a
+// fake that injects faults. Every member throws a Failure (platform/Failure.h): 53 when nothing
+// is at the path, 75 when the path names something other than a file (a folder, device, FIFO or
+// socket, which are never opened) or cannot be opened as asked, 76 when the folder is gone, 57 on
+// an I/O error, 61 when the disk is full, 7 when the file cannot be held in memory.
 
 // Which file a path named when it was read or written, and in what state. Another program that
 // rewrites, replaces or deletes the file changes one of these.
@@ -41,9 +44,25 @@ struct PathState {
 // is left to the save to report.
 bool ChangedSince(const FileIdentity& remembered, const PathState& now);
 
+// A failure 57 that reading the file again, as it is now, may get past.
+class FileChanged : public Failure {
+public:
+    FileChanged() : Failure(MakeFailure(ErrorNumber::DeviceIO)) {}
+};
+
 struct FileContent {
     QByteArray Bytes;
     FileIdentity Identity; // of the file read, as it was when the read began
+};
+
+// A file open for reading, handed out block by block; Rewind reads the same open file again
+// from its first byte. A read fails as the file system's members do; a file another program
+// changes while it is open throws FileChanged, so that two passes never give bytes of two
+// versions.
+class FileReader : public ByteBlocks {
+public:
+    // Of the file opened, as it was then.
+    virtual FileIdentity Identity() const = 0;
 };
 
 // Replaces a file's bytes, or creates it, from pieces. The old file stays whole until Commit has
@@ -65,9 +84,9 @@ public:
     virtual ~FileSystem() = default;
     // The length in bytes of the file at path.
     virtual qint64 FileLength(const QString& path) = 0;
-    // The file's bytes, whole. A file too large to hold in memory, or longer than the text area
-    // can address, fails with 7 before anything is read.
-    virtual FileContent ReadFile(const QString& path) = 0;
+    // The file opened for reading. A file too large to decode in the memory available, or
+    // longer than the text area can address, fails with 7 before anything is read.
+    virtual std::unique_ptr<FileReader> OpenFile(const QString& path) = 0;
     // What path names now; never fails.
     virtual PathState StateOf(const QString& path) = 0;
     // Whether a file (not a folder) is at path and the user may not write to it; never fails.

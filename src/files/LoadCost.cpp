@@ -7,14 +7,17 @@
 namespace {
 // Peaks of a load, a resize and a paint, measured with bench_loadcost on files of line feeds
 // (LF and CR LF), of 10, 73, 1000 and 20000-character lines and of single lines of 2 and 10 MB,
-// with a margin. Reading measured 3 bytes resident per byte of ASCII (the bytes and the decoded
-// text). The text area adopts the decoded text (0.4 to 1.1 MB resident whatever its size, or a
+// with a margin. Reading decodes a block at a time into a text allocated once, never holding
+// the file's bytes whole: opening 50 and 200 MB of ASCII through the window (bench_files
+// LoadDocument) peaked 104.5 and 404.9 MB above the empty editor, 2.1 and 2.0 bytes resident
+// per byte, where reading the file whole before decoding it peaked 149.7 and 599.7 MB (3.0).
+// The text area adopts the decoded text (0.4 to 1.1 MB resident whatever its size, or a
 // copy when the decoding left slack); a paste of the same texts measured 4.0 to 4.2 bytes per
 // character, the most it takes: the buffer's copy and the undo history's. Lines cost nothing
 // measurable (the buffer counts breaks per piece, not per line), nor does a long line (it is
 // shaped a segment at a time). The address space grew as much, within 16 MB, in one malloc
 // arena; each further thread's arena reserves 64 MB more, which under a limit fails harmlessly.
-constexpr qint64 ReadPerByte = 6;          // the bytes, the decoded text, a line-break pass
+constexpr qint64 ReadPerByte = 3;          // the decoded text, and a block's pieces
 constexpr qint64 TextAreaPerCharacter = 5; // the buffer's copy of the text and the history's
 constexpr qint64 TextAreaPerLine = 1;      // its share of the buffer's pieces
 constexpr qint64 ShapedPerCharacter = 48;  // glyphs, advances and offsets of a shaped segment

@@ -8,8 +8,8 @@ qint64 PosixFileSystem::FileLength(const QString& path) {
     return DocumentFileLength(path);
 }
 
-FileContent PosixFileSystem::ReadFile(const QString& path) {
-    return ReadDocumentFile(path);
+std::unique_ptr<FileReader> PosixFileSystem::OpenFile(const QString& path) {
+    return OpenDocumentFile(path);
 }
 
 PathState PosixFileSystem::StateOf(const QString& path) {

@@ -6,7 +6,7 @@
 class PosixFileSystem : public FileSystem {
 public:
     qint64 FileLength(const QString& path) override;
-    FileContent ReadFile(const QString& path) override;
+    std::unique_ptr<FileReader> OpenFile(const QString& path) override;
     PathState StateOf(const QString& path) override;
     bool IsReadOnly(const QString& path) override;
     std::unique_ptr<FileWriter> ReplaceFile(const QString& path) override;

@@ -81,6 +81,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("number");
         QTest::newRow("I/O error on read")
             << Fault([](FakeFileSystem& f) { f.ReadError = EIO; }) << ErrorNumber::DeviceIO;
+        QTest::newRow("I/O error after some blocks") << Fault([](FakeFileSystem& f) {
+            f.BlockBytes = 4;
+            f.ReadErrorAt = 8;
+            f.ReadError = EIO;
+        }) << ErrorNumber::DeviceIO;
         QTest::newRow("folder refuses the read")
             << Fault([](FakeFileSystem& f) { f.ReadError = EACCES; })
             << ErrorNumber::PathFileAccess;

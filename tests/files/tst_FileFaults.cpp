@@ -71,6 +71,65 @@ private Q_SLOTS:
         QCOMPARE(LoadDocumentFile(*files, Path).Document.Text, QStringLiteral("text\n"));
     }
 
+    // A read that fails after blocks were decoded, or after the decoding started again in
+    // another encoding, fails the load; the next load reads the file whole again.
+    void aReadFailingMidwayFailsTheLoad_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("failsAt");
+        QTest::addColumn<int>("osError");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("rewinds"); // passes begun by the failing read
+        const QByteArray ascii(20000, 'a');
+        QByteArray late = ascii;
+        late[8000] = char(0xe9); // not UTF-8: read again as Windows-1252
+        QTest::newRow("I/O error after some blocks") << ascii << qint64(10000) << EIO << 57 << 2;
+        QTest::newRow("no memory after some blocks") << ascii << qint64(10000) << ENOMEM << 7 << 2;
+        QTest::newRow("I/O error in the last block") << ascii << qint64(19999) << EIO << 57 << 2;
+        QTest::newRow("I/O error after starting again") << late << qint64(12000) << EIO << 57 << 3;
+    }
+    void aReadFailingMidwayFailsTheLoad() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, failsAt);
+        QFETCH(int, osError);
+        QFETCH(int, number);
+        QFETCH(int, rewinds);
+        files->PutFile(Path, bytes);
+        files->BlockBytes = 4096;
+        files->ReadError = osError;
+        files->ReadErrorAt = failsAt;
+        QCOMPARE(FailureNumberOf([&] { LoadDocumentFile(*files, Path); }), number);
+        QCOMPARE(files->ReadError, 0);
+        QCOMPARE(files->Rewinds, rewinds);
+        const LoadedDocument loaded = LoadDocumentFile(*files, Path);
+        const DecodedDocument whole = DecodeDocument(bytes);
+        QCOMPARE(loaded.Document.Text, whole.Text);
+        QCOMPARE(loaded.Document.Format, whole.Format);
+    }
+
+    // As a log another program writes to while it is opened.
+    void aFileThatChangesWhileReadIsReadAgain_data() {
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<int>("number"); // 0: loaded
+        QTest::newRow("once") << 1 << 0;
+        QTest::newRow("twice") << 2 << 0;
+        QTest::newRow("at every read") << 3 << ErrorNumber::DeviceIO;
+    }
+    void aFileThatChangesWhileReadIsReadAgain() {
+        QFETCH(int, changes);
+        QFETCH(int, number);
+        files->PutFile(Path, "log\n");
+        files->GrowsWhileRead = changes;
+        LoadedDocument loaded;
+        QCOMPARE(FailureNumberOf([&] { loaded = LoadDocumentFile(*files, Path); }), number);
+        QCOMPARE(files->GrowsWhileRead, 0);
+        if (number == 0) {
+            // The text and the identity are both those of the file as last read.
+            QCOMPARE(loaded.Document.Text, QString::fromLatin1(files->Bytes(Path)));
+            QCOMPARE(loaded.Identity, files->StateOf(Path).Identity);
+            QCOMPARE(loaded.Document.Text.count(QStringLiteral("grown\n")), changes);
+        }
+    }
+
     void aFileThatVanishesAfterItsLengthIsNotFound() {
         files->PutFile(Path, "text\n");
         files->VanishAfterLength = true;

@@ -33,6 +33,44 @@ private:
     QByteArray bytes;
 };
 
+// Reads the bytes the file had when opened, as an open descriptor keeps a file that is replaced.
+class FakeFileReader : public FileReader {
+public:
+    FakeFileReader(FakeFileSystem& files, const QString& path, const QByteArray& bytes,
+                   const FileIdentity& identity)
+        : files(files), path(path), bytes(bytes), identity(identity) {}
+
+    FileIdentity Identity() const override { return identity; }
+    void Rewind() override {
+        ++files.Rewinds;
+        offset = 0;
+    }
+    QByteArrayView Next() override {
+        qsizetype size = qMin(files.BlockBytes, bytes.size() - offset);
+        if (files.ReadError) {
+            // The bytes before the fault come first, as a short read.
+            if (offset >= files.ReadErrorAt)
+                throw ReadFailure(std::exchange(files.ReadError, 0));
+            size = qMin(size, files.ReadErrorAt - offset);
+        }
+        if (size == 0 && files.GrowsWhileRead > 0) {
+            --files.GrowsWhileRead;
+            files.Store(path, bytes + "grown\n");
+            throw FileChanged();
+        }
+        const QByteArrayView next = QByteArrayView(bytes).sliced(offset, size);
+        offset += size;
+        return next;
+    }
+
+private:
+    FakeFileSystem& files;
+    QString path;
+    QByteArray bytes;
+    FileIdentity identity;
+    qsizetype offset = 0;
+};
+
 void FakeFileSystem::PutFile(const QString& path, const QByteArray& bytes) {
     Store(path, bytes);
 }
@@ -78,11 +116,9 @@ qint64 FakeFileSystem::FileLength(const QString& path) {
     return length;
 }
 
-FileContent FakeFileSystem::ReadFile(const QString& path) {
-    if (const int error = std::exchange(ReadError, 0))
-        throw ReadFailure(error);
+std::unique_ptr<FileReader> FakeFileSystem::OpenFile(const QString& path) {
     const File& file = Find(path);
-    return {file.Bytes, file.Identity};
+    return std::make_unique<FakeFileReader>(*this, path, file.Bytes, file.Identity);
 }
 
 PathState FakeFileSystem::StateOf(const QString& path) {

@@ -23,6 +23,10 @@ public:
     QByteArray Bytes(const QString& path) const;
 
     int ReadError = 0;              // errno of the next read
+    qint64 ReadErrorAt = 0;         // that read is the one reaching this byte of the file
+    qsizetype BlockBytes = 4096;    // the most a read hands out
+    int Rewinds = 0;                // reads started again from the first byte
+    int GrowsWhileRead = 0;         // reads that end finding a line appended to the file
     bool VanishAfterLength = false; // the file goes once its length has been asked
     int OpenError = 0;              // errno of making the next writer
     qint64 WriteFailsAfter = -1;    // the next writer fails once this many bytes are written
@@ -31,13 +35,14 @@ public:
     int Commits = 0;                // commits that replaced a file
 
     qint64 FileLength(const QString& path) override;
-    FileContent ReadFile(const QString& path) override;
+    std::unique_ptr<FileReader> OpenFile(const QString& path) override;
     PathState StateOf(const QString& path) override;
     bool IsReadOnly(const QString& path) override;
     std::unique_ptr<FileWriter> ReplaceFile(const QString& path) override;
 
 private:
     friend class FakeFileWriter;
+    friend class FakeFileReader;
     struct File {
         QByteArray Bytes;
         FileIdentity Identity;
