@@ -14,6 +14,8 @@
 // has the same length: the comparison form of mode 1, so that every position found in the
 // folded text is the same position in the text itself.
 QString CaseFolded(QStringView text);
+// The same, in place, without allocating.
+void FoldCaseInPlace(QString& text);
 
 // Where one search from cnt ends (the finding part of Search). Found is the 1-based match, or 0
 // when the end is reached; Cnt is the position the next search begins at: just after the

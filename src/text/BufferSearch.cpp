@@ -63,6 +63,7 @@ void MatchInBuffer(const TextBuffer& buffer, QStringView comparedTerm, qsizetype
         --position;
     bool going = true;
     QString held;
+    QString block; // reused, so that folding allocates once, not once a piece
     qsizetype blockStart = position;
     buffer.ForEachPiece(position, buffer.Length() - position, [&](QStringView piece) {
         if (!going)
@@ -72,13 +73,16 @@ void MatchInBuffer(const TextBuffer& buffer, QStringView comparedTerm, qsizetype
             blockStart += piece.size();
             return;
         }
-        QString block = held + piece;
+        block.resize(held.size() + piece.size());
+        char16_t* chars = reinterpret_cast<char16_t*>(block.data());
+        std::copy_n(piece.utf16(), piece.size(), std::copy_n(held.utf16(), held.size(), chars));
         held.clear();
         if (block.back().isHighSurrogate()) {
             held = block.back();
             block.chop(1);
         }
-        going = matcher.Feed(blockStart, CaseFolded(block), found);
+        FoldCaseInPlace(block);
+        going = matcher.Feed(blockStart, block, found);
         blockStart += block.size();
     });
     if (going && !held.isEmpty())
