@@ -5,13 +5,56 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 #include <sys/resource.h>
 
-// Small helpers the benchmarks share: text of a given size and the figures they print.
+// Small helpers the benchmarks share: text of a given size, memory figures and the figures they
+// print.
 namespace Bench {
+
+// A field of /proc/self/status in bytes ("VmHWM:", "VmRSS:", "VmPeak:"...); -1 when unknown.
+inline qint64 StatusField(const char* name) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(qstrlen(name)).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Starts the resident peak (VmHWM) afresh at the present resident size. The address-space peak
+// cannot be: measure that in a fresh process.
+inline bool ResetPeak() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// Words in lines of about 60 characters; "cat" is one word in eight, about a million times in
+// 50 MB.
+inline QString MakeWords(qsizetype size) {
+    const QStringList words = {"cat",  "lorem",  "Ipsum", "dolor",
+                               "amet", "tempor", "magna", "aliqua"};
+    QString text;
+    text.reserve(size + 16);
+    QRandomGenerator random(42);
+    int column = 0;
+    while (text.size() < size) {
+        const QString& word = words.at(random.bounded(int(words.size())));
+        text += word;
+        column += int(word.size()) + 1;
+        text += column > 60 ? QLatin1Char('\n') : QLatin1Char(' ');
+        if (column > 60)
+            column = 0;
+    }
+    text.resize(size);
+    return text;
+}
 
 // About `bytes` of text in lines of ~50 characters.
 inline QString LinesOfText(qsizetype bytes) {

@@ -20,6 +20,8 @@
 #include <vector>
 
 namespace {
+using Bench::ResetPeak;
+using Bench::StatusField;
 constexpr qsizetype MB = 1000 * 1000;
 
 bool allMet = true;
@@ -45,23 +47,6 @@ double MedianMs(const std::function<void()>& run, int repeats = 3,
     return times.at(times.size() / 2);
 }
 
-// Resident and peak resident memory in bytes; the peak can be reset (Linux 4.0 and later).
-qint64 StatusBytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong() *
-                   1024;
-    return 0;
-}
-void ResetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 // Lines of 80 ASCII columns, unless another line is given.
 QByteArray MakeFile(qsizetype bytes, QByteArray line = {}) {
     if (line.isEmpty())
@@ -76,26 +61,7 @@ QByteArray MakeFile(qsizetype bytes, QByteArray line = {}) {
     return data;
 }
 
-// Words in lines of about 60 characters; "cat" is one word in eight, about a million times in
-// 50 MB.
-QString MakeWords(qsizetype size) {
-    const QStringList words = {"cat",  "lorem",  "Ipsum", "dolor",
-                               "amet", "tempor", "magna", "aliqua"};
-    QString text;
-    text.reserve(size + 16);
-    QRandomGenerator random(42);
-    int column = 0;
-    while (text.size() < size) {
-        const QString& word = words.at(random.bounded(int(words.size())));
-        text += word;
-        column += int(word.size()) + 1;
-        text += column > 60 ? QLatin1Char('\n') : QLatin1Char(' ');
-        if (column > 60)
-            column = 0;
-    }
-    text.resize(size);
-    return text;
-}
+using Bench::MakeWords;
 
 QString ReadAndDecode(const QString& path) {
     QFile file(path);
@@ -136,12 +102,12 @@ void Load(const QString& path, qsizetype bytes, int megabytes, const char* lines
               .arg(streaming / floor, 0, 'f', 2));
 
     malloc_trim(0); // what earlier parts freed must not be counted as room for this one
-    const qint64 before = StatusBytes("VmRSS:");
+    const qint64 before = StatusField("VmRSS:");
     ResetPeak();
     {
         TextBuffer buffer = LoadStreaming(path, TextBuffer().PieceSize());
-        const double peak = double(StatusBytes("VmHWM:") - before);
-        const double held = double(StatusBytes("VmRSS:") - before);
+        const double peak = double(StatusField("VmHWM:") - before);
+        const double held = double(StatusField("VmRSS:") - before);
         Bench::Figure("peak while loading block by block", peak / MB, "MB");
         Bench::Figure("held once loaded", held / MB, "MB");
         Bench::Figure("  held per character", held / double(buffer.Length()), "bytes");
@@ -154,7 +120,7 @@ void Load(const QString& path, qsizetype bytes, int megabytes, const char* lines
     {
         TextBuffer buffer(ReadAndDecode(path));
         Bench::Figure("peak, decoded whole (file + text)",
-                      double(StatusBytes("VmHWM:") - before) / MB, "MB");
+                      double(StatusField("VmHWM:") - before) / MB, "MB");
     }
 }
 

@@ -9,6 +9,7 @@
 //   bench_loadcost --area FILE   the same for the text area alone taking the decoded text
 //   bench_loadcost --paste FILE  the same for the text area alone pasting the decoded text
 
+#include "BenchSupport.h"
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
 #include "files/Document.h"
@@ -29,43 +30,8 @@
 #include <cstdio>
 
 namespace {
-
-// Answers Yes to every question (the large-file one) and shows nothing.
-class QuietPlatform : public Platform {
-public:
-    int ShowMessage(const QString&, const QString&, int) override { return 6; }
-    void ShowOpen(CommonDialog& dialog) override { dialog.FileName.clear(); }
-    void ShowSave(CommonDialog& dialog) override { dialog.FileName.clear(); }
-    bool ShowColor(CommonDialog&) override { return false; }
-    bool ShowFont(CommonDialog&) override { return false; }
-    void ClearClipboard() override {}
-    void SetClipboardText(const QString&) override {}
-    QString GetClipboardText() override { return QString(); }
-    QString LowerCase(const QString& text) override { return text.toLower(); }
-    QString UpperCase(const QString& text) override { return text.toUpper(); }
-    QString CurrentDateText() override { return QString(); }
-    QString CurrentTimeText() override { return QString(); }
-    void SendKeystrokes(const QString&) override {}
-    void OpenAddress(const QString&) override {}
-    QString ProgramFolder() override { return QDir::tempPath(); }
-};
-
-qint64 StatusField(const char* name) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(name))
-            return line.mid(qstrlen(name)).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-// Starts the resident peak (VmHWM) afresh; the address-space peak cannot be, hence a fresh
-// process per file.
-bool ResetPeak() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
+using Bench::ResetPeak;
+using Bench::StatusField;
 
 // What a child measures: a whole load through the window, or the text area alone taking the
 // decoded text as a load does (the whole text) or as a paste does (an insertion).
@@ -74,7 +40,7 @@ enum class Measured { Load, Taken, Pasted };
 int RunCase(const QString& path, Measured measured) {
     QTemporaryDir settingsFolder;
     SettingsStore store(settingsFolder.filePath(QStringLiteral("Tyloran.conf")));
-    QuietPlatform platform;
+    Bench::SilentPlatform platform(6); // Yes to the large-file question
     frmMainForm window(store, platform);
     window.Form_Load();
     window.show();

@@ -28,24 +28,9 @@ namespace {
 
 constexpr qsizetype MB = 1000 * 1000;
 
-// Words in lines of about 60 characters; "cat" is one word in eight, about a million times in
-// 50 MB. "zebra" occurs once, near the end; "quartz" never.
+// Bench::MakeWords, where "zebra" occurs once, near the end; "quartz" never.
 QString MakeText(qsizetype size) {
-    const QStringList words = {"cat",  "lorem",  "Ipsum", "dolor",
-                               "amet", "tempor", "magna", "aliqua"};
-    QString text;
-    text.reserve(size + 16);
-    QRandomGenerator random(42);
-    int column = 0;
-    while (text.size() < size) {
-        const QString& word = words.at(random.bounded(int(words.size())));
-        text += word;
-        column += int(word.size()) + 1;
-        text += column > 60 ? QLatin1Char('\n') : QLatin1Char(' ');
-        if (column > 60)
-            column = 0;
-    }
-    text.resize(size);
+    QString text = Bench::MakeWords(size);
     text.replace(size - size / 100, 5, QStringLiteral("zebra"));
     return text;
 }

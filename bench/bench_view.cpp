@@ -26,21 +26,8 @@
 #include <cstdlib>
 
 namespace {
-
-qint64 StatusField(const char* name) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(name))
-            return line.mid(qstrlen(name)).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-bool ResetPeak() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
+using Bench::ResetPeak;
+using Bench::StatusField;
 
 QString DecodedText(const QString& path) {
     return DecodeDocument(ReadDocumentFile(path).Bytes).Text;
