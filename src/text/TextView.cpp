@@ -582,9 +582,14 @@ void TextView::paintEvent(QPaintEvent* event) {
         if (selectionStart <= lineEnd && selectionEnd > lineEnd && lineEnd < buffer.Length() &&
             buffer.At(lineEnd) == u'\n') {
             const QTextLine lastRow = piece.Layout.lineAt(piece.Rows - 1);
-            const qreal x = origin.x() + lastRow.cursorToX(int(piece.Length));
             const qreal blank = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
             const bool rightToLeft = piece.Layout.textOption().textDirection() == Qt::RightToLeft;
+            // After the row as it reads: the logical end may stand inside a run of the other
+            // direction (a Latin word ending a Hebrew line), so the row's own edge bounds it.
+            const QRectF ink = lastRow.naturalTextRect();
+            const qreal end = lastRow.cursorToX(int(piece.Length));
+            const qreal x =
+                origin.x() + (rightToLeft ? qMin(end, ink.left()) : qMax(end, ink.right()));
             painter.fillRect(QRectF(rightToLeft ? x - blank : x,
                                     y + (piece.Rows - 1 - row.Row) * RowHeight(), blank,
                                     RowHeight()),

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void theViewIsIdleOnceLoaded();
     void selectedTextIsPaintedWithTheHighlight();
     void aSelectedLineBreakIsPaintedAfterItsLine();
+    void aSelectedLineBreakOfARightToLeftLineIsPaintedAtItsLeft();
     void editsAboveTheViewLeaveTheShownRowsInPlace_data();
     void editsAboveTheViewLeaveTheShownRowsInPlace();
 };
@@ -404,6 +405,26 @@ void tst_TextViewLayout::aSelectedLineBreakIsPaintedAfterItsLine() {
     f.View->SetSelection(0, 4);
     QVERIFY(highlighted(2));
     QVERIFY(highlighted(3));
+}
+
+void tst_TextViewLayout::aSelectedLineBreakOfARightToLeftLineIsPaintedAtItsLeft() {
+    // Hebrew first, so the line reads from the right; the Latin run at its logical end stands
+    // at its left, where the line ends visually.
+    QVERIFY(f.Show(QString::fromUtf8("\xd7\x90\xd7\x91 cd\nx")));
+    const QColor highlight = f.View->palette().color(QPalette::Highlight);
+    const QColor base = f.View->palette().color(QPalette::Base);
+    const int y = f.View->CharacterRect(0).center().y();
+    const auto leftmost = [y](const QImage& image, const QColor& unlike) {
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) != unlike)
+                return x;
+        return -1;
+    };
+    const int ink = leftmost(f.View->viewport()->grab().toImage(), base);
+    QVERIFY(ink > f.View->viewport()->width() / 2); // the line reads from the right edge
+    f.View->SetSelection(0, 6);
+    const int blank = QFontMetrics(f.View->font()).horizontalAdvance(QLatin1Char(' '));
+    QCOMPARE(f.View->viewport()->grab().toImage().pixelColor(ink - blank / 2, y), highlight);
 }
 
 QTEST_MAIN(tst_TextViewLayout)
