@@ -1,7 +1,7 @@
 #include "FailingSearch.h"
 #include "FakePlatform.h"
-#include "TextSamples.h"
 #include "FindRuleModel.h"
+#include "TextSamples.h"
 #include "search/SearchSession.h"
 #include "text/TextView.h"
 
