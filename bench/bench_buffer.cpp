@@ -24,11 +24,8 @@ using Bench::ResetPeak;
 using Bench::StatusField;
 constexpr qsizetype MB = 1000 * 1000;
 
-bool allMet = true;
 void Check(bool met, const QString& what) {
-    std::printf("  %s  %s\n", met ? "ok  " : "MISS", qPrintable(what));
-    std::fflush(stdout);
-    allMet = allMet && met;
+    Bench::Verdict(qPrintable(what), met);
 }
 
 // The median of some runs; `prepare` runs before each, untimed.
@@ -360,6 +357,6 @@ int main(int argc, char** argv) {
         Load(huge, 1000 * MB, 1000, "80-column lines");
         QFile::remove(huge);
     }
-    std::printf(allMet ? "-- all targets met\n" : "-- SOME TARGETS MISSED\n");
-    return allMet ? 0 : 1;
+    std::printf(Bench::AllMet() ? "-- all targets met\n" : "-- SOME TARGETS MISSED\n");
+    return Bench::ExitStatus();
 }
