@@ -42,6 +42,7 @@ void TextView::SetText(QString text) {
     history.Clear();
     layouts.Clear();
     layouts.SetPreedit(buffer, 0, QString(), {});
+    preeditCaretHidden = false;
     top = RowRef();
     scrollRate = -1;
     anchor = caret = 0;
@@ -52,6 +53,7 @@ void TextView::SetText(QString text) {
     SyncScrollBar();
     viewport()->update();
     RestartBlink();
+    TellInputMethod();
     Q_EMIT SelectionChanged();
     Q_EMIT Change();
 }
@@ -136,6 +138,7 @@ void TextView::ApplyChange(const TextChange& change) {
     SyncScrollBar();
     UpdateChanged(change, first, before);
     RestartBlink();
+    TellInputMethod();
     Q_EMIT TextChanged(change);
     Q_EMIT SelectionChanged();
     Q_EMIT Change();
@@ -339,6 +342,7 @@ void TextView::Relayout() {
     StartRefiningEstimate();
     SyncScrollBar();
     viewport()->update();
+    TellInputMethod();
 }
 
 qsizetype TextView::FirstVisiblePosition() {
@@ -365,21 +369,32 @@ qsizetype TextView::PositionAt(QPointF point) {
 }
 
 qreal TextView::CaretX() {
-    const RowRef row = RowOf(caret);
+    return CaretPlace(caret).second;
+}
+
+std::pair<RowRef, qreal> TextView::CaretPlace(qsizetype position) {
+    RowRef row = RowOf(position);
     const LineLayouts::Piece& piece = PieceOf(row);
-    int local = int(caret - piece.Start);
-    if (layouts.PreeditPosition() == caret)
-        local += piece.Layout.preeditAreaText().size();
-    return TextLeft() + piece.Layout.lineAt(row.Row).cursorToX(local);
+    const int inPreedit = PreeditCaret(position);
+    const int local = int(position - piece.Start) + inPreedit;
+    // A long preedit may wrap, taking the caret to a row of its own.
+    if (const QTextLine line = piece.Layout.lineForTextPosition(local);
+        inPreedit > 0 && line.isValid())
+        row.Row = line.lineNumber();
+    return {row, TextLeft() + piece.Layout.lineAt(row.Row).cursorToX(local)};
 }
 
 QRect TextView::CaretRect() {
-    const RowRef row = RowOf(caret);
+    return CaretRectAt(caret);
+}
+
+QRect TextView::CaretRectAt(qsizetype position) {
+    const auto [row, x] = CaretPlace(position);
     const int rows = RowsFromTop(row, VisibleRows() + 1);
     if (rows < 0)
         return QRect();
     const int width = qMax(1, style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
-    return QRect(int(CaretX()) - 1, rows * RowHeight(), width + 2, RowHeight());
+    return QRect(int(x) - 1, rows * RowHeight(), width + 2, RowHeight());
 }
 
 QRect TextView::CharacterRect(qsizetype position) {
@@ -410,6 +425,7 @@ void TextView::EnsureCaretVisible() {
     if (top != before) {
         SyncScrollBar();
         viewport()->update();
+        TellInputMethod();
     }
 }
 
@@ -494,6 +510,7 @@ void TextView::scrollContentsBy(int, int) {
     KeepEndInView();
     SyncScrollBar();
     viewport()->update();
+    TellInputMethod();
 }
 
 void TextView::ScrollRows(int rows) {
@@ -559,7 +576,7 @@ void TextView::paintEvent(QPaintEvent* event) {
     QTextCharFormat selected;
     selected.setBackground(colors.brush(QPalette::Highlight));
     selected.setForeground(colors.brush(QPalette::HighlightedText));
-    const bool showCaret = caretShown && hasFocus() && dropPosition < 0;
+    const bool showCaret = caretShown && hasFocus() && dropPosition < 0 && !preeditCaretHidden;
     const int height = viewport()->height();
     const QRectF clip = event->rect();
 
@@ -601,9 +618,7 @@ void TextView::paintEvent(QPaintEvent* event) {
             if (position == piece.Start + piece.Length && position < buffer.Length() &&
                 buffer.At(position) != u'\n')
                 return; // the next segment shows it
-            int local = int(position - piece.Start);
-            if (layouts.PreeditPosition() == position)
-                local += piece.Layout.preeditAreaText().size();
+            const int local = int(position - piece.Start) + PreeditCaret(position);
             piece.Layout.drawCursor(&painter, origin, local,
                                     style()->pixelMetric(QStyle::PM_TextCursorWidth));
         };

@@ -56,6 +56,8 @@ public:
 
     bool CanUndo() const { return history.CanUndo(); }
     bool CanRedo() const { return history.CanRedo(); }
+    // The clock that tells a pause in typing, which ends an undo step; tests set their own.
+    void SetClock(UndoHistory::Clock clock) { history.SetClock(std::move(clock)); }
     void Undo();
     void Redo();
     void Cut();
@@ -200,6 +202,9 @@ private:
     qsizetype VerticalNeighbour(qsizetype position, int rows);
     qsizetype PositionInRow(const RowRef& row, qreal x);
     qreal CaretX();
+    // Where a caret at the position is drawn: its row and x, inside a preedit shown there.
+    std::pair<RowRef, qreal> CaretPlace(qsizetype position);
+    QRect CaretRectAt(qsizetype position);
 
     // Mouse.
     // The word (or the run of blanks or the character) around a position.
@@ -211,6 +216,11 @@ private:
 
     // Colours.
     void RestartBlink();
+
+    // Input methods.
+    // How far into a preedit shown at the position the caret stands; 0 where none is.
+    int PreeditCaret(qsizetype position) const;
+    void TellInputMethod();
 
     // Accessibility.
     void NotifyAccessible(const TextChange& change);
@@ -246,4 +256,6 @@ private:
     QPointer<QMimeData> offeredSelection;
     qint64 lastDoubleClick = 0;
     QPointF doubleClickPoint;
+    int preeditCaret = 0;
+    bool preeditCaretHidden = false;
 };

@@ -1,5 +1,6 @@
 #include "text/TextView.h"
 
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QTextCharFormat>
 
@@ -9,7 +10,8 @@ constexpr qsizetype SurroundingReach = 512;
 } // namespace
 
 void TextView::inputMethodEvent(QInputMethodEvent* event) {
-    const bool composing = !event->preeditString().isEmpty();
+    const QString& preedit = event->preeditString();
+    const bool composing = !preedit.isEmpty();
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
         if (event->replacementLength() > 0 || event->replacementStart() != 0) {
             const qsizetype from =
@@ -18,67 +20,100 @@ void TextView::inputMethodEvent(QInputMethodEvent* event) {
             SetCaret(from + event->replacementLength(), true);
         }
         ReplaceSelection(event->commitString(), EditKind::Typing);
+        // A commit ends the run of typing it joins, so each one is undone on its own.
+        history.BreakMerge();
     }
     // Composing over a selection replaces it, as typing does.
     if (composing && HasSelection())
         ReplaceSelection(QStringView(), EditKind::Typing);
+    // The keys that compose are typing that has changed nothing yet.
+    if (composing)
+        history.TypingGoesOn();
     // Formats count from the segment's start; the preedit sits at the caret inside it.
     const int at = int(caret - PieceOf(RowOf(caret)).Start);
     QList<QTextLayout::FormatRange> formats;
+    preeditCaret = int(preedit.size());
+    bool caretHidden = false;
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            preeditCaret = qBound(0, attribute.start, int(preedit.size()));
+            caretHidden = attribute.length == 0;
+        }
         if (attribute.type != QInputMethodEvent::TextFormat)
             continue;
         const QTextCharFormat format = qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
         if (format.isValid())
             formats.append({at + attribute.start, attribute.length, format});
     }
+    preeditCaretHidden = composing && caretHidden;
     if (composing && formats.isEmpty()) {
         QTextCharFormat underline;
         underline.setFontUnderline(true);
-        formats.append({at, int(event->preeditString().size()), underline});
+        formats.append({at, int(preedit.size()), underline});
     }
-    layouts.SetPreedit(buffer, caret, event->preeditString(), formats);
+    layouts.SetPreedit(buffer, caret, preedit, formats);
     EnsureCaretVisible();
     RestartBlink();
     viewport()->update();
+    TellInputMethod();
     event->accept();
+}
+
+int TextView::PreeditCaret(qsizetype position) const {
+    return layouts.PreeditPosition() == position ? preeditCaret : 0;
+}
+
+void TextView::TellInputMethod() {
+    updateMicroFocus(Qt::ImQueryInput);
 }
 
 QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
     auto* self = const_cast<TextView*>(this);
-    const qsizetype line = buffer.LineOf(caret);
-    const qsizetype lineStart = buffer.LineStart(line);
-    const qsizetype lineEnd = lineStart + buffer.LineLength(line);
-    const qsizetype from = qMax(lineStart, qMin(caret, anchor) - SurroundingReach);
-    const qsizetype to = qMin(lineEnd, qMax(caret, anchor) + SurroundingReach);
     switch (query) {
     case Qt::ImEnabled:
         return true;
     case Qt::ImCursorRectangle:
-    case Qt::ImAnchorRectangle: {
-        const QRect rect = self->CaretRect();
-        return rect.translated(viewport()->pos());
-    }
+        return self->CaretRect().translated(viewport()->pos());
+    case Qt::ImAnchorRectangle:
+        return self->CaretRectAt(anchor).translated(viewport()->pos());
     case Qt::ImFont:
         return font();
+    case Qt::ImAbsolutePosition:
+        return caret;
+    case Qt::ImMaximumTextLength:
+        return QVariant();
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine);
+    case Qt::ImReadOnly:
+        return false;
+    default:
+        break;
+    }
+    // The text around the caret within its line, never splitting a surrogate pair; every
+    // position and text below is taken from this one window, the anchor held inside it.
+    const qsizetype line = buffer.LineOf(caret);
+    const qsizetype lineStart = buffer.LineStart(line);
+    const qsizetype lineEnd = lineStart + buffer.LineLength(line);
+    qsizetype from = qMax(lineStart, caret - SurroundingReach);
+    qsizetype to = qMin(lineEnd, caret + SurroundingReach);
+    if (from > lineStart && buffer.At(from).isLowSurrogate())
+        --from;
+    if (to < lineEnd && buffer.At(to).isLowSurrogate())
+        ++to;
+    const qsizetype anchorAt = qBound(from, anchor, to);
+    switch (query) {
     case Qt::ImSurroundingText:
         return buffer.Text(from, to - from);
     case Qt::ImCursorPosition:
         return int(caret - from);
     case Qt::ImAnchorPosition:
-        return int(qBound(from, anchor, to) - from);
-    case Qt::ImAbsolutePosition:
-        return caret;
+        return int(anchorAt - from);
     case Qt::ImCurrentSelection:
-        return SelText();
+        return buffer.Text(qMin(caret, anchorAt), qAbs(caret - anchorAt));
     case Qt::ImTextBeforeCursor:
         return buffer.Text(from, caret - from);
     case Qt::ImTextAfterCursor:
         return buffer.Text(caret, to - caret);
-    case Qt::ImMaximumTextLength:
-        return QVariant();
-    case Qt::ImHints:
-        return int(Qt::ImhMultiLine);
     default:
         return QAbstractScrollArea::inputMethodQuery(query);
     }

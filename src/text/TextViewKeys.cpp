@@ -318,6 +318,7 @@ void TextView::AfterCaretMoved(bool selectionChanged) {
     if (HasSelection())
         OfferPrimarySelection();
     NotifyAccessibleCaret();
+    TellInputMethod();
     if (selectionChanged)
         Q_EMIT SelectionChanged();
 }

@@ -2,6 +2,14 @@
 
 #include "text/TextBuffer.h"
 
+#include <chrono>
+
+UndoHistory::UndoHistory()
+    : now([] {
+          using namespace std::chrono;
+          return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+      }) {}
+
 bool UndoHistory::Merge(Step& step, TextChange& change, EditKind kind, CaretSelection before) {
     if (step.Kind != kind || before.Anchor != before.Caret)
         return false;
@@ -32,6 +40,9 @@ void UndoHistory::Record(TextChange change, EditKind kind, CaretSelection before
     if (change.Removed.isEmpty() && change.Inserted.isEmpty())
         return;
     redoSteps.clear();
+    const qint64 at = now();
+    const bool paused = at - lastEdit >= TypingPause;
+    lastEdit = at;
     if (depth > 0) {
         if (stepOpen) {
             undoSteps.back().Changes.push_back(std::move(change));
@@ -41,11 +52,12 @@ void UndoHistory::Record(TextChange change, EditKind kind, CaretSelection before
         }
         return;
     }
-    if (mergeable && kind != EditKind::Command && !undoSteps.empty() &&
-        Merge(undoSteps.back(), change, kind, before))
-        return;
-    undoSteps.push_back({{std::move(change)}, before, kind});
-    mergeable = kind != EditKind::Command;
+    // A run ends at a line break, so that one Undo never takes back more than a line.
+    const bool lineBreak = change.Inserted.contains(u'\n') || change.Removed.contains(u'\n');
+    if (!mergeable || paused || kind == EditKind::Command || undoSteps.empty() ||
+        !Merge(undoSteps.back(), change, kind, before))
+        undoSteps.push_back({{std::move(change)}, before, kind});
+    mergeable = kind != EditKind::Command && !lineBreak;
 }
 
 void UndoHistory::BeginStep() {

@@ -29,11 +29,24 @@ enum class EditKind { Typing, Erasing, Command };
 // or erasing in one place, or one command with all its changes.
 class UndoHistory {
 public:
+    // Milliseconds on a clock that never jumps; only differences between readings count.
+    using Clock = std::function<qint64()>;
+    // A pause this long between two edits ends a run of typing or erasing.
+    static constexpr qint64 TypingPause = 1000;
+
+    UndoHistory();
+
     // Records a change already applied to the buffer; `before` is the selection before it.
     // Typing merges when it inserts at the end of the typing step before, with no selection;
     // Erasing merges when it removes just before (Backspace) or just after (Delete) the place
-    // where the erasing step before left the caret. Recording clears what could be redone.
+    // where the erasing step before left the caret. Neither merges after a pause of
+    // TypingPause, nor into a step that took in a line break. Recording clears what could be
+    // redone.
     void Record(TextChange change, EditKind kind, CaretSelection before);
+    // Typing goes on that has changed nothing yet (an input method composing): no pause.
+    void TypingGoesOn() { lastEdit = now(); }
+    // The clock that tells pauses; a steady clock unless set.
+    void SetClock(Clock clock) { now = std::move(clock); }
     // Every change recorded between BeginStep and its EndStep is one step, whatever its kind.
     // The pairs nest; only the outermost one counts.
     void BeginStep();
@@ -70,4 +83,6 @@ private:
     int depth = 0;
     bool stepOpen = false; // a step has been started by the outermost open BeginStep
     bool mergeable = false;
+    Clock now;
+    qint64 lastEdit = 0;
 };

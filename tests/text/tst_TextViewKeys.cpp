@@ -29,6 +29,9 @@ private Q_SLOTS:
     void undoAndRedoKeys();
     void typingInOnePlaceIsOneUndoStep();
     void movingTheCaretStartsANewUndoStep();
+    void typedLinesAreUndoneOneAtATime();
+    void aPauseInTypingStartsANewUndoStep_data();
+    void aPauseInTypingStartsANewUndoStep();
     void aPasteOrACommandStartsANewUndoStep_data();
     void aPasteOrACommandStartsANewUndoStep();
     void clipboardKeys();
@@ -285,6 +288,46 @@ void tst_TextViewKeys::movingTheCaretStartsANewUndoStep() {
     QTest::keyClicks(f.View.get(), QStringLiteral("cd"));
     Press(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(f.View->Text(), QStringLiteral("ab"));
+}
+
+void tst_TextViewKeys::typedLinesAreUndoneOneAtATime() {
+    QVERIFY(f.Show(QString()));
+    for (const QString& line :
+         {QStringLiteral("one two"), QStringLiteral(""), QStringLiteral("three four")}) {
+        QTest::keyClicks(f.View.get(), line);
+        Press(Qt::Key_Return);
+    }
+    QTest::keyClicks(f.View.get(), QStringLiteral("five"));
+    const QStringList undone = {"one two\n\nthree four\n", "one two\n\n", "one two\n", ""};
+    for (const QString& text : undone) {
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.View->Text(), text);
+    }
+    QVERIFY(!f.View->CanUndo());
+}
+
+void tst_TextViewKeys::aPauseInTypingStartsANewUndoStep_data() {
+    QTest::addColumn<qint64>("pause");
+    QTest::addColumn<QStringList>("undone");
+    QTest::newRow("under a second") << qint64(999) << QStringList{""};
+    QTest::newRow("a second") << qint64(1000) << QStringList{"one", ""};
+    QTest::newRow("a minute") << qint64(60 * 1000) << QStringList{"one", ""};
+}
+
+void tst_TextViewKeys::aPauseInTypingStartsANewUndoStep() {
+    QFETCH(qint64, pause);
+    QFETCH(QStringList, undone);
+    QVERIFY(f.Show(QString()));
+    qint64 now = 0;
+    f.View->SetClock([&now] { return now; });
+    QTest::keyClicks(f.View.get(), QStringLiteral("one"));
+    now += pause;
+    QTest::keyClicks(f.View.get(), QStringLiteral(" two"));
+    for (const QString& text : undone) {
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.View->Text(), text);
+    }
+    QVERIFY(!f.View->CanUndo());
 }
 
 void tst_TextViewKeys::aPasteOrACommandStartsANewUndoStep_data() {

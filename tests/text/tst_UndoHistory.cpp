@@ -11,8 +11,12 @@ struct Editor {
     TextBuffer Buffer;
     UndoHistory History;
     CaretSelection Selection;
+    qint64 Now = 0;
 
-    explicit Editor(const QString& text = {}) : Buffer(text) {}
+    explicit Editor(const QString& text = {}) : Buffer(text) {
+        History.SetClock([this] { return Now; });
+    }
+    Editor(const Editor&) = delete;
 
     void Change(qsizetype position, qsizetype length, const QString& inserted, EditKind kind) {
         TextChange change{position, Buffer.Text(position, length), inserted};
@@ -44,6 +48,7 @@ struct Editor {
         Selection = {caret, caret};
     }
     void Paste(const QString& text) { Change(Selection.Caret, 0, text, EditKind::Command); }
+    void Wait(qint64 milliseconds) { Now += milliseconds; }
     void Undo() { Selection = History.Undo(Buffer); }
     void Redo() { Selection = History.Redo(Buffer); }
     QString Text() const { return Buffer.Text(); }
@@ -54,11 +59,18 @@ class tst_UndoHistory : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void consecutiveTypingIsOneStep();
+    void aLineBreakEndsARunOfTyping_data();
+    void aLineBreakEndsARunOfTyping();
+    void aPauseEndsARunOfTyping_data();
+    void aPauseEndsARunOfTyping();
+    void typingThatGoesOnIsNoPause();
     void typingElsewhereStartsANewStep();
     void movingTheCaretStartsANewStep();
     void typingOverASelectionIsOneStepWithWhatFollows();
     void erasingMergesByKind_data();
     void erasingMergesByKind();
+    void aLineBreakOrAPauseEndsARunOfErasing_data();
+    void aLineBreakOrAPauseEndsARunOfErasing();
     void typingAfterErasingIsANewStep();
     void aCommandIsAStepOfItsOwn();
     void aGroupOfChangesIsOneStep();
@@ -74,12 +86,69 @@ private Q_SLOTS:
 
 void tst_UndoHistory::consecutiveTypingIsOneStep() {
     Editor editor;
-    editor.Type("hello\nworld");
+    editor.Type("hello world");
     editor.Undo();
     QCOMPARE(editor.Text(), QString());
     QVERIFY(!editor.History.CanUndo());
     editor.Redo();
-    QCOMPARE(editor.Text(), "hello\nworld");
+    QCOMPARE(editor.Text(), "hello world");
+}
+
+void tst_UndoHistory::aLineBreakEndsARunOfTyping_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("undone"); // the text after each undo
+    QTest::newRow("lines") << "one\ntwo\nthree" << QStringList{"one\ntwo\n", "one\n", ""};
+    QTest::newRow("empty lines") << "a\n\n\nb" << QStringList{"a\n\n\n", "a\n\n", "a\n", ""};
+    QTest::newRow("a break last") << "one\n" << QStringList{""};
+}
+
+void tst_UndoHistory::aLineBreakEndsARunOfTyping() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, undone);
+    Editor editor;
+    editor.Type(typed);
+    for (const QString& text : undone) {
+        editor.Undo();
+        QCOMPARE(editor.Text(), text);
+    }
+    QVERIFY(!editor.History.CanUndo());
+}
+
+void tst_UndoHistory::aPauseEndsARunOfTyping_data() {
+    QTest::addColumn<qint64>("pause");
+    QTest::addColumn<QStringList>("undone");
+    QTest::newRow("no pause") << qint64(0) << QStringList{""};
+    QTest::newRow("just short of a pause") << UndoHistory::TypingPause - 1 << QStringList{""};
+    QTest::newRow("a pause") << UndoHistory::TypingPause << QStringList{"ab", ""};
+    QTest::newRow("a long pause") << qint64(3600 * 1000) << QStringList{"ab", ""};
+}
+
+void tst_UndoHistory::aPauseEndsARunOfTyping() {
+    QFETCH(qint64, pause);
+    QFETCH(QStringList, undone);
+    Editor editor;
+    editor.Type("a");
+    editor.Wait(UndoHistory::TypingPause - 1); // the pause counts from the last key, not the first
+    editor.Type("b");
+    editor.Wait(pause);
+    editor.Type("cd");
+    for (const QString& text : undone) {
+        editor.Undo();
+        QCOMPARE(editor.Text(), text);
+    }
+    QVERIFY(!editor.History.CanUndo());
+}
+
+void tst_UndoHistory::typingThatGoesOnIsNoPause() {
+    Editor editor;
+    editor.Type("ab");
+    for (int i = 0; i < 5; ++i) {
+        editor.Wait(UndoHistory::TypingPause / 2);
+        editor.History.TypingGoesOn();
+    }
+    editor.Type("cd");
+    editor.Undo();
+    QCOMPARE(editor.Text(), QString());
 }
 
 void tst_UndoHistory::typingElsewhereStartsANewStep() {
@@ -135,6 +204,35 @@ void tst_UndoHistory::erasingMergesByKind() {
             editor.Delete();
         else
             editor.MoveCaret(editor.Selection.Caret);
+    }
+    for (const QString& text : undone) {
+        editor.Undo();
+        QCOMPARE(editor.Text(), text);
+    }
+    QVERIFY(!editor.History.CanUndo());
+}
+
+void tst_UndoHistory::aLineBreakOrAPauseEndsARunOfErasing_data() {
+    QTest::addColumn<QString>("keys");       // b Backspace, d Delete, p a pause
+    QTest::addColumn<QStringList>("undone"); // the text after each undo
+    QTest::newRow("backspaces over a break") << "bbbbb" << QStringList{"ab\ncd", "ab\ncd\nef"};
+    QTest::newRow("deletes over a break") << "dddd" << QStringList{"ab\nef", "ab\ncd\nef"};
+    QTest::newRow("a pause between backspaces") << "bpb" << QStringList{"ab\ncd\ne", "ab\ncd\nef"};
+    QTest::newRow("a pause between deletes") << "dpd" << QStringList{"ab\nd\nef", "ab\ncd\nef"};
+}
+
+void tst_UndoHistory::aLineBreakOrAPauseEndsARunOfErasing() {
+    QFETCH(QString, keys);
+    QFETCH(QStringList, undone);
+    Editor editor("ab\ncd\nef");
+    editor.MoveCaret(keys.startsWith(u'd') ? 3 : 8);
+    for (QChar key : keys) {
+        if (key == u'b')
+            editor.Backspace();
+        else if (key == u'd')
+            editor.Delete();
+        else
+            editor.Wait(UndoHistory::TypingPause);
     }
     for (const QString& text : undone) {
         editor.Undo();
