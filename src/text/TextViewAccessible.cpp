@@ -196,7 +196,27 @@ QRect TextViewAccessible::characterRect(int offset) const {
 }
 
 int TextViewAccessible::offsetAtPoint(const QPoint& point) const {
-    return int(View()->PositionAt(View()->viewport()->mapFromGlobal(QPointF(point))));
+    TextView* view = View();
+    const QPoint local = view->viewport()->mapFromGlobal(point);
+    if (!view->viewport()->rect().contains(local))
+        return -1;
+    RowRef row = view->top;
+    for (int rows = local.y() / view->RowHeight(); rows > 0; --rows)
+        if (!view->NextRow(row))
+            return -1;
+    // The character drawn there, not the caret position nearest to it.
+    const LineLayouts::Piece& piece = view->PieceOf(row);
+    const QTextLine line = piece.Layout.lineAt(row.Row);
+    const qsizetype found =
+        piece.Start + line.xToCursor(local.x() - view->TextLeft(), QTextLine::CursorOnCharacter);
+    if (view->CharacterRect(found).contains(local))
+        return int(found);
+    // On the edge between runs of both directions it may name a neighbour.
+    const int rowEnd = line.textStart() + line.textLength();
+    for (int at = line.textStart(); at < rowEnd; at = piece.Layout.nextCursorPosition(at))
+        if (view->CharacterRect(piece.Start + at).contains(local))
+            return int(piece.Start + at);
+    return -1;
 }
 
 void TextViewAccessible::scrollToSubstring(int startIndex, int endIndex) {

@@ -89,6 +89,11 @@ private Q_SLOTS:
     void undoIsAnnounced();
     void aScreenReaderEditsTheText();
     void theValueIsTheText();
+    void eachCharacterHasABoxOfItsOwn_data();
+    void eachCharacterHasABoxOfItsOwn();
+    void aPointFindsTheCharacterUnderIt_data();
+    void aPointFindsTheCharacterUnderIt();
+    void aPointOffTheTextFindsNoCharacter();
 };
 
 void tst_TextViewAccessible::theViewIsAnEditableText() {
@@ -228,6 +233,72 @@ void tst_TextViewAccessible::theValueIsTheText() {
     QCOMPARE(Interface()->text(QAccessible::Value), QStringLiteral("abc"));
     Interface()->valueInterface()->setCurrentValue(QStringLiteral("xyz"));
     QCOMPARE(f.View->Text(), QStringLiteral("xyz"));
+}
+
+// Lines of one direction and lines with a run in the other, each within one row.
+static void LinesOfBothDirections() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("left to right") << QStringLiteral("Hello world");
+    QTest::newRow("right to left with a Latin run")
+        << QStringLiteral("\u05E9\u05DC\u05D5\u05DD hello 123 world");
+    QTest::newRow("left to right with an Arabic run")
+        << QStringLiteral("abc \u0645\u0631\u062D\u0628\u0627 def");
+    QTest::newRow("right to left ending in Latin")
+        << QStringLiteral("\u0645\u0631\u062D\u0628\u0627 abc");
+    QTest::newRow("right to left")
+        << QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD");
+}
+
+void tst_TextViewAccessible::eachCharacterHasABoxOfItsOwn_data() {
+    LinesOfBothDirections();
+}
+
+void tst_TextViewAccessible::eachCharacterHasABoxOfItsOwn() {
+    QFETCH(QString, text);
+    QVERIFY(f.Show(text));
+    const QFontMetricsF metrics(f.View->font());
+    QList<QRect> boxes;
+    for (int i = 0; i < text.size(); ++i) {
+        const QRect box = TextOf()->characterRect(i);
+        // As wide as the glyph drawn for it, rounded to whole pixels.
+        const qreal advance = metrics.horizontalAdvance(text.at(i));
+        QVERIFY2(qAbs(box.width() - advance) <= 1,
+                 qPrintable(QStringLiteral("character %1: %2 wide, its glyph %3")
+                                .arg(i)
+                                .arg(box.width())
+                                .arg(advance)));
+        for (int j = 0; j < i; ++j)
+            QVERIFY2(!box.intersects(boxes[j]),
+                     qPrintable(QStringLiteral("characters %1 and %2 overlap").arg(j).arg(i)));
+        boxes << box;
+    }
+}
+
+void tst_TextViewAccessible::aPointFindsTheCharacterUnderIt_data() {
+    LinesOfBothDirections();
+}
+
+void tst_TextViewAccessible::aPointFindsTheCharacterUnderIt() {
+    QFETCH(QString, text);
+    QVERIFY(f.Show(text));
+    for (int i = 0; i < text.size(); ++i) {
+        const QRect box = TextOf()->characterRect(i);
+        for (const int x : {box.left(), box.center().x(), box.right()}) {
+            const int found = TextOf()->offsetAtPoint(QPoint(x, box.center().y()));
+            QVERIFY2(found == i,
+                     qPrintable(
+                         QStringLiteral("character %1 at x %2 finds %3").arg(i).arg(x).arg(found)));
+        }
+    }
+}
+
+void tst_TextViewAccessible::aPointOffTheTextFindsNoCharacter() {
+    QVERIFY(f.Show(QStringLiteral("abc\ndef")));
+    const QRect last = TextOf()->characterRect(6);
+    const QRect first = TextOf()->characterRect(0);
+    QCOMPARE(TextOf()->offsetAtPoint(QPoint(last.right() + 40, last.center().y())), -1);
+    QCOMPARE(TextOf()->offsetAtPoint(QPoint(first.center().x(), last.bottom() + 40)), -1);
+    QCOMPARE(TextOf()->offsetAtPoint(QPoint(first.center().x(), first.top() - 40)), -1);
 }
 
 QTEST_MAIN(tst_TextViewAccessible)
