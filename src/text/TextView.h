@@ -215,6 +215,8 @@ private:
     // Accessibility.
     void NotifyAccessible(const TextChange& change);
     void NotifyAccessibleCaret();
+    // The selection a screen reader last heard of; {-1, -1} for none.
+    std::pair<qsizetype, qsizetype> announcedSelection{-1, -1};
 
     TextBuffer buffer;
     UndoHistory history;

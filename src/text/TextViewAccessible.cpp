@@ -268,12 +268,18 @@ void TextView::NotifyAccessible(const TextChange& change) {
 }
 
 void TextView::NotifyAccessibleCaret() {
+    // A selection made, changed or cleared is told; a caret moving without one is not.
+    const std::pair<qsizetype, qsizetype> selection =
+        HasSelection() ? std::pair(SelStart(), SelStart() + SelLength())
+                       : std::pair<qsizetype, qsizetype>(-1, -1);
+    const bool selectionChanged = selection != announcedSelection;
+    announcedSelection = selection;
     if (!TextViewAnnouncer::Listening())
         return;
-    if (HasSelection()) {
-        QAccessibleTextSelectionEvent selection(this, int(SelStart()),
-                                                int(SelStart() + SelLength()));
-        TextViewAnnouncer::Announce(&selection);
+    if (selectionChanged) {
+        const auto [from, to] = HasSelection() ? selection : std::pair(caret, caret);
+        QAccessibleTextSelectionEvent event(this, int(from), int(to));
+        TextViewAnnouncer::Announce(&event);
     }
     QAccessibleTextCursorEvent cursor(this, int(caret));
     TextViewAnnouncer::Announce(&cursor);

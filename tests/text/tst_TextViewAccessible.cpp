@@ -49,6 +49,11 @@ void Listen(QAccessibleEvent* event) {
 
 } // namespace
 
+// Ways a selection is cleared.
+enum class Clearing { RightKey, LeftKey, Click, Typing, ScreenReader };
+
+Q_DECLARE_METATYPE(Clearing)
+
 class tst_TextViewAccessible : public QObject {
     Q_OBJECT
     ViewFixture f;
@@ -94,6 +99,8 @@ private Q_SLOTS:
     void aPointFindsTheCharacterUnderIt_data();
     void aPointFindsTheCharacterUnderIt();
     void aPointOffTheTextFindsNoCharacter();
+    void clearingASelectionIsAnnounced_data();
+    void clearingASelectionIsAnnounced();
 };
 
 void tst_TextViewAccessible::theViewIsAnEditableText() {
@@ -299,6 +306,45 @@ void tst_TextViewAccessible::aPointOffTheTextFindsNoCharacter() {
     QCOMPARE(TextOf()->offsetAtPoint(QPoint(last.right() + 40, last.center().y())), -1);
     QCOMPARE(TextOf()->offsetAtPoint(QPoint(first.center().x(), last.bottom() + 40)), -1);
     QCOMPARE(TextOf()->offsetAtPoint(QPoint(first.center().x(), first.top() - 40)), -1);
+}
+
+void tst_TextViewAccessible::clearingASelectionIsAnnounced_data() {
+    QTest::addColumn<Clearing>("clearing");
+    QTest::newRow("Right") << Clearing::RightKey;
+    QTest::newRow("Left") << Clearing::LeftKey;
+    QTest::newRow("a click") << Clearing::Click;
+    QTest::newRow("typing over it") << Clearing::Typing;
+    QTest::newRow("the screen reader") << Clearing::ScreenReader;
+}
+
+void tst_TextViewAccessible::clearingASelectionIsAnnounced() {
+    QFETCH(Clearing, clearing);
+    QVERIFY(f.Show(QStringLiteral("abcdef")));
+    QTest::keyClick(f.View.get(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(f.View.get(), Qt::Key_Right, Qt::ShiftModifier);
+    QVERIFY(HeardEvent(QAccessible::TextSelectionChanged, 0));
+    heard.clear();
+    switch (clearing) {
+    case Clearing::RightKey:
+        QTest::keyClick(f.View.get(), Qt::Key_Right);
+        break;
+    case Clearing::LeftKey:
+        QTest::keyClick(f.View.get(), Qt::Key_Left);
+        break;
+    case Clearing::Click:
+        QTest::mouseClick(f.View->viewport(), Qt::LeftButton, {}, f.PointOf(4));
+        break;
+    case Clearing::Typing:
+        QTest::keyClicks(f.View.get(), QStringLiteral("x"));
+        break;
+    case Clearing::ScreenReader:
+        TextOf()->removeSelection(0);
+        break;
+    }
+    QVERIFY(!f.View->HasSelection());
+    const int caret = int(f.View->Caret());
+    QVERIFY(HeardEvent(QAccessible::TextSelectionChanged, caret));
+    QVERIFY(HeardEvent(QAccessible::TextCaretMoved, caret));
 }
 
 QTEST_MAIN(tst_TextViewAccessible)
