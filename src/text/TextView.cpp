@@ -65,7 +65,7 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent), widgetColors(
 TextView::~TextView() = default;
 
 void TextView::SetText(QString text) {
-    const QString removed = TextViewAnnouncer::Listening() ? buffer.Text() : QString();
+    const QString removed = TextViewAnnouncer::Listening() ? AnnouncedStart() : QString();
     buffer.SetText(std::move(text));
     lineCount = buffer.LineCount();
     history.Clear();
@@ -76,7 +76,7 @@ void TextView::SetText(QString text) {
     anchor = caret = 0;
     preferredX = -1;
     NotifyAccessible(
-        TextChange{0, removed, TextViewAnnouncer::Listening() ? buffer.Text() : QString()});
+        TextChange{0, removed, TextViewAnnouncer::Listening() ? AnnouncedStart() : QString()});
     StartRefiningEstimate();
     SyncScrollBar();
     viewport()->update();

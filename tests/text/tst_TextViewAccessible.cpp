@@ -1,7 +1,9 @@
 #include "ViewFixture.h"
+#include "text/BufferSearch.h"
 #include "text/TextViewAccessible.h"
 
 #include <QAccessible>
+#include <QClipboard>
 
 namespace {
 
@@ -49,9 +51,13 @@ void Listen(QAccessibleEvent* event) {
 
 } // namespace
 
+// Ways a change of megabytes comes about.
+enum class LargeChange { Load, LoadOverText, SelectAllAndDelete, Undo, Redo, ReplaceAll, Paste };
+
 // Ways a selection is cleared.
 enum class Clearing { RightKey, LeftKey, Click, Typing, ScreenReader };
 
+Q_DECLARE_METATYPE(LargeChange)
 Q_DECLARE_METATYPE(Clearing)
 
 class tst_TextViewAccessible : public QObject {
@@ -94,6 +100,11 @@ private Q_SLOTS:
     void undoIsAnnounced();
     void aScreenReaderEditsTheText();
     void theValueIsTheText();
+    void aLargeChangeIsAnnouncedByItsStart_data();
+    void aLargeChangeIsAnnouncedByItsStart();
+    void aScreenReaderAsksForTheWholeTextAndGetsItsStart();
+    void aLineIsReadOneRowAtATime_data();
+    void aLineIsReadOneRowAtATime();
     void eachCharacterHasABoxOfItsOwn_data();
     void eachCharacterHasABoxOfItsOwn();
     void aPointFindsTheCharacterUnderIt_data();
@@ -240,6 +251,127 @@ void tst_TextViewAccessible::theValueIsTheText() {
     QCOMPARE(Interface()->text(QAccessible::Value), QStringLiteral("abc"));
     Interface()->valueInterface()->setCurrentValue(QStringLiteral("xyz"));
     QCOMPARE(f.View->Text(), QStringLiteral("xyz"));
+}
+
+void tst_TextViewAccessible::aLargeChangeIsAnnouncedByItsStart_data() {
+    QTest::addColumn<LargeChange>("change");
+    QTest::newRow("a load") << LargeChange::Load;
+    QTest::newRow("a load over a large text") << LargeChange::LoadOverText;
+    QTest::newRow("select all and delete") << LargeChange::SelectAllAndDelete;
+    QTest::newRow("undoing that") << LargeChange::Undo;
+    QTest::newRow("redoing that") << LargeChange::Redo;
+    QTest::newRow("replace all") << LargeChange::ReplaceAll;
+    QTest::newRow("a paste") << LargeChange::Paste;
+}
+
+void tst_TextViewAccessible::aLargeChangeIsAnnouncedByItsStart() {
+    QFETCH(LargeChange, change);
+    // More than a D-Bus message could carry would be far more; a few megabytes show the rule.
+    const QString large = LongLine(5'000'000);
+    QVERIFY(f.Show(change == LargeChange::Load ? QString() : large));
+    heard.clear();
+    QString expected = large; // what the text holds after the change
+    switch (change) {
+    case LargeChange::Load:
+    case LargeChange::LoadOverText:
+        expected = QStringLiteral("xyz ") + large;
+        f.View->SetText(expected);
+        break;
+    case LargeChange::SelectAllAndDelete:
+        f.View->SelectAll();
+        QTest::keyClick(f.View.get(), Qt::Key_Delete);
+        expected.clear();
+        break;
+    case LargeChange::Undo:
+    case LargeChange::Redo:
+        f.View->SelectAll();
+        QTest::keyClick(f.View.get(), Qt::Key_Delete);
+        f.View->Undo();
+        if (change == LargeChange::Redo) {
+            heard.clear();
+            f.View->Redo();
+            expected.clear();
+        }
+        break;
+    case LargeChange::ReplaceAll:
+        heard.clear();
+        f.View->EditBuffer(
+            [](TextBuffer& buffer) { return ReplaceAllInBuffer(buffer, u"abcde", u"vwxyz", 0); });
+        expected.replace(QStringLiteral("abcde"), QStringLiteral("vwxyz"));
+        break;
+    case LargeChange::Paste:
+        QGuiApplication::clipboard()->setText(large);
+        f.View->SetSelection(2, 2);
+        heard.clear();
+        f.View->Paste();
+        expected.insert(2, large);
+        break;
+    }
+    QCOMPARE(f.View->Text(), expected);
+    bool announced = false;
+    for (const Heard& entry : std::as_const(heard)) {
+        QVERIFY2(entry.Removed.size() <= TextViewAccessible::AnnouncedTextLimit &&
+                     entry.Inserted.size() <= TextViewAccessible::AnnouncedTextLimit,
+                 qPrintable(QStringLiteral("%1 characters removed, %2 inserted")
+                                .arg(entry.Removed.size())
+                                .arg(entry.Inserted.size())));
+        const qsizetype at = qMax(0, entry.Position);
+        if (!entry.Removed.isEmpty() || !entry.Inserted.isEmpty())
+            announced |= QStringView(expected).mid(at).startsWith(entry.Inserted);
+    }
+    QVERIFY(announced);
+    QVERIFY(HeardEvent(QAccessible::TextCaretMoved, int(f.View->Caret())));
+}
+
+void tst_TextViewAccessible::aScreenReaderAsksForTheWholeTextAndGetsItsStart() {
+    const QString large = NumberedLines(600'000);
+    QVERIFY(f.Show(large));
+    QCOMPARE(TextOf()->characterCount(), large.size());
+    const QString whole = TextOf()->text(0, TextOf()->characterCount());
+    QVERIFY(!whole.isEmpty());
+    QVERIFY2(whole.size() <= TextViewAccessible::AnsweredTextLimit,
+             qPrintable(QString::number(whole.size())));
+    QVERIFY(large.startsWith(whole));
+    const int middle = int(large.size() / 2);
+    QCOMPARE(TextOf()->text(middle, middle + 1000), large.mid(middle, 1000));
+    int start = 0;
+    int end = 0;
+    const QString everything =
+        TextOf()->textAtOffset(middle, QAccessible::NoBoundary, &start, &end);
+    QVERIFY(everything.size() <= TextViewAccessible::AnsweredTextLimit);
+    QCOMPARE(everything, large.mid(start, end - start));
+}
+
+void tst_TextViewAccessible::aLineIsReadOneRowAtATime_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("offset");
+    QTest::newRow("a wrapped line") << LongLine(200) << 100;
+    QTest::newRow("a line of megabytes") << LongLine(5'000'000) << 2'500'003;
+}
+
+void tst_TextViewAccessible::aLineIsReadOneRowAtATime() {
+    QFETCH(QString, text);
+    QFETCH(int, offset);
+    QVERIFY(f.Show(text, 200, 300));
+    f.View->SetSelection(offset, offset);
+    int start = 0;
+    int end = 0;
+    const QString row = TextOf()->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+    QVERIFY2(start <= offset && offset < end,
+             qPrintable(QStringLiteral("%1..%2").arg(start).arg(end)));
+    QCOMPARE(row, text.mid(start, end - start));
+    // The row is what one row of the view shows: its ends stand on rows of their own.
+    const int y = f.View->CharacterRect(offset).y();
+    QCOMPARE(f.View->CharacterRect(start).y(), y);
+    QCOMPARE(f.View->CharacterRect(end - 1).y(), y);
+    QVERIFY(f.View->CharacterRect(start - 1).y() < y);
+    QVERIFY(f.View->CharacterRect(end).y() > y);
+    int nextStart = 0;
+    int nextEnd = 0;
+    TextOf()->textAfterOffset(offset, QAccessible::LineBoundary, &nextStart, &nextEnd);
+    QCOMPARE(nextStart, end);
+    TextOf()->textBeforeOffset(offset, QAccessible::LineBoundary, &nextStart, &nextEnd);
+    QCOMPARE(nextEnd, start);
 }
 
 // Lines of one direction and lines with a run in the other, each within one row.
