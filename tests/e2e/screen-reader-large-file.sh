@@ -103,4 +103,6 @@ wait_heard_since "$before" "undo"
 check "undo" 140000000
 
 kill -0 "$editor_pid" 2>/dev/null || fail "the editor ended"
-echo "PASS: a file of 140 MB opened, replaced, deleted and undone with a screen reader listening"
+peak=$(sed -n 's/^VmHWM:[[:space:]]*//p' "/proc/$editor_pid/status")
+echo "PASS: a file of 140 MB opened, replaced, deleted and undone with a screen reader listening;" \
+    "the editor peaked at $peak"
