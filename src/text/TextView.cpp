@@ -6,16 +6,45 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGlyphRun>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QtMath>
 
 #include <cmath>
 
 namespace {
 // The blank kept between the text and the viewport's left and right edges.
 constexpr qreal SideMargin = 4;
+
+// The left and right edges of the character at `local` (of its whole cluster), as drawn. Caret
+// positions do not give them: where a run of the other direction begins, the caret stands at
+// the end of the run before it. A line break, or the end of the text, is a sliver after the row
+// as it reads.
+std::pair<qreal, qreal> CharacterEdges(const QTextLayout& layout, const QTextLine& line, int local,
+                                       int length) {
+    if (local >= length) {
+        const qreal end = line.cursorToX(local);
+        const QRectF ink = line.naturalTextRect();
+        if (layout.textOption().textDirection() == Qt::RightToLeft)
+            return {qMin(end, ink.left()) - 1, qMin(end, ink.left())};
+        return {qMax(end, ink.right()), qMax(end, ink.right()) + 1};
+    }
+    const int start =
+        layout.isValidCursorPosition(local) ? local : layout.previousCursorPosition(local);
+    const int end = layout.nextCursorPosition(start);
+    QRectF drawn;
+    for (const QGlyphRun& run : line.glyphRuns(start, end - start))
+        drawn |= run.boundingRect();
+    if (drawn.width() > 0)
+        return {drawn.left(), drawn.right()};
+    // A tab draws no glyph: it reaches to the next caret position.
+    const qreal x1 = line.cursorToX(start);
+    const qreal x2 = line.cursorToX(end);
+    return {qMin(x1, x2), qMax(x1, x2)};
+}
 } // namespace
 
 TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent), widgetColors(*this) {
@@ -36,7 +65,7 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent), widgetColors(
 TextView::~TextView() = default;
 
 void TextView::SetText(QString text) {
-    const QString removed = TextViewAnnouncer::Listening() ? buffer.Text() : QString();
+    const QString removed = TextViewAnnouncer::Listening() ? AnnouncedStart() : QString();
     buffer.SetText(std::move(text));
     lineCount = buffer.LineCount();
     history.Clear();
@@ -48,7 +77,7 @@ void TextView::SetText(QString text) {
     anchor = caret = 0;
     preferredX = -1;
     NotifyAccessible(
-        TextChange{0, removed, TextViewAnnouncer::Listening() ? buffer.Text() : QString()});
+        TextChange{0, removed, TextViewAnnouncer::Listening() ? AnnouncedStart() : QString()});
     StartRefiningEstimate();
     SyncScrollBar();
     viewport()->update();
@@ -405,11 +434,10 @@ QRect TextView::CharacterRect(qsizetype position) {
     const LineLayouts::Piece& piece = PieceOf(row);
     const QTextLine line = piece.Layout.lineAt(row.Row);
     const int local = int(position - piece.Start);
-    const qreal x1 = line.cursorToX(local);
-    const qreal x2 = local < piece.Length ? line.cursorToX(local + 1) : x1 + 1;
-    return QRectF(TextLeft() + qMin(x1, x2), rows * RowHeight(), qMax<qreal>(1, qAbs(x2 - x1)),
-                  RowHeight())
-        .toAlignedRect();
+    const auto [x1, x2] = CharacterEdges(piece.Layout, line, local, int(piece.Length));
+    // Both edges rounded down, so that neighbours meet without overlapping.
+    const int left = qFloor(TextLeft() + x1);
+    return QRect(left, rows * RowHeight(), qMax(1, qFloor(TextLeft() + x2) - left), RowHeight());
 }
 
 void TextView::EnsureCaretVisible() {

@@ -225,6 +225,10 @@ private:
     // Accessibility.
     void NotifyAccessible(const TextChange& change);
     void NotifyAccessibleCaret();
+    // As much of the text's start as one event carries.
+    QString AnnouncedStart() const;
+    // The selection a screen reader last heard of; {-1, -1} for none.
+    std::pair<qsizetype, qsizetype> announcedSelection{-1, -1};
 
     TextBuffer buffer;
     UndoHistory history;

@@ -17,6 +17,13 @@ QAccessibleInterface* Build(const QString& className, QObject* object) {
 
 TextViewAnnouncer::Listener listener = nullptr;
 
+// The start of a text, at most `limit` characters of it, never ending in half a surrogate pair.
+QString StartOf(const QString& text, qsizetype limit) {
+    if (text.size() <= limit)
+        return text;
+    return text.first(text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit);
+}
+
 } // namespace
 
 void TextViewAnnouncer::SetListener(Listener newListener) {
@@ -112,10 +119,13 @@ void TextViewAccessible::setCursorPosition(int position) {
 }
 
 QString TextViewAccessible::text(int startOffset, int endOffset) const {
+    // A reader asking for everything (AT-SPI's GetText to -1) gets the start of a large text:
+    // one D-Bus message holds at most 128 MiB, and a larger one drops the editor off the bus.
     const qsizetype length = View()->Buffer().Length();
     const qsizetype from = qBound(qsizetype(0), qsizetype(startOffset), length);
-    const qsizetype to = qBound(from, qsizetype(endOffset), length);
-    return View()->Buffer().Text(from, to - from);
+    const qsizetype to =
+        qBound(from, qsizetype(endOffset), qMin(length, from + AnsweredTextLimit + 1));
+    return StartOf(View()->Buffer().Text(from, to - from), AnsweredTextLimit);
 }
 
 int TextViewAccessible::characterCount() const {
@@ -132,10 +142,13 @@ std::pair<int, int> TextViewAccessible::UnitAt(int offset,
     const qsizetype lineEnd = lineStart + buffer.LineLength(line);
     switch (boundaryType) {
     case QAccessible::NoBoundary:
-        return {0, int(length)};
-    case QAccessible::LineBoundary:
+        return {0, int(qMin(length, qsizetype(AnsweredTextLimit)))};
     case QAccessible::ParagraphBoundary:
-        return {int(lineStart), int(lineEnd < length ? lineEnd + 1 : lineEnd)};
+        if (lineEnd - lineStart < AnsweredTextLimit)
+            return {int(lineStart), int(lineEnd < length ? lineEnd + 1 : lineEnd)};
+        return RowAt(at);
+    case QAccessible::LineBoundary:
+        return RowAt(at);
     default:
         break;
     }
@@ -160,6 +173,20 @@ std::pair<int, int> TextViewAccessible::UnitAt(int offset,
     return {int(from + start), int(from + end)};
 }
 
+std::pair<int, int> TextViewAccessible::RowAt(qsizetype position) const {
+    TextView* view = View();
+    const RowRef row = view->RowOf(position);
+    const LineLayouts::Piece& piece = view->PieceOf(row);
+    const QTextLine line = piece.Layout.lineAt(row.Row);
+    const qsizetype start = piece.Start + line.textStart();
+    qsizetype end = start + line.textLength();
+    // The last row of a line reads its line break too.
+    if (end == piece.Start + piece.Length && end < view->buffer.Length() &&
+        view->buffer.At(end) == u'\n')
+        ++end;
+    return {int(start), int(end)};
+}
+
 QString TextViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                          int* startOffset, int* endOffset) const {
     const auto [start, end] = UnitAt(offset, boundaryType);
@@ -171,7 +198,7 @@ QString TextViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryTy
 QString TextViewAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                              int* startOffset, int* endOffset) const {
     const int start = UnitAt(offset, boundaryType).first;
-    if (start <= 0) {
+    if (start <= 0 || boundaryType == QAccessible::NoBoundary) {
         *startOffset = *endOffset = -1;
         return QString();
     }
@@ -181,7 +208,7 @@ QString TextViewAccessible::textBeforeOffset(int offset, QAccessible::TextBounda
 QString TextViewAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                             int* startOffset, int* endOffset) const {
     const int end = UnitAt(offset, boundaryType).second;
-    if (end >= characterCount()) {
+    if (end >= characterCount() || boundaryType == QAccessible::NoBoundary) {
         *startOffset = *endOffset = -1;
         return QString();
     }
@@ -196,7 +223,27 @@ QRect TextViewAccessible::characterRect(int offset) const {
 }
 
 int TextViewAccessible::offsetAtPoint(const QPoint& point) const {
-    return int(View()->PositionAt(View()->viewport()->mapFromGlobal(QPointF(point))));
+    TextView* view = View();
+    const QPoint local = view->viewport()->mapFromGlobal(point);
+    if (!view->viewport()->rect().contains(local))
+        return -1;
+    RowRef row = view->top;
+    for (int rows = local.y() / view->RowHeight(); rows > 0; --rows)
+        if (!view->NextRow(row))
+            return -1;
+    // The character drawn there, not the caret position nearest to it.
+    const LineLayouts::Piece& piece = view->PieceOf(row);
+    const QTextLine line = piece.Layout.lineAt(row.Row);
+    const qsizetype found =
+        piece.Start + line.xToCursor(local.x() - view->TextLeft(), QTextLine::CursorOnCharacter);
+    if (view->CharacterRect(found).contains(local))
+        return int(found);
+    // On the edge between runs of both directions it may name a neighbour.
+    const int rowEnd = line.textStart() + line.textLength();
+    for (int at = line.textStart(); at < rowEnd; at = piece.Layout.nextCursorPosition(at))
+        if (view->CharacterRect(piece.Start + at).contains(local))
+            return int(piece.Start + at);
+    return -1;
 }
 
 void TextViewAccessible::scrollToSubstring(int startIndex, int endIndex) {
@@ -233,27 +280,42 @@ void TextViewAccessible::setCurrentValue(const QVariant& value) {
 void TextView::NotifyAccessible(const TextChange& change) {
     if (!TextViewAnnouncer::Listening())
         return;
+    // A large change is told by where it is and how its texts begin; the reader asks for more.
+    // Qt's bridge puts an event's whole text into one D-Bus message, which must stay small.
     const int position = int(change.Position);
-    if (!change.Removed.isEmpty() && !change.Inserted.isEmpty()) {
-        QAccessibleTextUpdateEvent event(this, position, change.Removed, change.Inserted);
+    const QString removed = StartOf(change.Removed, TextViewAccessible::AnnouncedTextLimit);
+    const QString inserted = StartOf(change.Inserted, TextViewAccessible::AnnouncedTextLimit);
+    if (!removed.isEmpty() && !inserted.isEmpty()) {
+        QAccessibleTextUpdateEvent event(this, position, removed, inserted);
         TextViewAnnouncer::Announce(&event);
-    } else if (!change.Removed.isEmpty()) {
-        QAccessibleTextRemoveEvent event(this, position, change.Removed);
+    } else if (!removed.isEmpty()) {
+        QAccessibleTextRemoveEvent event(this, position, removed);
         TextViewAnnouncer::Announce(&event);
-    } else if (!change.Inserted.isEmpty()) {
-        QAccessibleTextInsertEvent event(this, position, change.Inserted);
+    } else if (!inserted.isEmpty()) {
+        QAccessibleTextInsertEvent event(this, position, inserted);
         TextViewAnnouncer::Announce(&event);
     }
     NotifyAccessibleCaret();
 }
 
+QString TextView::AnnouncedStart() const {
+    const qsizetype limit = TextViewAccessible::AnnouncedTextLimit;
+    return StartOf(buffer.Text(0, qMin(buffer.Length(), limit + 1)), limit);
+}
+
 void TextView::NotifyAccessibleCaret() {
+    // A selection made, changed or cleared is told; a caret moving without one is not.
+    const std::pair<qsizetype, qsizetype> selection =
+        HasSelection() ? std::pair(SelStart(), SelStart() + SelLength())
+                       : std::pair<qsizetype, qsizetype>(-1, -1);
+    const bool selectionChanged = selection != announcedSelection;
+    announcedSelection = selection;
     if (!TextViewAnnouncer::Listening())
         return;
-    if (HasSelection()) {
-        QAccessibleTextSelectionEvent selection(this, int(SelStart()),
-                                                int(SelStart() + SelLength()));
-        TextViewAnnouncer::Announce(&selection);
+    if (selectionChanged) {
+        const auto [from, to] = HasSelection() ? selection : std::pair(caret, caret);
+        QAccessibleTextSelectionEvent event(this, int(from), int(to));
+        TextViewAnnouncer::Announce(&event);
     }
     QAccessibleTextCursorEvent cursor(this, int(caret));
     TextViewAnnouncer::Announce(&cursor);

@@ -15,12 +15,18 @@ void Announce(QAccessibleEvent* event);
 
 // What a screen reader sees of a TextView: its text, caret and selection, and edits made
 // through it. Boundaries are found in the text around the offset asked for, never by copying
-// the whole text.
+// the whole text; a line is a row on the screen. No event and no answer holds more than a
+// bounded part of the text, however large it is.
 class TextViewAccessible : public QAccessibleWidget,
                            public QAccessibleTextInterface,
                            public QAccessibleEditableTextInterface,
                            public QAccessibleValueInterface {
 public:
+    // The most text one event carries: a longer change is announced by its start.
+    static constexpr int AnnouncedTextLimit = 8192;
+    // The most text one answer holds, far below what one D-Bus message may carry.
+    static constexpr int AnsweredTextLimit = 1 << 20;
+
     explicit TextViewAccessible(TextView* view);
 
     // Makes QAccessible build this interface for every TextView; safe to call more than once.
@@ -64,4 +70,6 @@ private:
     TextView* View() const;
     // The range of the boundary unit that holds the offset.
     std::pair<int, int> UnitAt(int offset, QAccessible::TextBoundaryType boundaryType) const;
+    // The range of the row of the view that holds the position, as a line on the screen.
+    std::pair<int, int> RowAt(qsizetype position) const;
 };
