@@ -180,7 +180,9 @@ TextBuffer::Tree TextBuffer::JoinSmoothly(Tree left, Tree right) {
     const qsizetype firstSize = first->size;
     if (lastSize + firstSize > pieceSize || std::min(lastSize, firstSize) >= pieceSize / 4)
         return Merge(std::move(left), std::move(right));
-    auto [head, lastNode] = Split(std::move(left), left->totalSize - lastSize);
+    // Sized before the move: the order in which arguments are evaluated is unspecified.
+    const qsizetype headSize = left->totalSize - lastSize;
+    auto [head, lastNode] = Split(std::move(left), headSize);
     auto [firstNode, tail] = Split(std::move(right), firstSize);
     QString joined;
     joined.reserve(lastSize + firstSize);

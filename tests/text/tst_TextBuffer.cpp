@@ -116,6 +116,12 @@ void tst_TextBuffer::anEditKeepsTextAndIndex_data() {
         << 1000LL << 150000LL << QString() << huge.left(50000) + "\n";
     QTest::newRow("insert into a huge line") << huge << 100000LL << 0LL << "\n"
                                              << huge.left(100000) + "\n" + huge.left(100000);
+    // In pieces of 16, the piece cut at 10 and the one cut at 30 are small and meet.
+    QString lines;
+    for (int i = 0; i < 10; ++i)
+        lines += QStringLiteral("line %1 ab\n").arg(i);
+    QTest::newRow("remove where small pieces meet")
+        << lines << 10LL << 20LL << QString() << lines.left(10) + lines.mid(30);
 }
 
 void tst_TextBuffer::anEditKeepsTextAndIndex() {
@@ -124,7 +130,7 @@ void tst_TextBuffer::anEditKeepsTextAndIndex() {
     QFETCH(qsizetype, removed);
     QFETCH(QString, inserted);
     QFETCH(QString, expected);
-    for (qsizetype pieceSize : {TextBuffer().PieceSize(), qsizetype(3)}) {
+    for (qsizetype pieceSize : {TextBuffer().PieceSize(), qsizetype(3), qsizetype(16)}) {
         TextBuffer buffer(text, pieceSize);
         buffer.Remove(position, removed);
         buffer.Insert(position, inserted);
