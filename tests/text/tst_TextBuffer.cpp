@@ -233,6 +233,10 @@ void tst_TextBuffer::randomEditsMatchAPlainString_data() {
     QTest::newRow("small pieces, pairs") << 18u << "wide" << 500 << 40 << 2000 << qsizetype(7);
     QTest::newRow("small pieces, long edits")
         << 19u << "breaks" << 3000 << 900 << 800 << qsizetype(64);
+    QTest::newRow("pieces of 16, short edits")
+        << 20u << "letters" << 300 << 20 << 3000 << qsizetype(16);
+    QTest::newRow("pieces of 16, removals across many")
+        << 21u << "wide" << 2000 << 100 << 2000 << qsizetype(16);
 }
 
 void tst_TextBuffer::randomEditsMatchAPlainString() {
