@@ -244,6 +244,6 @@ private:
     qsizetype dropPosition = -1;
     bool droppedInside = false;
     QPointer<QMimeData> offeredSelection;
-    qint64 lastDoubleClick = 0;
+    std::optional<quint64> lastDoubleClick;
     QPointF doubleClickPoint;
 };
