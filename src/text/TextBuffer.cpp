@@ -254,7 +254,7 @@ TextBuffer::Tree TextBuffer::JoinSmoothly(Tree left, Tree right) {
     if ((!lastSmall && !firstSmall) || count < 2)
         return Merge(std::move(left), std::move(right));
     // Sized before the move: the order in which arguments are evaluated is unspecified.
-    const qsizetype headSize = left->totalSize - fromLeft;
+    const qsizetype headSize = Node::SizeOf(left) - fromLeft;
     auto [head, leftPart] = Split(std::move(left), headSize);
     auto [rightPart, tail] = Split(std::move(right), fromRight);
     QString joined(fromLeft + fromRight, Qt::Uninitialized);

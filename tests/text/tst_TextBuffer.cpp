@@ -122,6 +122,12 @@ void tst_TextBuffer::anEditKeepsTextAndIndex_data() {
         lines += QStringLiteral("line %1 ab\n").arg(i);
     QTest::newRow("remove where small pieces meet")
         << lines << 10LL << 20LL << QString() << lines.left(10) + lines.mid(30);
+    QTest::newRow("remove from the start into a piece")
+        << lines << 0LL << 30LL << QString() << lines.mid(30);
+    QTest::newRow("remove from inside a piece to the end")
+        << lines << 34LL << lines.size() - 34 << QString() << lines.left(34);
+    QTest::newRow("remove all but a character of a large text")
+        << huge << 0LL << huge.size() - 1 << QString() << huge.right(1);
 }
 
 void tst_TextBuffer::anEditKeepsTextAndIndex() {
