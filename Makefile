@@ -9,7 +9,7 @@ export LSAN_OPTIONS = suppressions=$(CURDIR)/tests/lsan.supp
 export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
 endif
 
-.PHONY: deps configure build run test bench install package clean
+.PHONY: deps configure build run test test-clang bench install package clean
 
 deps:
 	@scripts/install-deps
@@ -26,6 +26,14 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
 
+# The same tree and tests built with Clang, warnings as errors: the two compilers order some
+# things differently (the arguments of a call, say), and each warns of what the other misses.
+test-clang: deps
+	@cmake -S . -B build-clang -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+		-DTYLORAN_WARNINGS_AS_ERRORS=ON >/dev/null
+	@cmake --build build-clang --target all benchmarks
+	cd build-clang && ctest --output-on-failure -j$$(nproc)
+
 bench: configure
 	@cmake --build $(BUILD) --target benchmarks
 	@scripts/run-benchmarks $(BUILD)
@@ -37,4 +45,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-clang

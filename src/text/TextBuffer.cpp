@@ -71,6 +71,69 @@ void VisitRange(const Node* node, qsizetype from, qsizetype to, Visit& visit) {
         node = node->right.get();
     }
 }
+
+// The last piece of a tree and the one before it; either may be null.
+template <typename Node> std::pair<const Node*, const Node*> LastTwo(const Node* node) {
+    const Node* before = nullptr;
+    while (node && node->right) {
+        before = node;
+        node = node->right.get();
+    }
+    if (node && node->left) {
+        before = node->left.get();
+        while (before->right)
+            before = before->right.get();
+    }
+    return {node, before};
+}
+
+// The first piece of a tree and the one after it; either may be null.
+template <typename Node> std::pair<const Node*, const Node*> FirstTwo(const Node* node) {
+    const Node* after = nullptr;
+    while (node && node->left) {
+        after = node;
+        node = node->left.get();
+    }
+    if (node && node->right) {
+        after = node->right.get();
+        while (after->left)
+            after = after->left.get();
+    }
+    return {node, after};
+}
+
+// Checks the subtree in order; previousSize is the size of the piece before it, or 0.
+template <typename Node>
+QString FaultIn(const Node* node, qsizetype pieceSize, qsizetype& offset, qsizetype& previousSize) {
+    if (!node)
+        return {};
+    if (QString fault = FaultIn(node->left.get(), pieceSize, offset, previousSize);
+        !fault.isEmpty())
+        return fault;
+    const QString piece = QStringLiteral("the piece at %1 ").arg(offset);
+    if (node->size < 1 || node->size > pieceSize)
+        return piece + QStringLiteral("holds %1 characters").arg(node->size);
+    if (node->begin < 0 || node->begin + node->size > node->storage.size())
+        return piece + QStringLiteral("lies outside its storage");
+    if (node->breaks != CountLineBreaks(node->Piece()))
+        return piece + QStringLiteral("counts %1 line breaks").arg(node->breaks);
+    if (node->totalSize != node->size + Node::SizeOf(node->left) + Node::SizeOf(node->right))
+        return piece + QStringLiteral("sums its subtree's length wrong");
+    if (node->totalBreaks !=
+        node->breaks + Node::BreaksOf(node->left) + Node::BreaksOf(node->right))
+        return piece + QStringLiteral("sums its subtree's line breaks wrong");
+    for (const Node* child : {node->left.get(), node->right.get()})
+        if (child && child->priority > node->priority)
+            return piece + QStringLiteral("has a child of higher priority");
+    const qsizetype small = pieceSize / 4;
+    if (previousSize > 0 && previousSize < small && node->size < small)
+        return piece + QStringLiteral("holds %1 characters, the one before it %2")
+                           .arg(node->size)
+                           .arg(previousSize);
+    previousSize = node->size;
+    offset += node->size;
+    return FaultIn(node->right.get(), pieceSize, offset, previousSize);
+}
 } // namespace
 
 TextBuffer::TextBuffer() : pieceSize(DefaultPieceSize) {}
@@ -143,6 +206,8 @@ std::pair<TextBuffer::Tree, TextBuffer::Tree> TextBuffer::Split(Tree tree, qsize
     }
     const qsizetype cut = offset - leftSize;
     Tree tail = MakeNode(tree->storage, tree->begin + cut, tree->size - cut);
+    // In the cut piece's place, below the same ancestors: a priority of its own could be higher.
+    tail->priority = tree->priority;
     tree->size = cut;
     tree->breaks -= tail->breaks;
     Tree right = std::move(tree->right);
@@ -165,29 +230,56 @@ TextBuffer::Tree TextBuffer::Merge(Tree left, Tree right) {
     return right;
 }
 
-// Joins two trees; where the pieces that meet are small, they become one, so that edits in
-// one place do not leave a trail of tiny pieces.
+// Joins two trees so that no two neighbouring pieces are both under a quarter of a piece: where
+// a small piece meets the other tree, it is packed anew with the pieces about the seam (each
+// side's last two were neighbours before a cut, and both may be small now). So edits in one
+// place leave no trail of tiny pieces, and a join copies at most four pieces.
 TextBuffer::Tree TextBuffer::JoinSmoothly(Tree left, Tree right) {
-    if (!left || !right)
+    const qsizetype small = pieceSize / 4;
+    const auto [last, beforeLast] = LastTwo(left.get());
+    const auto [first, afterFirst] = FirstTwo(right.get());
+    const bool lastSmall = last && last->size < small;
+    const bool firstSmall = first && first->size < small;
+    const Node* const packed[] = {lastSmall ? beforeLast : nullptr, last, first,
+                                  firstSmall ? afterFirst : nullptr};
+    qsizetype fromLeft = 0;
+    qsizetype fromRight = 0;
+    int count = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (packed[i]) {
+            (i < 2 ? fromLeft : fromRight) += packed[i]->size;
+            ++count;
+        }
+    }
+    if ((!lastSmall && !firstSmall) || count < 2)
         return Merge(std::move(left), std::move(right));
-    const Node* last = left.get();
-    while (last->right)
-        last = last->right.get();
-    const Node* first = right.get();
-    while (first->left)
-        first = first->left.get();
-    const qsizetype lastSize = last->size;
-    const qsizetype firstSize = first->size;
-    if (lastSize + firstSize > pieceSize || std::min(lastSize, firstSize) >= pieceSize / 4)
-        return Merge(std::move(left), std::move(right));
-    auto [head, lastNode] = Split(std::move(left), left->totalSize - lastSize);
-    auto [firstNode, tail] = Split(std::move(right), firstSize);
-    QString joined;
-    joined.reserve(lastSize + firstSize);
-    joined.append(lastNode->Piece());
-    joined.append(firstNode->Piece());
-    Tree node = MakeNode(std::move(joined), 0, lastSize + firstSize);
-    return Merge(Merge(std::move(head), std::move(node)), std::move(tail));
+    // Sized before the move: the order in which arguments are evaluated is unspecified.
+    const qsizetype headSize = Node::SizeOf(left) - fromLeft;
+    auto [head, leftPart] = Split(std::move(left), headSize);
+    auto [rightPart, tail] = Split(std::move(right), fromRight);
+    QString joined(fromLeft + fromRight, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(joined.data());
+    auto append = [&](const Node& node, qsizetype from, qsizetype length) {
+        to = std::copy_n(node.Piece().utf16() + from, length, to);
+    };
+    VisitRange(leftPart.get(), 0, fromLeft, append);
+    VisitRange(rightPart.get(), 0, fromRight, append);
+    return Merge(Merge(std::move(head), BuildEven(std::move(joined))), std::move(tail));
+}
+
+// Pieces of nearly equal size, so that where there are two or more each holds over half a piece.
+TextBuffer::Tree TextBuffer::BuildEven(QString text) {
+    const qsizetype size = text.size();
+    const qsizetype count = (size + pieceSize - 1) / pieceSize;
+    if (count <= 1)
+        return size == 0 ? nullptr : MakeNode(std::move(text), 0, size);
+    Tree tree;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype begin = size * i / count;
+        const qsizetype end = size * (i + 1) / count;
+        tree = Merge(std::move(tree), MakeNode(text.mid(begin, end - begin), 0, end - begin));
+    }
+    return tree;
 }
 
 bool TextBuffer::InsertInPlace(Node* node, qsizetype offset, QStringView inserted) {
@@ -224,16 +316,18 @@ bool TextBuffer::InsertInPlace(Node* node, qsizetype offset, QStringView inserte
     return done;
 }
 
-bool TextBuffer::RemoveInPlace(Node* node, qsizetype offset, qsizetype length) {
+bool TextBuffer::RemoveInPlace(Node* node, qsizetype offset, qsizetype length, qsizetype smallest) {
     if (!node)
         return false;
     const qsizetype leftSize = Node::SizeOf(node->left);
     bool done = false;
     if (offset + length <= leftSize) {
-        done = RemoveInPlace(node->left.get(), offset, length);
+        done = RemoveInPlace(node->left.get(), offset, length, smallest);
     } else if (offset >= leftSize && offset + length <= leftSize + node->size) {
         if (length == node->size)
             return false; // the node itself goes
+        if (node->size - length < smallest)
+            return false; // a small piece may not stay beside another: the splice packs it
         const qsizetype at = offset - leftSize;
         node->breaks -= CountLineBreaks(node->Piece().mid(at, length));
         if (node->OwnsStorage()) {
@@ -251,7 +345,7 @@ bool TextBuffer::RemoveInPlace(Node* node, qsizetype offset, qsizetype length) {
         node->size -= length;
         done = true;
     } else if (offset >= leftSize + node->size) {
-        done = RemoveInPlace(node->right.get(), offset - leftSize - node->size, length);
+        done = RemoveInPlace(node->right.get(), offset - leftSize - node->size, length, smallest);
     }
     if (done)
         node->Update();
@@ -286,7 +380,8 @@ void TextBuffer::Remove(qsizetype position, qsizetype length) {
     Clip(position, length, Length());
     if (length <= 0)
         return;
-    if (RemoveInPlace(root.get(), position, length))
+    const bool alone = !root->left && !root->right;
+    if (RemoveInPlace(root.get(), position, length, alone ? 1 : pieceSize / 4))
         return;
     Splice(position, length, nullptr);
 }
@@ -301,6 +396,12 @@ QString TextBuffer::SwapText(QString replacement) {
     QString old = Text();
     SetText(std::move(replacement));
     return old;
+}
+
+QString TextBuffer::StructureFault() const {
+    qsizetype offset = 0;
+    qsizetype previousSize = 0;
+    return FaultIn(root.get(), pieceSize, offset, previousSize);
 }
 
 qsizetype TextBuffer::LineStart(qsizetype line) const {

@@ -13,7 +13,9 @@
 // treap) whose nodes know the length and the '\n' count of their subtree. Offset to line and
 // line to offset descend the tree and scan one piece: O(log n). An edit changes one piece in
 // place, or splits and joins the tree around its own pieces: O(log n + its own length). Memory
-// is the text at 2 bytes per character plus one node per piece, whatever the number of lines.
+// is the text at 2 bytes per character plus one node per piece, whatever the number of lines;
+// no two neighbouring pieces are both under a quarter full, so there are at most 8 per 4096
+// characters, however the text was edited.
 // Chosen over a piece table with a per-line index (8 bytes a line: 400 MB for 50 M line feeds)
 // and over one gap buffer (an edit far from the last one moves the text between them).
 // Measured (bench_buffer, 200 MB of 80-column lines): load decoded block by block 0.14 s
@@ -79,6 +81,12 @@ public:
     // SetText that hands back the text it replaces, shared rather than copied where it can.
     QString SwapText(QString replacement);
 
+    // The first rule of the tree that does not hold, or an empty text: each node's sums of
+    // length and line breaks, pieces of 1 to PieceSize() characters inside their storage,
+    // priorities in heap order, and no two neighbouring pieces under a quarter of PieceSize().
+    // Visits every node: for tests, never on an edit's path.
+    QString StructureFault() const;
+
 private:
     struct Node;
     using Tree = std::unique_ptr<Node>;
@@ -91,8 +99,9 @@ private:
     std::pair<Tree, Tree> Split(Tree tree, qsizetype offset);
     static Tree Merge(Tree left, Tree right);
     Tree JoinSmoothly(Tree left, Tree right);
+    Tree BuildEven(QString text);
     bool InsertInPlace(Node* node, qsizetype offset, QStringView inserted);
-    bool RemoveInPlace(Node* node, qsizetype offset, qsizetype length);
+    bool RemoveInPlace(Node* node, qsizetype offset, qsizetype length, qsizetype smallest);
     void Splice(qsizetype position, qsizetype length, Tree inserted);
 
     Tree root;

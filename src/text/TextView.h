@@ -258,7 +258,7 @@ private:
     qsizetype dropPosition = -1;
     bool droppedInside = false;
     QPointer<QMimeData> offeredSelection;
-    qint64 lastDoubleClick = 0;
+    std::optional<quint64> lastDoubleClick;
     QPointF doubleClickPoint;
     int preeditCaret = 0;
     bool preeditCaretHidden = false;

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDateTime>
 #include <QDrag>
 #include <QInputMethod>
 #include <QMenu>
@@ -100,11 +99,12 @@ void TextView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     const qsizetype at = PositionAt(point);
+    // Timed by the events' clock, as Qt times double clicks: the wall clock may jump.
     const bool triple =
-        QDateTime::currentMSecsSinceEpoch() - lastDoubleClick <
-            QApplication::doubleClickInterval() &&
+        lastDoubleClick &&
+        event->timestamp() - *lastDoubleClick < quint64(QApplication::doubleClickInterval()) &&
         (point - doubleClickPoint).manhattanLength() < QApplication::startDragDistance();
-    lastDoubleClick = 0;
+    lastDoubleClick.reset();
     if (triple) {
         SelectLineAt(at);
     } else if (event->modifiers() & Qt::ShiftModifier) {
@@ -127,7 +127,7 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
     wordSelected = WordAround(PositionAt(event->position()));
     SetSelection(wordSelected.first, wordSelected.second);
     mouseSelecting = true;
-    lastDoubleClick = QDateTime::currentMSecsSinceEpoch();
+    lastDoubleClick = event->timestamp();
     doubleClickPoint = event->position();
     event->accept();
 }

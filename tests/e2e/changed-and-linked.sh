@@ -14,9 +14,11 @@ start_editor() {
         fail "the window titled '$1 - Tyloran' did not appear"
     xdotool windowfocus --sync "$window"
 }
-answer_changed_question() {
+wait_for_changed_question() {
     box=$(timeout 30 xdotool search --sync --name '^File Changed$' | head -n 1) ||
         fail "Save did not ask about the changed file"
+}
+answer_changed_question() {
     # Mapped is not yet focused: under load a key sent at once reaches the main window.
     xdotool windowfocus --sync "$box"
     xdotool key "$1"
@@ -38,11 +40,15 @@ start_editor a.txt
 xdotool type --delay 20 'mine '
 printf 'theirs\n' >a.new && mv a.new a.txt
 xdotool key ctrl+s
+wait_for_changed_question
 answer_changed_question Return
-sleep 0.5
-bytes_are a.txt 'theirs\n' || fail "No overwrote the other program's file: $(od -An -tx1 a.txt)"
+# With no window manager the focus falls to the root window as the box goes: hand it back.
+# The editor takes the next key only when the handler that asked has ended, so a save after
+# No, however late, has happened by the time that Ctrl+S asks again.
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+s
+wait_for_changed_question
+bytes_are a.txt 'theirs\n' || fail "No overwrote the other program's file: $(od -An -tx1 a.txt)"
 answer_changed_question alt+y
 wait_for 100 bytes_are a.txt 'mine first\n' || fail "Yes did not save: $(od -An -tx1 a.txt)"
 quit_editor

@@ -46,6 +46,16 @@ bool Touch(const QString& path) {
     const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
     return utimensat(AT_FDCWD, NativePath(path).constData(), times, 0) == 0;
 }
+// A write in the same second as the load: only the nanoseconds of the time tell it apart.
+bool TouchWithinItsSecond(const QString& path) {
+    struct timespec modified = FactsOf(path).st_mtim;
+    modified.tv_nsec = modified.tv_nsec == 0 ? 1 : modified.tv_nsec - 1;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, modified};
+    if (utimensat(AT_FDCWD, NativePath(path).constData(), times, 0) != 0)
+        return false;
+    const struct timespec now = FactsOf(path).st_mtim;
+    return now.tv_sec == modified.tv_sec && now.tv_nsec == modified.tv_nsec;
+}
 bool MoveOver(const QString& path) {
     const QString other = path + QStringLiteral(".new");
     return WriteBytes(other, "old\n") &&
@@ -117,10 +127,12 @@ private Q_SLOTS:
     void anotherProgramsChangeIsAskedAbout_data() {
         QTest::addColumn<Change>("change");
         QTest::addColumn<int>("answer");
-        const std::pair<const char*, Change> changes[] = {{"rewritten", Rewrite},
-                                                          {"touched", Touch},
-                                                          {"moved over", MoveOver},
-                                                          {"deleted", Delete}};
+        const std::pair<const char*, Change> changes[] = {
+            {"rewritten", Rewrite},
+            {"touched", Touch},
+            {"touched within its second", TouchWithinItsSecond},
+            {"moved over", MoveOver},
+            {"deleted", Delete}};
         for (const auto& [name, change] : changes) {
             QTest::addRow("%s, No", name) << change << int(Answer::No);
             QTest::addRow("%s, Yes", name) << change << int(Answer::Yes);

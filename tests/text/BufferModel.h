@@ -24,10 +24,12 @@ inline QString PiecesOf(const TextBuffer& buffer, qsizetype position, qsizetype 
     return joined;
 }
 
-// The first way in which the buffer differs from the model, or an empty text. Offsets and
-// lines are all checked in a short text, sampled in a long one.
+// The first way in which the buffer differs from the model or breaks the rules of its tree, or
+// an empty text. Offsets and lines are all checked in a short text, sampled in a long one.
 inline QString Difference(const TextBuffer& buffer, const QString& model,
                           QRandomGenerator& random) {
+    if (QString fault = buffer.StructureFault(); !fault.isEmpty())
+        return QStringLiteral("In the tree, ") + fault;
     if (buffer.Length() != model.size())
         return QStringLiteral("Length %1, expected %2").arg(buffer.Length()).arg(model.size());
     if (buffer.IsEmpty() != model.isEmpty())

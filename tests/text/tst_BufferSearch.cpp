@@ -44,6 +44,8 @@ private Q_SLOTS:
     void randomReplaceAllsAgreeWithTheFindRule();
     void replaceAllIsUndoneInOneStep();
     void replaceAllSwapsTextsWithoutCopying();
+    void longRunsFoldAsQtFoldsEachCharacter_data();
+    void longRunsFoldAsQtFoldsEachCharacter();
 };
 
 void tst_BufferSearch::findAgreesWithTheFindRule_data() {
@@ -233,6 +235,50 @@ void tst_BufferSearch::replaceAllSwapsTextsWithoutCopying() {
     QCOMPARE(buffer.Text().constData(), text.constData());
     history.Redo(buffer);
     QCOMPARE(buffer.Text().constData(), replaced);
+}
+
+void tst_BufferSearch::longRunsFoldAsQtFoldsEachCharacter_data() {
+    QTest::addColumn<QString>("row");
+    QString row;
+    for (char16_t c = 0; c < 0x100; ++c)
+        row += QChar(c);
+    QTest::newRow("every ASCII character") << row.left(0x80);
+    QTest::newRow("every Latin-1 character") << row;
+}
+
+// A row repeated is long enough for runs to fold many characters at a time; each character is
+// checked against Qt's own folding of the whole text, not the find rule's.
+void tst_BufferSearch::longRunsFoldAsQtFoldsEachCharacter() {
+    QFETCH(QString, row);
+    constexpr int Rows = 40;
+    // Five characters first, so that the rows do not line up with runs or pieces.
+    const QString text = QStringLiteral("Hello") + row.repeated(Rows);
+    const QString folded = text.toCaseFolded();
+    QCOMPARE(folded.size(), text.size());
+    QString otherCase = row;
+    for (QChar& c : otherCase)
+        c = c.isLower() ? c.toUpper() : c.toLower();
+    const QString mark = QStringLiteral("\u2603");
+    for (qsizetype pieceSize : {TextBuffer().PieceSize(), qsizetype(100)}) {
+        for (const QChar c : row) {
+            const QChar target = QString(c).toCaseFolded().at(0);
+            QString expected = text;
+            for (qsizetype i = 0; i < text.size(); ++i)
+                if (folded.at(i) == target)
+                    expected[i] = mark.at(0);
+            TextBuffer buffer(text, pieceSize);
+            ReplaceAllInBuffer(buffer, QString(c), mark, 1);
+            if (buffer.Text() != expected)
+                QFAIL(qPrintable(QStringLiteral("U+%1 in pieces of %2")
+                                     .arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                                     .arg(pieceSize)));
+        }
+        const TextBuffer buffer(text, pieceSize);
+        qsizetype found = 0;
+        for (qsizetype at = 1; (at = FindInBuffer(buffer, otherCase, at, 1)) > 0; ++at, ++found)
+            QCOMPARE(at, 6 + found * row.size());
+        QCOMPARE(found, Rows);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_BufferSearch)

@@ -116,6 +116,18 @@ void tst_TextBuffer::anEditKeepsTextAndIndex_data() {
         << 1000LL << 150000LL << QString() << huge.left(50000) + "\n";
     QTest::newRow("insert into a huge line") << huge << 100000LL << 0LL << "\n"
                                              << huge.left(100000) + "\n" + huge.left(100000);
+    // In pieces of 16, the piece cut at 10 and the one cut at 30 are small and meet.
+    QString lines;
+    for (int i = 0; i < 10; ++i)
+        lines += QStringLiteral("line %1 ab\n").arg(i);
+    QTest::newRow("remove where small pieces meet")
+        << lines << 10LL << 20LL << QString() << lines.left(10) + lines.mid(30);
+    QTest::newRow("remove from the start into a piece")
+        << lines << 0LL << 30LL << QString() << lines.mid(30);
+    QTest::newRow("remove from inside a piece to the end")
+        << lines << 34LL << lines.size() - 34 << QString() << lines.left(34);
+    QTest::newRow("remove all but a character of a large text")
+        << huge << 0LL << huge.size() - 1 << QString() << huge.right(1);
 }
 
 void tst_TextBuffer::anEditKeepsTextAndIndex() {
@@ -124,7 +136,7 @@ void tst_TextBuffer::anEditKeepsTextAndIndex() {
     QFETCH(qsizetype, removed);
     QFETCH(QString, inserted);
     QFETCH(QString, expected);
-    for (qsizetype pieceSize : {TextBuffer().PieceSize(), qsizetype(3)}) {
+    for (qsizetype pieceSize : {TextBuffer().PieceSize(), qsizetype(3), qsizetype(16)}) {
         TextBuffer buffer(text, pieceSize);
         buffer.Remove(position, removed);
         buffer.Insert(position, inserted);
@@ -227,6 +239,10 @@ void tst_TextBuffer::randomEditsMatchAPlainString_data() {
     QTest::newRow("small pieces, pairs") << 18u << "wide" << 500 << 40 << 2000 << qsizetype(7);
     QTest::newRow("small pieces, long edits")
         << 19u << "breaks" << 3000 << 900 << 800 << qsizetype(64);
+    QTest::newRow("pieces of 16, short edits")
+        << 20u << "letters" << 300 << 20 << 3000 << qsizetype(16);
+    QTest::newRow("pieces of 16, removals across many")
+        << 21u << "wide" << 2000 << 100 << 2000 << qsizetype(16);
 }
 
 void tst_TextBuffer::randomEditsMatchAPlainString() {

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void aDoubleClickSelectsAWord();
     void draggingAfterADoubleClickSelectsWholeWords();
     void aTripleClickSelectsALine();
+    void aClickLaterThanADoubleClickIntervalSelectsNoLine();
     void shiftClickExtendsTheSelection();
     void draggingSelects();
     void draggingPastTheBottomScrolls();
@@ -85,6 +86,17 @@ void tst_TextViewMouse::aTripleClickSelectsALine() {
     QTest::mouseDClick(Surface(), Qt::LeftButton, {}, LeftOf(5));
     QTest::mouseClick(Surface(), Qt::LeftButton, {}, LeftOf(5));
     QCOMPARE(f.View->SelText(), QStringLiteral("two three\n"));
+}
+
+// Late by the events' own clock, which QTest runs ahead of the real one: a click timed by the
+// wall clock would count as the third of a triple click.
+void tst_TextViewMouse::aClickLaterThanADoubleClickIntervalSelectsNoLine() {
+    QVERIFY(f.Show(QStringLiteral("one\ntwo three\nfour")));
+    QTest::mouseDClick(Surface(), Qt::LeftButton, {}, LeftOf(5));
+    QTest::mouseClick(Surface(), Qt::LeftButton, {}, LeftOf(5),
+                      QApplication::doubleClickInterval() + 1);
+    QCOMPARE(f.View->SelText(), QString());
+    QCOMPARE(f.View->Caret(), 5);
 }
 
 void tst_TextViewMouse::shiftClickExtendsTheSelection() {
