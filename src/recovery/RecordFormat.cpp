@@ -182,8 +182,8 @@ bool ReadDocument(Reader& in, RecordedDocument& document) {
     QByteArrayView path;
     quint64 device = 0, inode = 0, seconds = 0;
     qint64 size = 0, nanoseconds = 0;
-    qint64 id = 0, generation = 0;
-    if (!in.Count(id) || !in.Count(generation) || !in.Byte(flags) || !in.Text(&document.Title) ||
+    quint64 id = 0, generation = 0;
+    if (!in.Varint(id) || !in.Varint(generation) || !in.Byte(flags) || !in.Text(&document.Title) ||
         !in.SizedBytes(path) || !in.Varint(device) || !in.Varint(inode) || !in.Count(size) ||
         !in.Varint(seconds) || !in.Count(nanoseconds) || !in.Byte(encoding) || !in.Byte(mark) ||
         !in.Byte(lineBreak))
@@ -191,8 +191,8 @@ bool ReadDocument(Reader& in, RecordedDocument& document) {
     if (flags > 7 || ((flags & 2) && !(flags & 4)) || encoding > quint8(TextEncoding::Latin1) ||
         mark > 1 || lineBreak > quint8(LineBreak::ParagraphSeparator))
         return false;
-    document.Id = quint64(id);
-    document.Generation = quint64(generation);
+    document.Id = id;
+    document.Generation = generation;
     document.HasFileName = flags & 1;
     document.StartsFromFile = flags & 2;
     document.Path = path.toByteArray();

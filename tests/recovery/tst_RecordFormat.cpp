@@ -8,7 +8,7 @@ namespace {
 
 RecordedDocument Bound() {
     RecordedDocument document;
-    document.Id = 0x0123456789abcdefULL;
+    document.Id = 0xfedcba9876543210ULL;
     document.Title = QStringLiteral("caf\u00e9 \u6587.txt");
     document.HasFileName = true;
     document.Path = QByteArray("/home/ann/caf\xe9 \xe6\x96\x87.txt");
