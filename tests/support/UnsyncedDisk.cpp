@@ -57,11 +57,13 @@ int UnsyncedDisk::Sync(int fd) {
     const std::lock_guard lock(mutex);
     if (!PowerOn())
         return EIO;
-    const int error = RealRecordDisk().Sync(fd);
+    // What is synced is this fake's to say; the real disk need not wait.
     struct stat facts {};
-    if (!error && ::fstat(fd, &facts) == 0 && files.contains(quint64(facts.st_ino)))
+    if (::fstat(fd, &facts) != 0)
+        return errno;
+    if (files.contains(quint64(facts.st_ino)))
         files[quint64(facts.st_ino)].SyncedSize = facts.st_size;
-    return error;
+    return 0;
 }
 
 int UnsyncedDisk::Rename(int folder, const QByteArray& from, const QByteArray& to) {
@@ -100,9 +102,6 @@ int UnsyncedDisk::SyncFolder(int folder) {
     const std::lock_guard lock(mutex);
     if (!PowerOn())
         return EIO;
-    const int error = RealRecordDisk().SyncFolder(folder);
-    if (error)
-        return error;
     const QByteArray path = PathOf(folder);
     for (Tracked& file : files)
         if (file.Folder == path)

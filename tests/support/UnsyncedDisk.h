@@ -14,7 +14,7 @@
 // since their folder was last synced. Until the cut every call goes through; from the call
 // chosen on, each fails with EIO, as a machine that has lost its power writes nothing more.
 // Stash: a folder of the test's own, on the same file system, that keeps removed files until
-// their removal is synced.
+// their removal is synced. Syncs wait for nothing: what they make last is this fake's to keep.
 class UnsyncedDisk : public RecordDisk {
 public:
     explicit UnsyncedDisk(const QByteArray& stash) : stash(stash) {}
