@@ -380,6 +380,10 @@ void BatchEncoder::Edit(const RecordedEdit& edit) {
 }
 
 QByteArray BatchEncoder::Frame() const {
+    return FramePayload(payload);
+}
+
+QByteArray FramePayload(QByteArrayView payload) {
     QByteArray frame(FrameHeaderSize, Qt::Uninitialized);
     qToLittleEndian<quint32>(quint32(payload.size()), frame.data());
     qToLittleEndian<quint32>(FrameCrc(frame.constData(), payload), frame.data() + 4);

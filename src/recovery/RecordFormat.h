@@ -57,6 +57,8 @@ private:
 
 // The bytes every record starts with.
 QByteArray RecordHeader();
+// A batch's operations framed with their length and checksum, as Frame makes them.
+QByteArray FramePayload(QByteArrayView payload);
 
 // What a record holds, as far as it is whole.
 struct RecordContents {
