@@ -40,18 +40,6 @@ FileDescriptor OpenPrivateFolder(const QByteArray& folder) {
     return fd;
 }
 
-bool TryLock(int fd, bool exclusive) {
-    struct flock lock {};
-    lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    for (;;) {
-        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
-            return true;
-        if (errno != EINTR)
-            return false;
-    }
-}
-
 FileDescriptor OpenOwnFile(int folder, const QByteArray& name, bool forWriting) {
     FileDescriptor fd(::openat(folder, name.constData(),
                                (forWriting ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC |

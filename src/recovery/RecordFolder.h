@@ -17,12 +17,6 @@ QByteArray DefaultRecoveryFolder();
 // may enter is closed to them first.
 FileDescriptor OpenPrivateFolder(const QByteArray& folder);
 
-// Takes a lock on the open file: exclusive, or shared (to read a record no editor holds).
-// Returns false at once, without waiting, when another open file holds a lock that conflicts.
-// Locks belong to the open file, not the process, and go when it is closed; so two editors, or
-// two openings within one, exclude each other.
-bool TryLock(int fd, bool exclusive);
-
 // Opens name in folder to read or to claim: only a file of the user's, never through a link.
 // Closed (not open) when there is no such file.
 FileDescriptor OpenOwnFile(int folder, const QByteArray& name, bool forWriting);
