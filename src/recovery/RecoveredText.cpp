@@ -1,10 +1,10 @@
 #include "recovery/RecoveredText.h"
 
+#include "files/DocumentStorage.h"
 #include "files/FileSystem.h"
 #include "platform/Failure.h"
 #include "platform/NativePath.h"
 #include "recovery/EditTarget.h"
-#include "text/TextBuffer.h"
 
 std::optional<QString> FirstText(const RecordContents& contents, FileSystem& files) {
     if (contents.Snapshot)
@@ -15,15 +15,12 @@ std::optional<QString> FirstText(const RecordContents& contents, FileSystem& fil
     if (contents.FileBytes)
         return DecodeDocument(*contents.FileBytes).Text;
     try {
-        const std::unique_ptr<FileReader> reader = files.OpenFile(PathFromNative(document.Path));
-        if (reader->Identity() != *document.Identity)
+        LoadedDocument loaded = LoadDocumentFile(files, PathFromNative(document.Path));
+        if (!(loaded.Identity == *document.Identity))
             return std::nullopt;
-        QString text;
-        DecodeDocumentInBlocks(
-            *reader, [&text](QString piece) { text += piece; }, [&text] { text.clear(); });
-        return text;
+        return std::move(loaded.Document.Text);
     } catch (const Failure&) {
-        // Gone, changed while read, or not to be read: not the file the edits were made to.
+        // Gone, or not to be read: not the file the edits were made to.
         return std::nullopt;
     }
 }
@@ -35,12 +32,11 @@ RecoveredText RebuildText(const RecordContents& contents, FileSystem& files) {
         result.What = RecoveredText::FileChanged;
         return result;
     }
-    TextBuffer buffer(std::move(*first));
-    BufferTarget target(buffer);
+    result.Buffer.SetText(std::move(*first));
+    BufferTarget target(result.Buffer);
     const AppliedEdits applied = ApplyEdits(contents.Edits, target);
     result.EditsApplied = applied.Applied;
     result.What =
         applied.Stopped || contents.Damaged() ? RecoveredText::Partial : RecoveredText::Whole;
-    result.Text = buffer.Text();
     return result;
 }

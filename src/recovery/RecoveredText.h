@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recovery/RecordFormat.h"
+#include "text/TextBuffer.h"
 
 #include <QString>
 
@@ -8,7 +9,7 @@
 
 class FileSystem;
 
-// A document's text rebuilt from its recovery record.
+// A document's text rebuilt from its recovery record, in a buffer the view can take over.
 struct RecoveredText {
     enum Outcome {
         Whole,       // every edit recorded, applied
@@ -17,13 +18,15 @@ struct RecoveredText {
                      // it: nothing could be rebuilt
     };
     Outcome What = Whole;
-    QString Text;
+    TextBuffer Buffer;
     size_t EditsApplied = 0;
+
+    QString Text() const { return Buffer.Text(); }
 };
 
 // The text the record's edits start from: its last snapshot, the copy of the file it was
-// loaded from, that file itself while it is unchanged, or nothing. Nothing when the file is
-// needed and has changed or gone.
+// loaded from, that file itself (loaded as the editor loads it) while it is unchanged, or
+// nothing. Nothing when the file is needed and has changed or gone.
 std::optional<QString> FirstText(const RecordContents& contents, FileSystem& files);
 
 // The text as it was at the record's last whole batch, or as far as a damaged record goes.

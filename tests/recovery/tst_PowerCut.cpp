@@ -86,7 +86,7 @@ class tst_PowerCut : public QObject {
         const auto claimed = next.Claim(left.first());
         const RecoveredText recovered = RebuildText(claimed->Read(), RealFileSystem());
         run.Found = recovered.What != RecoveredText::FileChanged;
-        run.Recovered = recovered.Text;
+        run.Recovered = recovered.Text();
         return run;
     }
 

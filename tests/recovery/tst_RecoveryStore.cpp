@@ -107,14 +107,16 @@ class tst_RecoveryStore : public QObject {
         return QDir(QFile::decodeName(folder)).entryList(QDir::Files | QDir::Hidden);
     }
     // The text the next editor rebuilds from the one record left behind.
+    // Fails the test when there is not that one record to take.
     RecoveredText RecoverOnly() {
         auto store = MakeStore();
         const QList<RecordSummary> left = store->LeftBehind();
-        if (left.size() != 1)
-            return {RecoveredText::FileChanged, QStringLiteral("%1 records").arg(left.size()), 0};
-        const auto claimed = store->Claim(left.first());
-        if (!claimed)
-            return {RecoveredText::FileChanged, QStringLiteral("not claimed"), 0};
+        const auto claimed = left.size() == 1 ? store->Claim(left.first()) : nullptr;
+        if (!claimed) {
+            QTest::qFail(qPrintable(QStringLiteral("%1 records left").arg(left.size())), __FILE__,
+                         __LINE__);
+            return {};
+        }
         return RebuildText(claimed->Read(), RealFileSystem());
     }
 
@@ -220,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(claimed);
         const RecoveredText recovered = RebuildText(claimed->Read(), RealFileSystem());
         QCOMPARE(recovered.What, RecoveredText::Whole);
-        QCOMPARE(recovered.Text, expected);
+        QCOMPARE(recovered.Text(), expected);
     }
 
     void aLivingEditorsRecordIsNeitherListedNorTaken() {
@@ -313,7 +315,7 @@ private Q_SLOTS:
         }
         const RecoveredText recovered = RecoverOnly();
         QCOMPARE(recovered.What, RecoveredText::Whole);
-        QCOMPARE(recovered.Text, expected);
+        QCOMPARE(recovered.Text(), expected);
     }
 
     void theFileLoadedCanChangeOrGo_data() {
@@ -382,7 +384,7 @@ private Q_SLOTS:
         const RecoveredText recovered = RecoverOnly();
         QCOMPARE(recovered.What, rebuilt ? RecoveredText::Whole : RecoveredText::FileChanged);
         if (rebuilt)
-            QCOMPARE(recovered.Text, expected);
+            QCOMPARE(recovered.Text(), expected);
     }
 
     void aFailedWriteIsCutBackAndTheTextKept() {
@@ -407,7 +409,7 @@ private Q_SLOTS:
         }
         const RecoveredText recovered = RecoverOnly();
         QCOMPARE(recovered.What, RecoveredText::Whole);
-        QCOMPARE(recovered.Text, expected);
+        QCOMPARE(recovered.Text(), expected);
     }
 
     void aTornRecordRecoversItsWholeBatchesAndSaysSo() {
@@ -427,7 +429,7 @@ private Q_SLOTS:
         const RecoveredText recovered =
             RebuildText(store->Claim(left[0])->Read(), RealFileSystem());
         QCOMPARE(recovered.What, RecoveredText::Partial);
-        QCOMPARE(recovered.Text, QStringLiteral("kept"));
+        QCOMPARE(recovered.Text(), QStringLiteral("kept"));
     }
 
     void recordsAreListedLastChangedFirst() {
