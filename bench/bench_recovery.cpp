@@ -70,18 +70,28 @@ void Replace(const QTemporaryDir& folder) {
         record->Insert(0, QStringLiteral("x"));
         record->Flush();
         store.WaitForDisk();
-        const qint64 before = record->BytesWritten();
         const size_t hits = positions.size();
         const RecordedEdit replaceAll{RecordedEdit::ReplaceEach, 0, 3, QStringLiteral("dog"),
                                       positions};
+        // Five times the same replacement: the median of the caller's part, which a loaded
+        // machine's scheduling can stretch now and then.
+        std::vector<double> callerTimes;
+        double durableMs = 0;
+        qint64 written = 0;
         QElapsedTimer timer;
-        timer.start();
-        record->ReplaceEach(3, QStringLiteral("dog"), std::move(positions));
-        record->Flush();
-        const double callerMs = Ms(timer);
-        store.WaitForDisk();
-        const double durableMs = Ms(timer);
-        const qint64 written = record->BytesWritten() - before;
+        for (int run = 0; run < 5; ++run) {
+            std::vector<qint64> copy = positions;
+            const qint64 start = record->BytesWritten();
+            timer.start();
+            record->ReplaceEach(3, QStringLiteral("dog"), std::move(copy));
+            record->Flush();
+            callerTimes.push_back(Ms(timer));
+            store.WaitForDisk();
+            durableMs = Ms(timer);
+            written = record->BytesWritten() - start;
+        }
+        std::sort(callerTimes.begin(), callerTimes.end());
+        const double callerMs = callerTimes[2];
         // The positions as the record is given them (8 bytes each) and at their least (4).
         const qint64 given = 3 + 3 + 8 * qint64(hits);
         const qint64 least = 3 + 3 + 4 * qint64(hits);
@@ -89,7 +99,7 @@ void Replace(const QTemporaryDir& folder) {
         Bench::Figure(qPrintable(name + QStringLiteral(": bytes written")), double(written), "");
         Bench::Figure("  over term + replacement + 8-byte positions", double(written) / given, "x");
         Bench::Figure("  over the text's UTF-16 bytes", double(written) / (2.0 * text.size()), "x");
-        Bench::Figure("  the flush on the caller's thread", callerMs, "ms");
+        Bench::Figure("  the flush on the caller's thread (median of 5)", callerMs, "ms");
         Bench::Figure("  until written and synced", durableMs, "ms");
         Check(written <= 3 * least,
               QStringLiteral("%1: the flush writes <= 3x term + replacement + 4-byte "
