@@ -31,27 +31,52 @@ QByteArray BackupFolder() {
     return cache + QByteArrayLiteral("/Tyloran");
 }
 
-BackupCopy::BackupCopy(int fd, qint64 bytes) : length(bytes) {
+int MakeBackupFolder() {
+    return MakeFolders(BackupFolder());
+}
+
+BackupCopy::BackupCopy(int fd, qint64 bytes, const QByteArray& file, const FileIdentity& before,
+                       const SaveStageHook& hook)
+    : length(bytes) {
     const QByteArray folder = BackupFolder();
     if (const int error = MakeFolders(folder))
         throw WriteFailure(error);
-    QByteArray name = folder + QByteArrayLiteral("/backup-XXXXXX");
-    copy = FileDescriptor(mkostemp(name.data(), O_CLOEXEC));
+    note.emplace(folder, QByteArrayLiteral("backup-"),
+                 SaveNoteFacts{SaveState::Copying, SaveKind::InPlace, file, before, {}});
+    const QByteArray name = note->KeptPath();
+    copy = FileDescriptor(
+        ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!copy.IsOpen())
         throw WriteFailure(errno);
     path = name;
+    if (hook)
+        hook(SaveStage::BackupStarted);
     int error = CopyFileBytes(fd, copy.get(), length);
     if (!error && fsync(copy.get()) != 0)
         error = errno;
+    // Only once the note says the copy is whole may the file be touched.
+    if (!error)
+        error = note->SetState(SaveState::Writing, true);
     if (error) {
         ::unlink(path.constData());
         throw WriteFailure(error);
     }
+    if (hook)
+        hook(SaveStage::BackupCopied);
 }
 
 BackupCopy::~BackupCopy() {
     if (!kept)
         ::unlink(path.constData());
+}
+
+void BackupCopy::Finished() {
+    (void)note->SetState(SaveState::Finished, false);
+}
+
+void BackupCopy::Keep() {
+    kept = true;
+    note->Keep();
 }
 
 int BackupCopy::RestoreInto(int fd) const {

@@ -3,12 +3,15 @@
 #include <QtGlobal>
 
 #include <cerrno>
+#include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 constexpr qint64 CopyPieceBytes = 1 << 20;
-}
+constexpr int MostLinksFollowed = 40;
+} // namespace
 
 void FileDescriptor::Close() {
     if (fd >= 0)
@@ -62,4 +65,40 @@ FolderAndName SplitPath(const QByteArray& path) {
     if (slash < 0)
         return {QByteArrayLiteral("."), path};
     return {slash == 0 ? QByteArrayLiteral("/") : path.left(slash), path.mid(slash + 1)};
+}
+
+bool TryLock(int fd, bool exclusive) {
+    struct flock lock {};
+    lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+QByteArray FollowLinks(QByteArray path, int& error) {
+    error = 0;
+    for (int i = 0; i < MostLinksFollowed; ++i) {
+        struct stat facts {};
+        if (::lstat(path.constData(), &facts) != 0) {
+            if (errno != ENOENT)
+                error = errno;
+            return path;
+        }
+        if (!S_ISLNK(facts.st_mode))
+            return path;
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t got = ::readlink(path.constData(), target.data(), size_t(target.size()));
+        if (got < 0 || got >= target.size()) {
+            error = got < 0 ? errno : ENAMETOOLONG;
+            return path;
+        }
+        target.truncate(got);
+        path = target.startsWith('/') ? target : SplitPath(path).Folder + '/' + target;
+    }
+    error = ELOOP;
+    return path;
 }

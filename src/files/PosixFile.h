@@ -46,6 +46,17 @@ int WriteAllAt(int fd, const char* data, qint64 size, qint64 offset);
 // errno; EIO when the source ends early.
 int CopyFileBytes(int from, int to, qint64 length);
 
+// Takes a lock on the open file: exclusive, or shared. Returns false at once, without waiting,
+// when another open file holds a lock that conflicts, or locks cannot be had. Locks belong to
+// the open file, not the process, and go when it is closed; so two editors, or two openings
+// within one, exclude each other. Editors lock what they are writing (a temporary file, a
+// save's note, a recovery record) so that another can tell theirs from a dead editor's.
+bool TryLock(int fd, bool exclusive);
+
+// The file a path ends at once its symbolic links are followed; the path itself when nothing
+// is there yet. Returns the errno that stopped it in error.
+QByteArray FollowLinks(QByteArray path, int& error);
+
 // The folder of a path and the name within it: "." for a bare name.
 struct FolderAndName {
     QByteArray Folder;

@@ -20,31 +20,22 @@
 
 namespace {
 
-constexpr int MostLinksFollowed = 40;
 constexpr int MostTemporaryNamesTried = 100;
 
-// The file a path ends at once its symbolic links are followed; the path itself when nothing
-// is there yet.
-QByteArray LinkTarget(QByteArray path) {
-    for (int i = 0; i < MostLinksFollowed; ++i) {
-        struct stat facts {};
-        if (::lstat(path.constData(), &facts) != 0) {
-            if (errno == ENOENT)
-                return path;
+// The file a path ends at once its symbolic links are followed, made absolute, so that the
+// save's note names it as any later editor would.
+QByteArray LinkTarget(const QByteArray& path) {
+    int error = 0;
+    QByteArray target = FollowLinks(path, error);
+    if (error)
+        throw WriteFailure(error);
+    if (!target.startsWith('/')) {
+        char here[PATH_MAX];
+        if (!::getcwd(here, sizeof here))
             throw WriteFailure(errno);
-        }
-        if (!S_ISLNK(facts.st_mode))
-            return path;
-        QByteArray target(PATH_MAX, Qt::Uninitialized);
-        const ssize_t got = ::readlink(path.constData(), target.data(), size_t(target.size()));
-        if (got < 0)
-            throw WriteFailure(errno);
-        if (got >= target.size())
-            throw WriteFailure(ENAMETOOLONG);
-        target.truncate(got);
-        path = target.startsWith('/') ? target : SplitPath(path).Folder + '/' + target;
+        target = QByteArray(here) + '/' + target;
     }
-    throw WriteFailure(ELOOP);
+    return target;
 }
 
 // Short, so that it fits beside a name of the longest length a folder allows.
@@ -79,10 +70,11 @@ QList<QByteArray> AttributeNames(const QByteArray& list) {
 
 } // namespace
 
-ReplacingWriter::ReplacingWriter(const QString& path) {
+ReplacingWriter::ReplacingWriter(const QString& path, SaveStageHook hook) : hook(std::move(hook)) {
     if (path.isEmpty())
         throw MakeFailure(ErrorNumber::PathFileAccess);
-    const FolderAndName target = SplitPath(LinkTarget(NativePath(path)));
+    filePath = LinkTarget(NativePath(path));
+    const FolderAndName target = SplitPath(filePath);
     if (target.Name.isEmpty())
         throw MakeFailure(ErrorNumber::PathFileAccess);
     name = target.Name;
@@ -94,7 +86,7 @@ ReplacingWriter::ReplacingWriter(const QString& path) {
         if (errno != ENOENT)
             throw WriteFailure(errno);
         // A new file takes the permissions the umask and the folder give it.
-        if (const int error = CreateTemporary(0666))
+        if (const int error = CreateTemporary(0666, std::nullopt))
             throw WriteFailure(error);
         return;
     }
@@ -116,24 +108,34 @@ ReplacingWriter::~ReplacingWriter() {
         RemoveTemporary();
 }
 
-int ReplacingWriter::CreateTemporary(mode_t mode) {
+int ReplacingWriter::CreateTemporary(mode_t mode, const std::optional<FileIdentity>& before) {
     for (int i = 0; i < MostTemporaryNamesTried; ++i) {
         const QByteArray tried = TemporaryName();
+        // Noted before it exists, so that no kill leaves a temporary file that no note names.
+        NoteTemporary(tried, before);
         const int fd = ::openat(folder.get(), tried.constData(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0) {
             file = FileDescriptor(fd);
             temporaryName = tried;
+            // Held while it is written, so that no other editor takes it for a dead one's.
+            (void)TryLock(fd, true);
+            if (hook)
+                hook(SaveStage::TemporaryCreated);
             return 0;
         }
-        if (errno != EEXIST)
-            return errno;
+        if (errno != EEXIST) {
+            const int error = errno;
+            note.reset();
+            return error;
+        }
     }
+    note.reset();
     return EEXIST;
 }
 
 bool ReplacingWriter::StartReplacement(const struct stat& old) {
-    const int error = CreateTemporary(0600);
+    const int error = CreateTemporary(0600, IdentityOf(old));
     // The folder takes no new file from this user, or no name this long.
     if (error == EACCES || error == EPERM || error == ENAMETOOLONG)
         return false;
@@ -143,6 +145,25 @@ bool ReplacingWriter::StartReplacement(const struct stat& old) {
         return true;
     RemoveTemporary();
     return false;
+}
+
+void ReplacingWriter::NoteTemporary(const QByteArray& temporary,
+                                    const std::optional<FileIdentity>& before) {
+    const SaveNoteFacts facts{SaveState::Writing, SaveKind::Replacement, filePath, before,
+                              temporary};
+    if (note) {
+        if (note->Rewrite(facts) != 0)
+            note.reset();
+        return;
+    }
+    // Only so that a later editor finds the temporary file if this one is killed: a save goes
+    // on without it where the cache cannot be written.
+    if (MakeBackupFolder() != 0)
+        return;
+    try {
+        note.emplace(BackupFolder(), QByteArrayLiteral("replace-"), facts);
+    } catch (const Failure&) {
+    }
 }
 
 bool ReplacingWriter::TakeOverFacts(const struct stat& old) {
@@ -201,7 +222,7 @@ void ReplacingWriter::StartInPlace(const struct stat& old) {
     if (!S_ISREG(now.st_mode) || now.st_dev != old.st_dev || now.st_ino != old.st_ino)
         throw MakeFailure(ErrorNumber::PathFileAccess);
     oldTimes = {now.st_atim, now.st_mtim};
-    backup.emplace(file.get(), qint64(now.st_size));
+    backup.emplace(file.get(), qint64(now.st_size), filePath, IdentityOf(now), hook);
 }
 
 void ReplacingWriter::Write(QByteArrayView piece) {
@@ -209,6 +230,8 @@ void ReplacingWriter::Write(QByteArrayView piece) {
     if (const int error = WriteAllAt(file.get(), piece.data(), piece.size(), written))
         Fail(error);
     written += piece.size();
+    if (hook)
+        hook(SaveStage::PieceWritten);
 }
 
 void ReplacingWriter::Restart() {
@@ -219,6 +242,8 @@ FileIdentity ReplacingWriter::Commit() {
     touched = true;
     if (ftruncate(file.get(), off_t(written)) != 0 || fsync(file.get()) != 0)
         Fail(errno);
+    if (hook)
+        hook(SaveStage::Synced);
     if (!backup) {
         if (::renameat(folder.get(), temporaryName.constData(), folder.get(), name.constData()) !=
             0)
@@ -231,7 +256,12 @@ FileIdentity ReplacingWriter::Commit() {
     struct stat facts {};
     (void)fstat(file.get(), &facts);
     finished = true;
+    if (backup)
+        backup->Finished();
+    if (hook)
+        hook(SaveStage::Replaced);
     backup.reset();
+    note.reset();
     return IdentityOf(facts);
 }
 
@@ -240,6 +270,7 @@ void ReplacingWriter::RemoveTemporary() {
         ::unlinkat(folder.get(), temporaryName.constData(), 0);
     temporaryName.clear();
     file.Close();
+    note.reset();
 }
 
 void ReplacingWriter::PutBackOldBytes(Failure* failure) {
@@ -249,6 +280,7 @@ void ReplacingWriter::PutBackOldBytes(Failure* failure) {
         // So that the file, as it was, is not later taken for another program's change. Only
         // its owner may set the times; anyone else is asked about it at the next save.
         (void)futimens(file.get(), oldTimes.data());
+        backup->Finished();
         return;
     }
     backup->Keep();

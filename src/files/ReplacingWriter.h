@@ -3,6 +3,8 @@
 #include "files/BackupCopy.h"
 #include "files/FileSystem.h"
 #include "files/PosixFile.h"
+#include "files/SaveNote.h"
+#include "files/SaveStage.h"
 #include "platform/Failure.h"
 
 #include <array>
@@ -18,10 +20,12 @@ struct stat;
 // cannot write, an owner, group, permission or extended attribute the new file cannot be
 // given), the file is rewritten in place once a copy of its old bytes is made (BackupCopy); any
 // failure puts the old bytes back, and the copy is removed once the file is whole. A symbolic
-// link stays a link and its target is written.
+// link stays a link and its target is written. While it runs, a note in the backup folder
+// (files/SaveNote.h) says where its leftovers would be, should the editor be killed.
 class ReplacingWriter : public FileWriter {
 public:
-    explicit ReplacingWriter(const QString& path);
+    // hook: told each stage the save reaches, for tests that stop it there.
+    explicit ReplacingWriter(const QString& path, SaveStageHook hook = {});
     ~ReplacingWriter() override;
     ReplacingWriter(const ReplacingWriter&) = delete;
     ReplacingWriter& operator=(const ReplacingWriter&) = delete;
@@ -31,8 +35,9 @@ public:
     FileIdentity Commit() override;
 
 private:
-    int CreateTemporary(mode_t mode);
+    int CreateTemporary(mode_t mode, const std::optional<FileIdentity>& before);
     bool StartReplacement(const struct stat& old);
+    void NoteTemporary(const QByteArray& temporary, const std::optional<FileIdentity>& before);
     bool TakeOverFacts(const struct stat& old);
     bool CopyAttributes() const;
     void StartInPlace(const struct stat& old);
@@ -40,8 +45,11 @@ private:
     void PutBackOldBytes(Failure* failure);
     [[noreturn]] void Fail(int osError);
 
+    SaveStageHook hook;
+    QByteArray filePath; // the target, links followed
     FileDescriptor folder;
     QByteArray name;                    // the target's name in folder
+    std::optional<SaveNote> note;       // only for a replacement
     QByteArray temporaryName;           // while a temporary file is written
     FileDescriptor file;                // the temporary file, or the target rewritten in place
     std::optional<BackupCopy> backup;   // only in place

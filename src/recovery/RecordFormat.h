@@ -1,0 +1,88 @@
+#pragma once
+
+#include "files/DocumentFormat.h"
+#include "files/FileSystem.h"
+#include "recovery/RecordedEdit.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// The bytes of a recovery record: a header, then batches appended one after another, each
+// framed by its length and a CRC-32, so that a reader keeps every whole batch before a torn
+// tail or damaged bytes. A batch holds the time of its last change and a run of operations:
+// the document (always first in a record), the bytes of the file it was loaded from, a
+// snapshot of the whole text, and edits. Numbers are unsigned LEB128 varints; texts are
+// stored as Latin-1, UTF-8 or UTF-16, whichever is exact and shortest.
+
+// Which document a record is of, and what its first text was.
+struct RecordedDocument {
+    // The same in every generation of a record, which a rewritten record starts.
+    quint64 Id = 0;
+    quint64 Generation = 0;
+    QString Title;
+    bool HasFileName = false;
+    QByteArray Path; // the bound file's path as bytes; empty while untitled
+    // The file at Path as it was when last loaded or saved, which Save checks against.
+    std::optional<FileIdentity> Identity;
+    // Whether the edits start from that file's text, or else from nothing (or a snapshot).
+    bool StartsFromFile = false;
+    DocumentFormat Format;
+
+    friend bool operator==(const RecordedDocument&, const RecordedDocument&) = default;
+};
+
+// Builds one batch. Appending the frame to a record makes it part of it.
+class BatchEncoder {
+public:
+    explicit BatchEncoder(qint64 lastChangeMilliseconds);
+    void Document(const RecordedDocument& document);
+    // The bytes of the file the document was loaded from, so that the text can be rebuilt
+    // when the file has changed or gone by the time it is recovered.
+    void FileBytes(QByteArrayView bytes);
+    // The whole text, which the edits after it change.
+    void Snapshot(QStringView text);
+    void Edit(const RecordedEdit& edit);
+    // The framed batch.
+    QByteArray Frame() const;
+    // The size of the operations so far.
+    qsizetype Size() const { return payload.size(); }
+
+private:
+    QByteArray payload;
+};
+
+// The bytes every record starts with.
+QByteArray RecordHeader();
+// A batch's operations framed with their length and checksum, as Frame makes them.
+QByteArray FramePayload(QByteArrayView payload);
+
+// What a record holds, as far as it is whole.
+struct RecordContents {
+    bool HasDocument = false;
+    RecordedDocument Document;
+    qint64 LastChangeMilliseconds = 0;
+    // The last snapshot, when there is one; the edits then change it and not the first text.
+    std::optional<QString> Snapshot;
+    std::optional<QByteArray> FileBytes;
+    std::vector<RecordedEdit> Edits;
+    qint64 WholeBytes = 0; // of the header and the whole batches
+    qint64 LostBytes = 0;  // after them, torn or damaged
+
+    // Whether something of the record could not be read: then only a prefix of its edits is
+    // here, or nothing at all.
+    bool Damaged() const { return LostBytes > 0 || !HasDocument; }
+};
+
+enum class ReadDepth {
+    Everything,
+    // The document and the last change time only, with every frame still checked: for
+    // listing records without holding their texts.
+    Summary,
+};
+
+// Reads a record's bytes. Never fails, throws or reads past them.
+RecordContents ParseRecord(QByteArrayView bytes, ReadDepth depth = ReadDepth::Everything);

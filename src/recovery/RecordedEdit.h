@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// One change of a document's text as a recovery record keeps it. Positions and lengths count
+// UTF-16 units of the text as it is just before the change.
+struct RecordedEdit {
+    enum Kind : quint8 {
+        Insert,      // Text at Position
+        Remove,      // Length units at Position
+        ReplaceEach, // at each of Positions, Length units become Text
+    };
+    Kind What = Insert;
+    qint64 Position = 0;
+    qint64 Length = 0;
+    QString Text;
+    // Ascending and apart by at least Length, so that no two replaced ranges overlap.
+    std::vector<qint64> Positions;
+
+    friend bool operator==(const RecordedEdit&, const RecordedEdit&) = default;
+};
