@@ -48,9 +48,15 @@ QList<QByteArray> Entries(int folder) {
     return names;
 }
 
+// Read from the fine clock: a file's times may be finer than time()'s coarse seconds, and a
+// file changed this instant could otherwise seem to be from the future.
 bool OldEnough(const struct stat& facts, qint64 minimumAge) {
+    if (minimumAge <= 0)
+        return true;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     const qint64 changed = qMax<qint64>(facts.st_mtim.tv_sec, facts.st_ctim.tv_sec);
-    return qint64(::time(nullptr)) - changed >= minimumAge;
+    return qint64(now.tv_sec) - changed >= minimumAge;
 }
 
 // A file of this user's in folder, opened without following a link and locked, so that it is
