@@ -1,7 +1,7 @@
 // The text buffer, its history and its search on large texts. Prints figures and checks the
 // targets that depend on the buffer alone; exits with 1 when one is missed.
 #include "BenchSupport.h"
-#include "text/BufferSearch.h"
+#include "search/BufferSearch.h"
 #include "text/TextBuffer.h"
 #include "text/UndoHistory.h"
 

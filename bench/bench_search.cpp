@@ -9,7 +9,7 @@
 #include "search/SearchTextBox.h"
 #include "search/frmFindReplace.h"
 #include "settings/SettingsStore.h"
-#include "text/BufferSearch.h"
+#include "search/BufferSearch.h"
 #include "text/TextBuffer.h"
 
 #include <QApplication>

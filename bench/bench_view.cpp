@@ -11,7 +11,7 @@
 #include "BenchSupport.h"
 #include "files/DocumentFile.h"
 #include "files/DocumentFormat.h"
-#include "text/BufferSearch.h"
+#include "search/BufferSearch.h"
 #include "text/TextView.h"
 
 #include <QApplication>

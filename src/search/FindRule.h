@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 
-// The find rule, free of widgets; text/BufferSearch.h runs it over the document's buffer.
+// The find rule, free of widgets; search/BufferSearch.h runs it over the document's buffer.
 // Positions given to and returned by the rule are 1-based (position 1 is the first character)
 // and full width; 0 means "not found". Comparison modes: 0 compares characters exactly, 1 ignores
 // case (Unicode case folding). A find gives the first occurrence of the term that begins at or

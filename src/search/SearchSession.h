@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/BufferSearch.h"
+#include "search/BufferSearch.h"
 
 #include <QObject>
 #include <QString>
@@ -51,7 +51,7 @@ public:
     // overlap, replaced by replacement in one undo step. Stores the term, not the mode.
     ReplaceResult ReplaceAll(const QString& term, const QString& replacement, qint16 mode);
 
-    // The search and Replace All over the buffer (text/BufferSearch.h) that every search runs:
+    // The search and Replace All over the buffer (search/BufferSearch.h) that every search runs:
     // a seam on the real path, through which tests make a search meet an allocation failure.
     std::function<SearchStep(const TextBuffer&, QStringView term, qsizetype cnt, qint16 mode)>
         SearchIn = SearchBuffer;

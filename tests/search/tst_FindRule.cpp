@@ -1,6 +1,6 @@
 #include "TextSamples.h"
 #include "search/IndexOfTerm.h"
-#include "text/BufferSearch.h"
+#include "search/BufferSearch.h"
 #include "text/TextBuffer.h"
 
 #include <QTest>

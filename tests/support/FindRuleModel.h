@@ -7,7 +7,7 @@
 #include <QStringView>
 
 // The find rule of search/FindRule.h over a whole string, written plainly: the model that the
-// editor's search over its buffer (text/BufferSearch.h) is checked against.
+// editor's search over its buffer (search/BufferSearch.h) is checked against.
 
 // The text as the rule compares it in a mode: unchanged in mode 0, case-folded in mode 1.
 QString ComparisonForm(QStringView text, qint16 mode);

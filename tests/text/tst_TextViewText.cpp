@@ -1,5 +1,5 @@
 #include "ViewFixture.h"
-#include "text/BufferSearch.h"
+#include "search/BufferSearch.h"
 
 #include <QSignalSpy>
 

@@ -1,4 +1,4 @@
-#include "text/BufferSearch.h"
+#include "search/BufferSearch.h"
 
 #include "search/IndexOfTerm.h"
 #include "text/HugePages.h"

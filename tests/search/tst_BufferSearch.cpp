@@ -1,6 +1,6 @@
 #include "BufferModel.h"
 #include "FindRuleModel.h"
-#include "text/BufferSearch.h"
+#include "search/BufferSearch.h"
 #include "text/TextBuffer.h"
 #include "text/UndoHistory.h"
 
