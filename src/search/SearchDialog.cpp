@@ -18,6 +18,6 @@ void SearchDialog::txtSearchTerm_GotFocus() {
         txtSearchTerm->selectAll();
 }
 
-qint16 SearchDialog::CaseSense() const {
-    return chkCaseSense->isChecked() ? 0 : 1;
+CaseMode SearchDialog::CaseSense() const {
+    return chkCaseSense->isChecked() ? CaseMode::MatchCase : CaseMode::IgnoreCase;
 }

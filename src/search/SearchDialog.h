@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/FindRule.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -22,8 +24,8 @@ public:
 
 protected:
     explicit SearchDialog(frmMainForm& owner);
-    // The comparison mode the case box stands for: 0 when checked, 1 when not.
-    qint16 CaseSense() const;
+    // The comparison mode the case box stands for: MatchCase when checked, IgnoreCase when not.
+    CaseMode CaseSense() const;
 
     frmMainForm& owner;
 };
