@@ -1,8 +1,8 @@
 #include "app/frmMainForm.h"
 
 #include "app/ClientTextArea.h"
-#include "app/EditorLook.h"
 #include "app/FileDrop.h"
+#include "dialogs/EditorLook.h"
 #include "files/Document.h"
 #include "files/PosixFileSystem.h"
 #include "files/RecentFiles.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/EditorLook.h"
 #include "dialogs/ColorTextBox.h"
+#include "dialogs/EditorLook.h"
 #include "platform/CommonDialog.h"
 
 #include <QDialog>

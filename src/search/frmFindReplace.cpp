@@ -1,9 +1,9 @@
 #include "search/frmFindReplace.h"
 
-#include "app/BusyCursor.h"
 #include "app/frmMainForm.h"
 #include "dialogs/DesignedLayout.h"
 #include "dialogs/NamedControl.h"
+#include "platform/BusyCursor.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
 #include "search/SearchMessages.h"
