@@ -1,8 +1,6 @@
 #include "dialogs/frmAbout.h"
 
 #include "BuildInfo.h"
-#include "app/OwnedDialog.h"
-#include "app/frmMainForm.h"
 #include "dialogs/ClickLabel.h"
 #include "dialogs/DesignedLayout.h"
 #include "dialogs/LineControl.h"
@@ -43,11 +41,7 @@ void ShowAsLink(QLabel* label) {
 
 } // namespace
 
-void frmMainForm::mnuAbout_Click() {
-    ShowOwnedDialog(aboutDialog, *this);
-}
-
-frmAbout::frmAbout(frmMainForm& owner) : QDialog(&owner), mainForm(owner) {
+frmAbout::frmAbout(QWidget& owner, Platform& services) : QDialog(&owner), platform(services) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About..."));
     setWindowIcon(BundledIcon(QStringLiteral("tyloran.svg")));
@@ -133,7 +127,7 @@ void frmAbout::lblWebsite_Click() {
 }
 
 void frmAbout::GotoWeb(const QString& URL) {
-    mainForm.platform().OpenAddress(URL);
+    platform.OpenAddress(URL);
 }
 
 void frmAbout::cmdOk_Click() {

@@ -5,15 +5,16 @@
 class ClickLabel;
 class LineControl;
 class QLabel;
+class Platform;
 class QPushButton;
-class frmMainForm;
 
 // The application's name and version, its author and two links the desktop opens.
 class frmAbout : public QDialog {
     Q_OBJECT
 public:
-    // Builds the dialog, owned by the main window, and runs its Load.
-    explicit frmAbout(frmMainForm& owner);
+    // Builds the dialog, owned by owner, and runs its Load. The links open through platform,
+    // which must outlive the dialog.
+    frmAbout(QWidget& owner, Platform& platform);
 
     QLabel* Image1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -45,5 +46,5 @@ public:
 private:
     void CreateControls();
 
-    frmMainForm& mainForm;
+    Platform& platform;
 };

@@ -1,8 +1,5 @@
 #include "dialogs/frmEditorSettings.h"
 
-#include "app/ClientTextArea.h"
-#include "app/OwnedDialog.h"
-#include "app/frmMainForm.h"
 #include "dialogs/DesignedLayout.h"
 #include "dialogs/NamedControl.h"
 #include "platform/BundledIcon.h"
@@ -12,6 +9,8 @@
 #include "platform/Platform.h"
 #include "settings/Conversions.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+#include "text/TextView.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -40,8 +39,10 @@ template <typename Box> Box* DisplayOnly(Box* box) {
 }
 } // namespace
 
-frmEditorSettings::frmEditorSettings(frmMainForm& mainForm)
-    : QDialog(&mainForm), cdlEditorSettings(mainForm.platform()), owner(mainForm) {
+frmEditorSettings::frmEditorSettings(QWidget& mainForm, TextView& textArea, SettingsStore& settings,
+                                     Platform& services)
+    : QDialog(&mainForm), cdlEditorSettings(services), owner(mainForm), editor(textArea),
+      store(settings), platform(services) {
     setObjectName(QStringLiteral("frmEditorSettings"));
     setWindowTitle(QStringLiteral("Editor Settings"));
     setWindowIcon(BundledIcon(QStringLiteral("editorsettings.svg")));
@@ -139,7 +140,7 @@ void frmEditorSettings::Form_Unload() {
     if (!owner.isVisible() || owner.isMinimized())
         return;
     owner.activateWindow();
-    owner.txtClientArea->setFocus();
+    editor.setFocus();
 }
 
 void frmEditorSettings::cmdShowFont_Click() {
@@ -171,7 +172,7 @@ void frmEditorSettings::BrowseColor(ColorTextBox& swatch) {
 }
 
 void frmEditorSettings::cmdDefault_Click() {
-    const int answer = owner.platform().ShowMessage(
+    const int answer = platform.ShowMessage(
         QStringLiteral("Do you want to change the font/background settings to the defaults?"),
         QStringLiteral("Restore Default"), MessageStyle::YesNo + MessageStyle::Question);
     if (answer != Answer::Yes)
@@ -195,8 +196,8 @@ void frmEditorSettings::cmdCancel_Click() {
 }
 
 void frmEditorSettings::ReadFromEditor() {
-    const ClientTextArea& area = *owner.txtClientArea;
-    ShowLook({area.FontName(), FontSizeText(area.FontSize()), area.BackColor(), area.ForeColor()});
+    ShowLook({editor.FontName(), FontSizeText(editor.FontSize()), editor.BackColor(),
+              editor.ForeColor()});
 }
 
 void frmEditorSettings::UpdatePreview() {
@@ -208,11 +209,11 @@ void frmEditorSettings::UpdatePreview() {
 
 void frmEditorSettings::StoreSettings() {
     for (const StoredSetting& entry : StoredSettingsOf(WorkingLook()))
-        owner.WriteSetting(entry.Section, entry.Key, entry.Text);
+        store.WriteSetting(Settings::Application, entry.Section, entry.Key, entry.Text);
 }
 
 void frmEditorSettings::ApplyToEditor() {
-    ApplyEditorLook(*owner.txtClientArea, WorkingLook());
+    ApplyEditorLook(editor, WorkingLook());
 }
 
 EditorLook frmEditorSettings::WorkingLook() const {
@@ -225,8 +226,4 @@ void frmEditorSettings::ShowLook(const EditorLook& look) {
     txtFontSize->setText(look.Size);
     txtBackgroundColor->SetBackColor(look.Back);
     txtForegroundColor->SetBackColor(look.Fore);
-}
-
-void frmMainForm::mnuEditorSettings_Click() {
-    ShowOwnedDialog(editorSettingsDialog, *this);
 }

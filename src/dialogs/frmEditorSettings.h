@@ -11,8 +11,10 @@
 
 class QGroupBox;
 class QLabel;
+class Platform;
 class QPushButton;
-class frmMainForm;
+class SettingsStore;
+class TextView;
 
 // The text of a font size as the dialog shows and stores it: "9", "10.5".
 QString FontSizeText(float points);
@@ -30,7 +32,9 @@ QList<StoredSetting> StoredSettingsOf(const EditorLook& look);
 class frmEditorSettings : public QDialog {
     Q_OBJECT
 public:
-    explicit frmEditorSettings(frmMainForm& owner);
+    // The look is read from and applied to editor, the main window's text area, and stored in
+    // store; the dialogs and questions go through platform. All of them outlive the dialog.
+    frmEditorSettings(QWidget& owner, TextView& editor, SettingsStore& store, Platform& platform);
 
     QLabel* Label5 = nullptr;
     ColorTextBox* txtSample = nullptr;
@@ -77,5 +81,8 @@ private:
     void ShowLook(const EditorLook& look);
     void BrowseColor(ColorTextBox& swatch);
 
-    frmMainForm& owner;
+    QWidget& owner;
+    TextView& editor;
+    SettingsStore& store;
+    Platform& platform;
 };

@@ -1,7 +1,5 @@
 #include "dialogs/frmProperties.h"
 
-#include "app/OwnedDialog.h"
-#include "app/frmMainForm.h"
 #include "dialogs/Declares.h"
 #include "dialogs/DesignedLayout.h"
 #include "dialogs/LineControl.h"
@@ -49,11 +47,8 @@ QString DateTimeText(const QDateTime& time) {
 
 } // namespace
 
-void frmMainForm::mnuProperties_Click() {
-    ShowOwnedDialog(propertiesDialog, *this);
-}
-
-frmProperties::frmProperties(frmMainForm& owner) : QDialog(&owner), mainForm(owner) {
+frmProperties::frmProperties(QWidget& owner, const Document& shown)
+    : QDialog(&owner), document(shown) {
     setObjectName(QStringLiteral("frmProperties"));
     setWindowTitle(QStringLiteral("Properties"));
     setWindowIcon(BundledIcon(QStringLiteral("document.svg")));
@@ -109,11 +104,11 @@ void frmProperties::CreateControls() {
 }
 
 void frmProperties::Form_Load() {
-    const QString path = mainForm.document().FullPathToFile();
+    const QString path = document.FullPathToFile();
     if (path.isEmpty())
         return;
     ShowFileFacts(path);
-    chkReadOnly->setChecked(mainForm.IsReadOnly(path) == 1);
+    chkReadOnly->setChecked(document.IsReadOnly(path));
 }
 
 void frmProperties::ShowFileFacts(const QString& path) {
