@@ -12,7 +12,9 @@
 
 class ClientTextArea;
 class Document;
+class DocumentSession;
 class FileSystem;
+class LastFolder;
 class Platform;
 class QAction;
 class QMenu;
@@ -20,7 +22,7 @@ class QSessionManager;
 class RecentFiles;
 class SearchSession;
 class SettingsStore;
-struct SaveResult;
+struct LoadResult;
 class frmAbout;
 class frmEditorSettings;
 class frmFind;
@@ -224,13 +226,8 @@ private:
     bool closingConfirmed = false;
     bool reportingOutOfMemory = false;
 
-    // Open's steps once a file is chosen (files/Loading.cpp).
-    void OpenChosenFile(const QString& path, const QString& title);
-    int AnswerLargeFileQuestion();
-    // Save, with what came of it (files/Saving.cpp).
-    SaveResult Save();
-    // The ending Save and Save As share: the write, then the recent files and the caption.
-    SaveResult WriteChosenFile(const QString& path, const QString& title);
+    // A large file declined leaves the focus with the window.
+    void TakeFocusIfDeclined(const std::optional<LoadResult>& load);
 
     // Cut and Copy: puts the selection on the clipboard; false when nothing is selected
     // (editing/).
@@ -258,5 +255,7 @@ private:
     Platform& services;
     std::unique_ptr<Document> doc;
     std::unique_ptr<RecentFiles> recentFiles;
-    SearchSession* session = nullptr; // a child of the window
+    std::unique_ptr<LastFolder> lastFolder;
+    DocumentSession* documents = nullptr; // a child of the window
+    SearchSession* session = nullptr;     // a child of the window
 };
