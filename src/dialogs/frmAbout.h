@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class ClickLabel;
+class DesignedLayout;
 class LineControl;
 class QLabel;
 class Platform;
@@ -45,6 +46,12 @@ public:
 
 private:
     void CreateControls();
+    // The name and version in their box.
+    void CreateTitle(DesignedLayout& layout);
+    // The author and the two links.
+    void CreateCredits(DesignedLayout& layout);
+    // The lines around the name, the credits and the OK button.
+    void CreateBorder(DesignedLayout& layout);
 
     Platform& platform;
 };

@@ -62,8 +62,24 @@ void frmEditorSettings::CreateControls() {
     txtSample->setAlignment(Qt::AlignCenter);
     txtSample->setReadOnly(true);
     layout.Place(txtSample, 3840, 240, 1695, 315, Fit::Scrolls);
+    CreateFontFrame(layout);
+    CreateColorFrame(layout);
 
-    // A frame takes no part in the zoom: the controls inside it fit their own content.
+    cmdApply = layout.Place(
+        Named(new QPushButton(QStringLiteral("&Apply New Settings"), this), "cmdApply"), 840, 3840,
+        1815, 375, Fit::Caption);
+    cmdApply->setDefault(true);
+    cmdDefault =
+        layout.Place(Named(new QPushButton(QStringLiteral("Restore &Default"), this), "cmdDefault"),
+                     2760, 3840, 1575, 375, Fit::Caption);
+    cmdCancel = layout.Place(Named(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel"),
+                             4440, 3840, 1095, 375, Fit::Caption);
+    cmdApply->setFocus();
+    layout.Apply(ClientWidth, ClientHeight);
+}
+
+// A frame takes no part in the zoom: the controls inside it fit their own content.
+void frmEditorSettings::CreateFontFrame(DesignedLayout& layout) {
     framFont = layout.Place(Named(new QGroupBox(QStringLiteral("Font"), this), "framFont"), 120,
                             840, 5415, 1235, Fit::Values);
     Label1 = layout.Place(Named(new QLabel(QStringLiteral("Font Face:"), framFont), "Label1"), 240,
@@ -77,7 +93,9 @@ void frmEditorSettings::CreateControls() {
     cmdShowFont =
         layout.Place(Named(new QPushButton(QStringLiteral("..."), framFont), "cmdShowFont"), 4560,
                      520, 495, 285, Fit::Caption);
+}
 
+void frmEditorSettings::CreateColorFrame(DesignedLayout& layout) {
     framColor = layout.Place(Named(new QGroupBox(QStringLiteral("Color"), this), "framColor"), 120,
                              2280, 5415, 1455, Fit::Values);
     Label3 =
@@ -99,18 +117,6 @@ void frmEditorSettings::CreateControls() {
                                3360, 3120, 495, 285, Fit::Caption);
     cmdBrowseBC->raise();
     cmdBrowseFC->raise();
-
-    cmdApply = layout.Place(
-        Named(new QPushButton(QStringLiteral("&Apply New Settings"), this), "cmdApply"), 840, 3840,
-        1815, 375, Fit::Caption);
-    cmdApply->setDefault(true);
-    cmdDefault =
-        layout.Place(Named(new QPushButton(QStringLiteral("Restore &Default"), this), "cmdDefault"),
-                     2760, 3840, 1575, 375, Fit::Caption);
-    cmdCancel = layout.Place(Named(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel"),
-                             4440, 3840, 1095, 375, Fit::Caption);
-    cmdApply->setFocus();
-    layout.Apply(ClientWidth, ClientHeight);
 }
 
 void frmEditorSettings::ConnectControls() {

@@ -11,6 +11,7 @@
 
 class QGroupBox;
 class QLabel;
+class DesignedLayout;
 class Platform;
 class QPushButton;
 class SettingsStore;
@@ -61,6 +62,10 @@ public:
 
 private:
     void CreateControls();
+    // The face and size with the font dialog's button.
+    void CreateFontFrame(DesignedLayout& layout);
+    // The two colours with their colour dialogs' buttons.
+    void CreateColorFrame(DesignedLayout& layout);
     void ConnectControls();
 
     void Form_Load();

@@ -61,7 +61,24 @@ void frmProperties::CreateControls() {
     picIcon = layout.Place(Named(new PictureBox(this), "picIcon"), 180, 120, 480, 480, Fit::Values);
     lblFileName = AddValue(layout, this, "lblFileName", 840, 240, 3255, 255);
     Line1 = AddLine(layout, this, "Line1", 120, 840, 4200, 840);
+    CreatePlace(layout);
+    CreateNameAndTimes(layout);
+    Label8 =
+        AddCaption(layout, this, "Label8", QStringLiteral("Attributes:"), 120, 4280, 1335, 255);
+    chkReadOnly =
+        layout.Place(Named(new QCheckBox(QStringLiteral("Read-only"), this), "chkReadOnly"), 1560,
+                     4280, 1095, 255, Fit::Caption);
+    chkReadOnly->setEnabled(false);
 
+    cmdOk = layout.Place(Named(new QPushButton(QStringLiteral("OK"), this), "cmdOk"), 1560, 4800,
+                         1215, 375, Fit::Caption);
+    cmdOk->setDefault(true);
+    connect(cmdOk, &QPushButton::clicked, this, &frmProperties::cmdOk_Click);
+    cmdOk->setFocus();
+    layout.Apply(4335, 5325);
+}
+
+void frmProperties::CreatePlace(DesignedLayout& layout) {
     Label1 = AddCaption(layout, this, "Label1", QStringLiteral("Type:"), 120, 1080, 855, 255);
     lblType = AddValue(layout, this, "lblType", 1080, 1080, 3015, 255);
     Label2 = AddCaption(layout, this, "Label2", QStringLiteral("Location:"), 120, 1440, 855, 255);
@@ -76,7 +93,9 @@ void frmProperties::CreateControls() {
     Label3 = AddCaption(layout, this, "Label3", QStringLiteral("Size:"), 120, 1800, 855, 255);
     lblSize = AddValue(layout, this, "lblSize", 1080, 1800, 3015, 255);
     Line3 = AddLine(layout, this, "Line3", 120, 2280, 4200, 2280);
+}
 
+void frmProperties::CreateNameAndTimes(DesignedLayout& layout) {
     Label4 =
         AddCaption(layout, this, "Label4", QStringLiteral("MS-DOS Name:"), 120, 2520, 1335, 255);
     lblDOSName = AddValue(layout, this, "lblDOSName", 1560, 2520, 2535, 255);
@@ -87,20 +106,6 @@ void frmProperties::CreateControls() {
     Label7 = AddCaption(layout, this, "Label7", QStringLiteral("Accessed:"), 120, 3600, 1335, 255);
     lblAccessed = AddValue(layout, this, "lblAccessed", 1560, 3600, 2535, 255);
     Line2 = AddLine(layout, this, "Line2", 120, 4080, 4200, 4080);
-
-    Label8 =
-        AddCaption(layout, this, "Label8", QStringLiteral("Attributes:"), 120, 4280, 1335, 255);
-    chkReadOnly =
-        layout.Place(Named(new QCheckBox(QStringLiteral("Read-only"), this), "chkReadOnly"), 1560,
-                     4280, 1095, 255, Fit::Caption);
-    chkReadOnly->setEnabled(false);
-
-    cmdOk = layout.Place(Named(new QPushButton(QStringLiteral("OK"), this), "cmdOk"), 1560, 4800,
-                         1215, 375, Fit::Caption);
-    cmdOk->setDefault(true);
-    connect(cmdOk, &QPushButton::clicked, this, &frmProperties::cmdOk_Click);
-    cmdOk->setFocus();
-    layout.Apply(4335, 5325);
 }
 
 void frmProperties::Form_Load() {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class DesignedLayout;
 class Document;
 class LineControl;
 class PictureBox;
@@ -47,6 +48,10 @@ public:
 
 private:
     void CreateControls();
+    // The file's type, folder and size.
+    void CreatePlace(DesignedLayout& layout);
+    // Its short name and its times.
+    void CreateNameAndTimes(DesignedLayout& layout);
     void ShowFileIcon(const QString& FileName);
     void ShowFileFacts(const QString& path);
 
