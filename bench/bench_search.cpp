@@ -103,7 +103,7 @@ Figures Run(qsizetype size, QTemporaryDir& folder) {
         Milliseconds([&] { search("zebra", CaseMode::IgnoreCase); }, 7,
                      [&] {
                          window.txtClientArea->SetSelection(size / 2, size / 2);
-                         window.txtClientArea->ReplaceSelection(u"x");
+                         window.txtClientArea->InsertCheckingMemory(u"x");
                      });
     timer.restart();
     window.txtClientArea->SetText(text);
