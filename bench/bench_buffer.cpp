@@ -1,7 +1,7 @@
 // The text buffer, its history and its search on large texts. Prints figures and checks the
 // targets that depend on the buffer alone; exits with 1 when one is missed.
 #include "BenchSupport.h"
-#include "text/BufferSearch.h"
+#include "search/BufferSearch.h"
 #include "text/TextBuffer.h"
 #include "text/UndoHistory.h"
 
@@ -229,13 +229,15 @@ void ReplaceAll() {
     const qsizetype hits = text.count(QStringLiteral("cat"));
     Bench::Figure("occurrences", double(hits), "");
     for (const QString& replacement : {QStringLiteral("dog"), QStringLiteral("lion")}) {
-        for (const qint16 mode : {qint16(0), qint16(1)}) {
-            const QString term = mode == 0 ? QStringLiteral("cat") : QStringLiteral("CAT");
+        for (const CaseMode mode : {CaseMode::MatchCase, CaseMode::IgnoreCase}) {
+            const QString term =
+                mode == CaseMode::MatchCase ? QStringLiteral("cat") : QStringLiteral("CAT");
             QString copy;
             const double reference = MedianMs(
                 [&] {
                     copy.replace(term, replacement,
-                                 mode == 0 ? Qt::CaseSensitive : Qt::CaseInsensitive);
+                                 mode == CaseMode::MatchCase ? Qt::CaseSensitive
+                                                             : Qt::CaseInsensitive);
                 },
                 3,
                 [&] {
@@ -263,7 +265,8 @@ void ReplaceAll() {
                                          });
             const QString name =
                 QStringLiteral("%1 by %2%3")
-                    .arg(term, replacement, mode == 0 ? QString() : QStringLiteral(", any case"));
+                    .arg(term, replacement,
+                         mode == CaseMode::MatchCase ? QString() : QStringLiteral(", any case"));
             Bench::Figure(qPrintable("QString::replace " + name), reference, "ms");
             Bench::Figure(qPrintable("ReplaceAllInBuffer " + name), replace, "ms");
             Bench::Figure(qPrintable("its undo"), undo, "ms");

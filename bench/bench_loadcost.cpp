@@ -64,7 +64,7 @@ int RunCase(const QString& path, Measured measured) {
         window.txtClientArea->SetText(std::move(text));
         break;
     case Measured::Pasted:
-        window.txtClientArea->ReplaceSelection(text);
+        window.txtClientArea->InsertCheckingMemory(text);
         break;
     }
     // A new width, as when the window is first shown after a load from the command line or

@@ -5,11 +5,11 @@
 #include "BenchSupport.h"
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "search/BufferSearch.h"
 #include "search/SearchSession.h"
 #include "search/SearchTextBox.h"
 #include "search/frmFindReplace.h"
 #include "settings/SettingsStore.h"
-#include "text/BufferSearch.h"
 #include "text/TextBuffer.h"
 
 #include <QApplication>
@@ -85,27 +85,32 @@ Figures Run(qsizetype size, QTemporaryDir& folder) {
 
     const long before = ResidentMegabytes();
     // A Find from the start of the text, as the Find button runs it.
-    const auto search = [&](const QString& term, qint16 mode) {
+    const auto search = [&](const QString& term, CaseMode mode) {
         window.searchSession().Find(term, mode, 0);
     };
-    f.ms["first search of the session"] = Milliseconds([&] { search("zebra", 0); }, 1);
+    f.ms["first search of the session"] =
+        Milliseconds([&] { search("zebra", CaseMode::MatchCase); }, 1);
     std::printf("  kept copy of the text                 %9ld MB\n", ResidentMegabytes() - before);
-    f.ms["search near the end"] = Milliseconds([&] { search("zebra", 0); }, 9);
-    f.ms["search, absent term"] = Milliseconds([&] { search("quartz", 0); }, 9);
-    f.ms["first search ignoring case"] = Milliseconds([&] { search("ZEBRA", 1); }, 1);
-    f.ms["search near the end ignoring case"] = Milliseconds([&] { search("ZEBRA", 1); }, 9);
-    f.ms["search, absent term ignoring case"] = Milliseconds([&] { search("QUARTZ", 1); }, 9);
+    f.ms["search near the end"] = Milliseconds([&] { search("zebra", CaseMode::MatchCase); }, 9);
+    f.ms["search, absent term"] = Milliseconds([&] { search("quartz", CaseMode::MatchCase); }, 9);
+    f.ms["first search ignoring case"] =
+        Milliseconds([&] { search("ZEBRA", CaseMode::IgnoreCase); }, 1);
+    f.ms["search near the end ignoring case"] =
+        Milliseconds([&] { search("ZEBRA", CaseMode::IgnoreCase); }, 9);
+    f.ms["search, absent term ignoring case"] =
+        Milliseconds([&] { search("QUARTZ", CaseMode::IgnoreCase); }, 9);
     f.ms["search after a keystroke"] =
-        Milliseconds([&] { search("zebra", 1); }, 7,
+        Milliseconds([&] { search("zebra", CaseMode::IgnoreCase); }, 7,
                      [&] {
                          window.txtClientArea->SetSelection(size / 2, size / 2);
-                         window.txtClientArea->ReplaceSelection(u"x");
+                         window.txtClientArea->InsertCheckingMemory(u"x");
                      });
     timer.restart();
     window.txtClientArea->SetText(text);
     QApplication::processEvents();
     std::printf("  setting the text (copy kept)          %9.1f ms\n", double(timer.elapsed()));
-    f.ms["search after setting the text"] = Milliseconds([&] { search("zebra", 1); }, 1);
+    f.ms["search after setting the text"] =
+        Milliseconds([&] { search("zebra", CaseMode::IgnoreCase); }, 1);
 
     // Replace All on the buffer, as the session runs it without the window, against
     // QString::replace over the same text. With a replacement of the term's length
@@ -116,19 +121,21 @@ Figures Run(qsizetype size, QTemporaryDir& folder) {
     QString replaced;
     TextBuffer buffer;
     const auto freshBuffer = [&] { buffer = TextBuffer(text); };
-    const auto replaceAll = [&](qint16 mode) {
+    const auto replaceAll = [&](CaseMode mode) {
         return [&buffer, &term, &replacement, mode] {
             ReplaceAllInBuffer(buffer, term, replacement, mode);
         };
     };
     f.reference["QString::replace"] = Milliseconds(
         [&] { replaced = QString(text).replace(term, replacement, Qt::CaseSensitive); }, 3);
-    f.ms["Replace All on the buffer"] = Milliseconds(replaceAll(0), 3, freshBuffer);
+    f.ms["Replace All on the buffer"] =
+        Milliseconds(replaceAll(CaseMode::MatchCase), 3, freshBuffer);
     Bench::Verdict("Replace All on the buffer gives the text QString::replace gives",
                    buffer.Text() == replaced);
     f.reference["QString::replace ignoring case"] = Milliseconds(
         [&] { replaced = QString(text).replace(term, replacement, Qt::CaseInsensitive); }, 3);
-    f.ms["Replace All on the buffer ignoring case"] = Milliseconds(replaceAll(1), 3, freshBuffer);
+    f.ms["Replace All on the buffer ignoring case"] =
+        Milliseconds(replaceAll(CaseMode::IgnoreCase), 3, freshBuffer);
     buffer = TextBuffer();
 
     // The whole command: the dialog's Replace All, one undoable edit of the text area, then
@@ -151,7 +158,7 @@ Figures Run(qsizetype size, QTemporaryDir& folder) {
     const QString hard =
         QString(20, QLatin1Char('a')) + QLatin1Char('b') + QString(20, QLatin1Char('a'));
     f.ms["search, repetitive text"] =
-        Milliseconds([&] { FindInBuffer(repetitive, hard, 1, 0); }, 3);
+        Milliseconds([&] { FindInBuffer(repetitive, hard, 1, CaseMode::MatchCase); }, 3);
 
     for (const auto& [name, ms] : f.ms)
         std::printf("  %-38s%9.1f ms\n", name.c_str(), ms);

@@ -11,7 +11,7 @@
 #include "BenchSupport.h"
 #include "files/DocumentFile.h"
 #include "files/DocumentFormat.h"
-#include "text/BufferSearch.h"
+#include "search/BufferSearch.h"
 #include "text/TextView.h"
 
 #include <QApplication>
@@ -206,10 +206,11 @@ int RunCase(const QString& name, const QString& path) {
             }
             // Positions are counted from 1; 0 is "not found".
             const TextBuffer& buffer = view.Buffer();
-            for (qint16 mode : {qint16(0), qint16(1)})
+            for (CaseMode mode : {CaseMode::MatchCase, CaseMode::IgnoreCase})
                 if (FindInBuffer(buffer, u"not in the text", 1, mode) != 0)
                     return false;
-            const qsizetype last = FindInBuffer(buffer, u"x\n", length - 100, 1) - 1;
+            const qsizetype last =
+                FindInBuffer(buffer, u"x\n", length - 100, CaseMode::IgnoreCase) - 1;
             if (last < 0)
                 return false;
             view.SetSelection(last, last + 2);
@@ -239,8 +240,9 @@ int RunCase(const QString& name, const QString& path) {
         plain.replace(QStringLiteral("x\n"), QStringLiteral("y\n"));
         const double floor = Milliseconds(timer);
         timer.start();
-        view.EditBuffer(
-            [](TextBuffer& buffer) { return ReplaceAllInBuffer(buffer, u"x\n", u"y\n", 0); });
+        view.EditBuffer([](TextBuffer& buffer) {
+            return ReplaceAllInBuffer(buffer, u"x\n", u"y\n", CaseMode::MatchCase);
+        });
         PaintPending(view);
         const double replace = Milliseconds(timer);
         timer.start();

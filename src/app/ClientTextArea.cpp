@@ -37,7 +37,7 @@ bool ClientTextArea::TakesInsertion(QStringView text) {
     return false;
 }
 
-void ClientTextArea::ReplaceSelection(QStringView text) {
+void ClientTextArea::InsertCheckingMemory(QStringView text) {
     // An insertion is not undone halfway when memory runs out: it must not begin.
     if (!HasRoomFor(text))
         throw std::bad_alloc();

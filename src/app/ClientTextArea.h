@@ -18,9 +18,9 @@ public:
     void SetText(QString text) override { TextView::SetText(std::move(text)); }
     bool IsEmpty() const override { return TextView::IsEmpty(); }
 
-    // TextView::ReplaceSelection as a command's step; a text there is no room for throws
-    // std::bad_alloc and changes nothing.
-    void ReplaceSelection(QStringView text);
+    // TextView::ReplaceSelection as a command's step, after the memory check; a text there is
+    // no room for throws std::bad_alloc and changes nothing.
+    void InsertCheckingMemory(QStringView text);
 
 Q_SIGNALS:
     // Typing, a paste, a drop or a layout ran out of memory; the text area goes on working.

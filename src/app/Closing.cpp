@@ -1,6 +1,7 @@
 #include "app/WindowPlacement.h"
 #include "app/frmMainForm.h"
 #include "files/Document.h"
+#include "files/DocumentSession.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
 #include "settings/Conversions.h"
@@ -45,7 +46,7 @@ void frmMainForm::Form_Unload(bool& cancel) {
             QStringLiteral("Save"), MessageStyle::YesNoCancel | MessageStyle::Question);
         if (answer == Answer::Yes) {
             // A save that did not happen keeps the window, and the text, open.
-            if (Save().What != SaveResult::Saved)
+            if (documents->Save().What != SaveResult::Saved)
                 cancel = true;
         } else if (answer == Answer::Cancel) {
             cancel = true;

@@ -1,8 +1,8 @@
 #include "app/FileDrop.h"
 
-#include "app/BusyCursor.h"
 #include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
+#include "platform/BusyCursor.h"
 #include "platform/FileSystemObject.h"
 #include "platform/NativePath.h"
 

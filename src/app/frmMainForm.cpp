@@ -1,12 +1,16 @@
 #include "app/frmMainForm.h"
 
+#include "app/Caption.h"
 #include "app/ClientTextArea.h"
-#include "app/EditorLook.h"
 #include "app/FileDrop.h"
+#include "dialogs/EditorLook.h"
 #include "files/Document.h"
+#include "files/DocumentSession.h"
+#include "files/LastFolder.h"
 #include "files/PosixFileSystem.h"
 #include "files/RecentFiles.h"
 #include "platform/BundledIcon.h"
+#include "platform/BusyCursor.h"
 #include "search/SearchSession.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
@@ -20,7 +24,8 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
 frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformServices,
                          FileSystem& files, QWidget* parent)
     : QMainWindow(parent), cdlMain(platformServices), store(settingsStore),
-      services(platformServices), recentFiles(std::make_unique<RecentFiles>(settingsStore)) {
+      services(platformServices), recentFiles(std::make_unique<RecentFiles>(settingsStore)),
+      lastFolder(std::make_unique<LastFolder>(settingsStore)) {
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(QStringLiteral("Tyloran"));
     setWindowIcon(BundledIcon(QStringLiteral("tyloran.svg")));
@@ -31,6 +36,7 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
     doc = std::make_unique<Document>(*txtClientArea, files);
     ApplyDesignedAppearance();
     TextIsEmpty = [this] { return txtClientArea->IsEmpty(); };
+    documents = new DocumentSession(*doc, services, cdlMain, *recentFiles, *lastFolder, this);
     session = new SearchSession(*txtClientArea, services, this);
 
     CreateMenus();
@@ -39,6 +45,12 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
 
     connect(txtClientArea, &ClientTextArea::Change, this, &frmMainForm::txtClientArea_Change);
     connect(txtClientArea, &ClientTextArea::KeyDown, this, &frmMainForm::txtClientArea_KeyDown);
+    connect(documents, &DocumentSession::Titled, this,
+            [this](const QString& title) { SetCaption(DocumentCaption(title, Caption())); });
+    connect(documents, &DocumentSession::FileHistoryChanged, this,
+            &frmMainForm::RefreshFileHistoryMenu);
+    connect(documents, &DocumentSession::WorkBegins, this,
+            [this] { BusyCursor::DrawPendingPaints(*this); });
     connect(session, &SearchSession::MatchFound, this, &frmMainForm::SelectMatch);
     connect(session, &SearchSession::FindNextEnabledChanged, mnuFindNext, &QAction::setEnabled);
     // Queued: the failure may come from inside a paint, where no box may be shown.

@@ -12,7 +12,9 @@
 
 class ClientTextArea;
 class Document;
+class DocumentSession;
 class FileSystem;
+class LastFolder;
 class Platform;
 class QAction;
 class QMenu;
@@ -20,7 +22,7 @@ class QSessionManager;
 class RecentFiles;
 class SearchSession;
 class SettingsStore;
-struct SaveResult;
+struct LoadResult;
 class frmAbout;
 class frmEditorSettings;
 class frmFind;
@@ -28,10 +30,10 @@ class frmFindReplace;
 class frmProperties;
 
 // The main window. It owns the one document (files/Document.h), whose text txtClientArea holds,
-// the search session over that text (search/SearchSession.h) and the recent-files list
-// (files/RecentFiles.h). The members of each subsystem are defined in that subsystem's folder
-// (files/, search/, editing/, dialogs/); this folder holds the window itself, its menus, change
-// tracking, menu enabling, startup and closing.
+// the document session that loads and saves it (files/DocumentSession.h), the search session
+// over its text (search/SearchSession.h), the recent files and the last folder. Its handlers
+// read the window's state, call a session or a dialog, and show what came of it; each group
+// lives in a file of this folder named after it (FileCommands.cpp, SearchCommands.cpp, ...).
 class frmMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -100,7 +102,7 @@ public:
 
     int IsReadOnly(const QString& Fn);
 
-    // Change tracking and the search menus (app/).
+    // Change tracking and the search menus (ChangeTracking.cpp).
     void txtClientArea_Change();
     // The text area or a command ran out of memory: says so, once for a burst of failures.
     void txtClientArea_OutOfMemory();
@@ -109,12 +111,12 @@ public:
     // real path: tests replace it to make change tracking meet an allocation failure.
     std::function<bool()> TextIsEmpty;
 
-    // Enabling rules, run when the menus drop down (app/).
+    // Enabling rules, run when the menus drop down (MenuEnabling.cpp).
     void mnuFile_Click();
     void mnuEdit_Click();
     void mnuSearch_Click();
 
-    // Startup and closing (app/).
+    // Startup and closing (Startup.cpp, Closing.cpp).
     void mnuExit_Click();
     void mnuDefaultAppWindowSettings_Click();
 
@@ -125,7 +127,7 @@ public:
     // The session manager asks the editor to close with the desktop session.
     void CommitSessionData(QSessionManager& manager);
 
-    // Recent files and last folder (files/).
+    // Recent files and last folder (FileHistoryCommands.cpp).
     void RefreshFileHistoryMenu();
     void AddToFileHistory(const QString& path);
     void RemoveFromFileHistory(qint16 index);
@@ -134,7 +136,7 @@ public:
     void mnuClearFileHistory_Click();
     void mnuClearFolderHistory_Click();
 
-    // Saving, loading and New (files/).
+    // Saving, loading and New, run by the document session (FileCommands.cpp).
     void mnuSave_Click();
     void mnuSaveAs_Click();
     // Offers to save unsaved changes. False when the user chose to save and the save did not
@@ -149,13 +151,13 @@ public:
     void LoadDocument(const QString& path, const QString& title,
                       std::optional<qint16> historyIndex = std::nullopt);
 
-    // Search (search/).
+    // Search (SearchCommands.cpp).
     void mnuFind_Click();
     void mnuFindNext_Click();
     void mnuFindReplace_Click();
     void txtClientArea_KeyDown(int KeyCode, int Shift);
 
-    // Edit and Insert (editing/).
+    // Edit and Insert (EditCommands.cpp, InsertCommands.cpp).
     void mnuUndo_Click();
     void mnuCut_Click();
     void mnuCopy_Click();
@@ -170,7 +172,7 @@ public:
     void mnuHorizontalLine_Click();
     void mnuHTMLComment_Click();
 
-    // Dialogs (dialogs/).
+    // The dialogs of the Options, File and Help menus (DialogCommands.cpp).
     void mnuEditorSettings_Click();
     void mnuProperties_Click();
     void mnuAbout_Click();
@@ -213,7 +215,7 @@ private:
     void ReserveShortcutKeys();
     void ApplyDesignedAppearance();
 
-    // Startup (app/Startup.cpp) and closing (app/Closing.cpp).
+    // Startup (Startup.cpp) and closing (Closing.cpp).
     void StartupSequence();
     void RestoreWindowPlacement();
     void OpenCommandLineFile();
@@ -224,22 +226,16 @@ private:
     bool closingConfirmed = false;
     bool reportingOutOfMemory = false;
 
-    // Open's steps once a file is chosen (files/Loading.cpp).
-    void OpenChosenFile(const QString& path, const QString& title);
-    int AnswerLargeFileQuestion();
-    // Save, with what came of it (files/Saving.cpp).
-    SaveResult Save();
-    // The ending Save and Save As share: the write, then the recent files and the caption.
-    SaveResult WriteChosenFile(const QString& path, const QString& title);
+    // A large file declined leaves the focus with the window.
+    void TakeFocusIfDeclined(const std::optional<LoadResult>& load);
 
-    // Cut and Copy: puts the selection on the clipboard; false when nothing is selected
-    // (editing/).
+    // Cut and Copy: puts the selection on the clipboard; false when nothing is selected.
     bool CopySelection();
 
-    // Selects a match of the search and gives the text area the focus (search/).
+    // Selects a match of the search and gives the text area the focus.
     void SelectMatch(qsizetype start, qsizetype length);
 
-    // Window geometry (app/WindowGeometry.cpp).
+    // Window geometry (WindowGeometry.cpp).
     // The designed outer size and place, as Default App Window Settings restores them.
     static constexpr qint32 DesignedOuterWidth = 8925;
     static constexpr qint32 DesignedOuterHeight = 6585;
@@ -258,5 +254,7 @@ private:
     Platform& services;
     std::unique_ptr<Document> doc;
     std::unique_ptr<RecentFiles> recentFiles;
-    SearchSession* session = nullptr; // a child of the window
+    std::unique_ptr<LastFolder> lastFolder;
+    DocumentSession* documents = nullptr; // a child of the window
+    SearchSession* session = nullptr;     // a child of the window
 };

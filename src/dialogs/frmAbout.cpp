@@ -1,8 +1,6 @@
 #include "dialogs/frmAbout.h"
 
 #include "BuildInfo.h"
-#include "app/OwnedDialog.h"
-#include "app/frmMainForm.h"
 #include "dialogs/ClickLabel.h"
 #include "dialogs/DesignedLayout.h"
 #include "dialogs/LineControl.h"
@@ -19,6 +17,21 @@ namespace {
 LineControl* AddLine(DesignedLayout& layout, QWidget* parent, const char* name, double x1,
                      double y1, double x2, double y2) {
     return layout.Place(Named(new LineControl(parent, x1, y1, x2, y2), name));
+}
+
+// Captions that are fixed take part in sizing the layout (Fit::Caption); the author's name and
+// addresses are build settings of any length.
+QLabel* AddLabel(DesignedLayout& layout, QWidget* parent, const char* name, const QString& caption,
+                 double left, double top, double width, double height, Fit fit) {
+    return layout.Place(Named(new QLabel(caption, parent), name), left, top, width, height, fit);
+}
+
+ClickLabel* AddLink(DesignedLayout& layout, QWidget* parent, const char* name,
+                    const QString& address, double left, double top, double width, double height) {
+    auto* link = layout.Place(Named(new ClickLabel(address, parent), name), left, top, width,
+                              height, Fit::Values);
+    link->setCursor(Qt::PointingHandCursor);
+    return link;
 }
 
 // A font by its designed face; where the face is not installed, the desktop's sans-serif
@@ -43,11 +56,7 @@ void ShowAsLink(QLabel* label) {
 
 } // namespace
 
-void frmMainForm::mnuAbout_Click() {
-    ShowOwnedDialog(aboutDialog, *this);
-}
-
-frmAbout::frmAbout(frmMainForm& owner) : QDialog(&owner), mainForm(owner) {
+frmAbout::frmAbout(QWidget& owner, Platform& services) : QDialog(&owner), platform(services) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About..."));
     setWindowIcon(BundledIcon(QStringLiteral("tyloran.svg")));
@@ -57,23 +66,25 @@ frmAbout::frmAbout(frmMainForm& owner) : QDialog(&owner), mainForm(owner) {
 
 void frmAbout::CreateControls() {
     DesignedLayout layout(*this, DesignedFrame::Resizable);
-    // Captions that are fixed take part in sizing the layout; the author's name and addresses
-    // are build settings of any length.
-    const auto label = [&](const char* name, const QString& caption, double left, double top,
-                           double width, double height, Fit fit) {
-        return layout.Place(Named(new QLabel(caption, this), name), left, top, width, height, fit);
-    };
-    const auto link = [&](const char* name, const QString& address, double left, double top,
-                          double width, double height) {
-        auto* label = layout.Place(Named(new ClickLabel(address, this), name), left, top, width,
-                                   height, Fit::Values);
-        label->setCursor(Qt::PointingHandCursor);
-        return label;
-    };
+    Image1 = AddLabel(layout, this, "Image1", QString(), 360, 240, 480, 480, Fit::Values);
+    CreateTitle(layout);
+    CreateCredits(layout);
+    cmdOk = layout.Place(Named(new QPushButton(QStringLiteral("&Ok"), this), "cmdOk"), 3960, 1560,
+                         975, 355, Fit::Caption);
+    cmdOk->setDefault(true);
+    connect(cmdOk, &QPushButton::clicked, this, &frmAbout::cmdOk_Click);
+    cmdOk->setFocus();
+    CreateBorder(layout);
+    Label6 = AddLabel(layout, this, "Label6", QString(), 120, 2280, 4935, 405, Fit::Values);
+    Label6->setWordWrap(true);
+    Label6->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout.Apply(5175, 2805);
+    Image1->setPixmap(windowIcon().pixmap(Image1->size()));
+}
 
-    Image1 = label("Image1", QString(), 360, 240, 480, 480, Fit::Values);
-    Label2 = label("Label2", QStringLiteral("Tyloran v" TYLORAN_VERSION), 1080, 360, 1695, 255,
-                   Fit::Caption);
+void frmAbout::CreateTitle(DesignedLayout& layout) {
+    Label2 = AddLabel(layout, this, "Label2", QStringLiteral("Tyloran v" TYLORAN_VERSION), 1080,
+                      360, 1695, 255, Fit::Caption);
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setFont(DesignedFont(QStringLiteral("Arial"), 8.25, true, true));
     Label2->setAutoFillBackground(true);
@@ -89,34 +100,31 @@ void frmAbout::CreateControls() {
     Line2 = AddLine(layout, this, "Line2", 2770, 350, 2770, 630);
     Line3 = AddLine(layout, this, "Line3", 1080, 610, 2770, 610);
     Line4 = AddLine(layout, this, "Line4", 1080, 350, 2770, 350);
+}
 
-    Label1 = label("Label1", QStringLiteral("Designed and developed by:"), 360, 960, 2055, 255,
-                   Fit::Caption);
-    Label3 =
-        label("Label3", QStringLiteral(TYLORAN_AUTHOR_NAME), 2520, 960, 1935, 255, Fit::Values);
+void frmAbout::CreateCredits(DesignedLayout& layout) {
+    Label1 = AddLabel(layout, this, "Label1", QStringLiteral("Designed and developed by:"), 360,
+                      960, 2055, 255, Fit::Caption);
+    Label3 = AddLabel(layout, this, "Label3", QStringLiteral(TYLORAN_AUTHOR_NAME), 2520, 960, 1935,
+                      255, Fit::Values);
     Label3->setFont(DesignedFont(QStringLiteral("MS Sans Serif"), 8.25, true, false));
-    lblLabel1 = label("lblLabel1", QStringLiteral("E-mail:"), 360, 1320, 465, 255, Fit::Caption);
-    lblEmail = link("lblEmail", QStringLiteral(TYLORAN_AUTHOR_EMAIL), 915, 1320, 1905, 255);
-    lblLabel2 = label("lblLabel2", QStringLiteral("Website:"), 360, 1680, 735, 255, Fit::Caption);
-    lblWebsite = link("lblWebsite", QStringLiteral(TYLORAN_AUTHOR_WEBSITE), 1080, 1680, 2295, 255);
+    lblLabel1 = AddLabel(layout, this, "lblLabel1", QStringLiteral("E-mail:"), 360, 1320, 465, 255,
+                         Fit::Caption);
+    lblEmail = AddLink(layout, this, "lblEmail", QStringLiteral(TYLORAN_AUTHOR_EMAIL), 915, 1320,
+                       1905, 255);
+    lblLabel2 = AddLabel(layout, this, "lblLabel2", QStringLiteral("Website:"), 360, 1680, 735, 255,
+                         Fit::Caption);
+    lblWebsite = AddLink(layout, this, "lblWebsite", QStringLiteral(TYLORAN_AUTHOR_WEBSITE), 1080,
+                         1680, 2295, 255);
     connect(lblEmail, &ClickLabel::Click, this, &frmAbout::lblEmail_Click);
     connect(lblWebsite, &ClickLabel::Click, this, &frmAbout::lblWebsite_Click);
+}
 
-    cmdOk = layout.Place(Named(new QPushButton(QStringLiteral("&Ok"), this), "cmdOk"), 3960, 1560,
-                         975, 355, Fit::Caption);
-    cmdOk->setDefault(true);
-    connect(cmdOk, &QPushButton::clicked, this, &frmAbout::cmdOk_Click);
-    cmdOk->setFocus();
-
+void frmAbout::CreateBorder(DesignedLayout& layout) {
     Line5 = AddLine(layout, this, "Line5", 120, 120, 5040, 120);
     Line6 = AddLine(layout, this, "Line6", 120, 2160, 5040, 2160);
     Line7 = AddLine(layout, this, "Line7", 120, 120, 120, 2160);
     Line8 = AddLine(layout, this, "Line8", 5040, 120, 5040, 2170);
-    Label6 = label("Label6", QString(), 120, 2280, 4935, 405, Fit::Values);
-    Label6->setWordWrap(true);
-    Label6->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    layout.Apply(5175, 2805);
-    Image1->setPixmap(windowIcon().pixmap(Image1->size()));
 }
 
 void frmAbout::Form_Load() {
@@ -133,7 +141,7 @@ void frmAbout::lblWebsite_Click() {
 }
 
 void frmAbout::GotoWeb(const QString& URL) {
-    mainForm.platform().OpenAddress(URL);
+    platform.OpenAddress(URL);
 }
 
 void frmAbout::cmdOk_Click() {

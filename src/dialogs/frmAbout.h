@@ -3,17 +3,19 @@
 #include <QDialog>
 
 class ClickLabel;
+class DesignedLayout;
 class LineControl;
 class QLabel;
+class Platform;
 class QPushButton;
-class frmMainForm;
 
 // The application's name and version, its author and two links the desktop opens.
 class frmAbout : public QDialog {
     Q_OBJECT
 public:
-    // Builds the dialog, owned by the main window, and runs its Load.
-    explicit frmAbout(frmMainForm& owner);
+    // Builds the dialog, owned by owner, and runs its Load. The links open through platform,
+    // which must outlive the dialog.
+    frmAbout(QWidget& owner, Platform& platform);
 
     QLabel* Image1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -44,6 +46,12 @@ public:
 
 private:
     void CreateControls();
+    // The name and version in their box.
+    void CreateTitle(DesignedLayout& layout);
+    // The author and the two links.
+    void CreateCredits(DesignedLayout& layout);
+    // The lines around the name, the credits and the OK button.
+    void CreateBorder(DesignedLayout& layout);
 
-    frmMainForm& mainForm;
+    Platform& platform;
 };

@@ -1,8 +1,5 @@
 #include "dialogs/frmEditorSettings.h"
 
-#include "app/ClientTextArea.h"
-#include "app/OwnedDialog.h"
-#include "app/frmMainForm.h"
 #include "dialogs/DesignedLayout.h"
 #include "dialogs/NamedControl.h"
 #include "platform/BundledIcon.h"
@@ -12,6 +9,8 @@
 #include "platform/Platform.h"
 #include "settings/Conversions.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+#include "text/TextView.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -40,8 +39,10 @@ template <typename Box> Box* DisplayOnly(Box* box) {
 }
 } // namespace
 
-frmEditorSettings::frmEditorSettings(frmMainForm& mainForm)
-    : QDialog(&mainForm), cdlEditorSettings(mainForm.platform()), owner(mainForm) {
+frmEditorSettings::frmEditorSettings(QWidget& mainForm, TextView& textArea, SettingsStore& settings,
+                                     Platform& services)
+    : QDialog(&mainForm), cdlEditorSettings(services), owner(mainForm), editor(textArea),
+      store(settings), platform(services) {
     setObjectName(QStringLiteral("frmEditorSettings"));
     setWindowTitle(QStringLiteral("Editor Settings"));
     setWindowIcon(BundledIcon(QStringLiteral("editorsettings.svg")));
@@ -61,8 +62,24 @@ void frmEditorSettings::CreateControls() {
     txtSample->setAlignment(Qt::AlignCenter);
     txtSample->setReadOnly(true);
     layout.Place(txtSample, 3840, 240, 1695, 315, Fit::Scrolls);
+    CreateFontFrame(layout);
+    CreateColorFrame(layout);
 
-    // A frame takes no part in the zoom: the controls inside it fit their own content.
+    cmdApply = layout.Place(
+        Named(new QPushButton(QStringLiteral("&Apply New Settings"), this), "cmdApply"), 840, 3840,
+        1815, 375, Fit::Caption);
+    cmdApply->setDefault(true);
+    cmdDefault =
+        layout.Place(Named(new QPushButton(QStringLiteral("Restore &Default"), this), "cmdDefault"),
+                     2760, 3840, 1575, 375, Fit::Caption);
+    cmdCancel = layout.Place(Named(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel"),
+                             4440, 3840, 1095, 375, Fit::Caption);
+    cmdApply->setFocus();
+    layout.Apply(ClientWidth, ClientHeight);
+}
+
+// A frame takes no part in the zoom: the controls inside it fit their own content.
+void frmEditorSettings::CreateFontFrame(DesignedLayout& layout) {
     framFont = layout.Place(Named(new QGroupBox(QStringLiteral("Font"), this), "framFont"), 120,
                             840, 5415, 1235, Fit::Values);
     Label1 = layout.Place(Named(new QLabel(QStringLiteral("Font Face:"), framFont), "Label1"), 240,
@@ -76,7 +93,9 @@ void frmEditorSettings::CreateControls() {
     cmdShowFont =
         layout.Place(Named(new QPushButton(QStringLiteral("..."), framFont), "cmdShowFont"), 4560,
                      520, 495, 285, Fit::Caption);
+}
 
+void frmEditorSettings::CreateColorFrame(DesignedLayout& layout) {
     framColor = layout.Place(Named(new QGroupBox(QStringLiteral("Color"), this), "framColor"), 120,
                              2280, 5415, 1455, Fit::Values);
     Label3 =
@@ -98,18 +117,6 @@ void frmEditorSettings::CreateControls() {
                                3360, 3120, 495, 285, Fit::Caption);
     cmdBrowseBC->raise();
     cmdBrowseFC->raise();
-
-    cmdApply = layout.Place(
-        Named(new QPushButton(QStringLiteral("&Apply New Settings"), this), "cmdApply"), 840, 3840,
-        1815, 375, Fit::Caption);
-    cmdApply->setDefault(true);
-    cmdDefault =
-        layout.Place(Named(new QPushButton(QStringLiteral("Restore &Default"), this), "cmdDefault"),
-                     2760, 3840, 1575, 375, Fit::Caption);
-    cmdCancel = layout.Place(Named(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel"),
-                             4440, 3840, 1095, 375, Fit::Caption);
-    cmdApply->setFocus();
-    layout.Apply(ClientWidth, ClientHeight);
 }
 
 void frmEditorSettings::ConnectControls() {
@@ -139,7 +146,7 @@ void frmEditorSettings::Form_Unload() {
     if (!owner.isVisible() || owner.isMinimized())
         return;
     owner.activateWindow();
-    owner.txtClientArea->setFocus();
+    editor.setFocus();
 }
 
 void frmEditorSettings::cmdShowFont_Click() {
@@ -171,7 +178,7 @@ void frmEditorSettings::BrowseColor(ColorTextBox& swatch) {
 }
 
 void frmEditorSettings::cmdDefault_Click() {
-    const int answer = owner.platform().ShowMessage(
+    const int answer = platform.ShowMessage(
         QStringLiteral("Do you want to change the font/background settings to the defaults?"),
         QStringLiteral("Restore Default"), MessageStyle::YesNo + MessageStyle::Question);
     if (answer != Answer::Yes)
@@ -195,8 +202,8 @@ void frmEditorSettings::cmdCancel_Click() {
 }
 
 void frmEditorSettings::ReadFromEditor() {
-    const ClientTextArea& area = *owner.txtClientArea;
-    ShowLook({area.FontName(), FontSizeText(area.FontSize()), area.BackColor(), area.ForeColor()});
+    ShowLook({editor.FontName(), FontSizeText(editor.FontSize()), editor.BackColor(),
+              editor.ForeColor()});
 }
 
 void frmEditorSettings::UpdatePreview() {
@@ -208,11 +215,11 @@ void frmEditorSettings::UpdatePreview() {
 
 void frmEditorSettings::StoreSettings() {
     for (const StoredSetting& entry : StoredSettingsOf(WorkingLook()))
-        owner.WriteSetting(entry.Section, entry.Key, entry.Text);
+        store.WriteSetting(Settings::Application, entry.Section, entry.Key, entry.Text);
 }
 
 void frmEditorSettings::ApplyToEditor() {
-    ApplyEditorLook(*owner.txtClientArea, WorkingLook());
+    ApplyEditorLook(editor, WorkingLook());
 }
 
 EditorLook frmEditorSettings::WorkingLook() const {
@@ -225,8 +232,4 @@ void frmEditorSettings::ShowLook(const EditorLook& look) {
     txtFontSize->setText(look.Size);
     txtBackgroundColor->SetBackColor(look.Back);
     txtForegroundColor->SetBackColor(look.Fore);
-}
-
-void frmMainForm::mnuEditorSettings_Click() {
-    ShowOwnedDialog(editorSettingsDialog, *this);
 }

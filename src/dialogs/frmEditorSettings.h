@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/EditorLook.h"
 #include "dialogs/ColorTextBox.h"
+#include "dialogs/EditorLook.h"
 #include "platform/CommonDialog.h"
 
 #include <QDialog>
@@ -11,8 +11,11 @@
 
 class QGroupBox;
 class QLabel;
+class DesignedLayout;
+class Platform;
 class QPushButton;
-class frmMainForm;
+class SettingsStore;
+class TextView;
 
 // The text of a font size as the dialog shows and stores it: "9", "10.5".
 QString FontSizeText(float points);
@@ -30,7 +33,9 @@ QList<StoredSetting> StoredSettingsOf(const EditorLook& look);
 class frmEditorSettings : public QDialog {
     Q_OBJECT
 public:
-    explicit frmEditorSettings(frmMainForm& owner);
+    // The look is read from and applied to editor, the main window's text area, and stored in
+    // store; the dialogs and questions go through platform. All of them outlive the dialog.
+    frmEditorSettings(QWidget& owner, TextView& editor, SettingsStore& store, Platform& platform);
 
     QLabel* Label5 = nullptr;
     ColorTextBox* txtSample = nullptr;
@@ -57,6 +62,10 @@ public:
 
 private:
     void CreateControls();
+    // The face and size with the font dialog's button.
+    void CreateFontFrame(DesignedLayout& layout);
+    // The two colours with their colour dialogs' buttons.
+    void CreateColorFrame(DesignedLayout& layout);
     void ConnectControls();
 
     void Form_Load();
@@ -77,5 +86,8 @@ private:
     void ShowLook(const EditorLook& look);
     void BrowseColor(ColorTextBox& swatch);
 
-    frmMainForm& owner;
+    QWidget& owner;
+    TextView& editor;
+    SettingsStore& store;
+    Platform& platform;
 };

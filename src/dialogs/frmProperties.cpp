@@ -1,7 +1,5 @@
 #include "dialogs/frmProperties.h"
 
-#include "app/OwnedDialog.h"
-#include "app/frmMainForm.h"
 #include "dialogs/Declares.h"
 #include "dialogs/DesignedLayout.h"
 #include "dialogs/LineControl.h"
@@ -49,11 +47,8 @@ QString DateTimeText(const QDateTime& time) {
 
 } // namespace
 
-void frmMainForm::mnuProperties_Click() {
-    ShowOwnedDialog(propertiesDialog, *this);
-}
-
-frmProperties::frmProperties(frmMainForm& owner) : QDialog(&owner), mainForm(owner) {
+frmProperties::frmProperties(QWidget& owner, const Document& shown)
+    : QDialog(&owner), document(shown) {
     setObjectName(QStringLiteral("frmProperties"));
     setWindowTitle(QStringLiteral("Properties"));
     setWindowIcon(BundledIcon(QStringLiteral("document.svg")));
@@ -66,33 +61,8 @@ void frmProperties::CreateControls() {
     picIcon = layout.Place(Named(new PictureBox(this), "picIcon"), 180, 120, 480, 480, Fit::Values);
     lblFileName = AddValue(layout, this, "lblFileName", 840, 240, 3255, 255);
     Line1 = AddLine(layout, this, "Line1", 120, 840, 4200, 840);
-
-    Label1 = AddCaption(layout, this, "Label1", QStringLiteral("Type:"), 120, 1080, 855, 255);
-    lblType = AddValue(layout, this, "lblType", 1080, 1080, 3015, 255);
-    Label2 = AddCaption(layout, this, "Label2", QStringLiteral("Location:"), 120, 1440, 855, 255);
-    txtLocation =
-        layout.Place(Named(new QLineEdit(this), "txtLocation"), 1080, 1440, 3015, 285, Fit::Values);
-    txtLocation->setFrame(false);
-    txtLocation->setReadOnly(true);
-    QPalette locationColors = txtLocation->palette();
-    locationColors.setColor(QPalette::Base,
-                            ColorFromValue(SystemColorValue(SystemColor::Light3D), palette()));
-    txtLocation->setPalette(locationColors);
-    Label3 = AddCaption(layout, this, "Label3", QStringLiteral("Size:"), 120, 1800, 855, 255);
-    lblSize = AddValue(layout, this, "lblSize", 1080, 1800, 3015, 255);
-    Line3 = AddLine(layout, this, "Line3", 120, 2280, 4200, 2280);
-
-    Label4 =
-        AddCaption(layout, this, "Label4", QStringLiteral("MS-DOS Name:"), 120, 2520, 1335, 255);
-    lblDOSName = AddValue(layout, this, "lblDOSName", 1560, 2520, 2535, 255);
-    Label5 = AddCaption(layout, this, "Label5", QStringLiteral("Created:"), 120, 2880, 1335, 255);
-    lblCreated = AddValue(layout, this, "lblCreated", 1560, 2880, 2535, 255);
-    Label6 = AddCaption(layout, this, "Label6", QStringLiteral("Modified:"), 120, 3240, 1335, 255);
-    lblModified = AddValue(layout, this, "lblModified", 1560, 3240, 2535, 255);
-    Label7 = AddCaption(layout, this, "Label7", QStringLiteral("Accessed:"), 120, 3600, 1335, 255);
-    lblAccessed = AddValue(layout, this, "lblAccessed", 1560, 3600, 2535, 255);
-    Line2 = AddLine(layout, this, "Line2", 120, 4080, 4200, 4080);
-
+    CreatePlace(layout);
+    CreateNameAndTimes(layout);
     Label8 =
         AddCaption(layout, this, "Label8", QStringLiteral("Attributes:"), 120, 4280, 1335, 255);
     chkReadOnly =
@@ -108,12 +78,42 @@ void frmProperties::CreateControls() {
     layout.Apply(4335, 5325);
 }
 
+void frmProperties::CreatePlace(DesignedLayout& layout) {
+    Label1 = AddCaption(layout, this, "Label1", QStringLiteral("Type:"), 120, 1080, 855, 255);
+    lblType = AddValue(layout, this, "lblType", 1080, 1080, 3015, 255);
+    Label2 = AddCaption(layout, this, "Label2", QStringLiteral("Location:"), 120, 1440, 855, 255);
+    txtLocation =
+        layout.Place(Named(new QLineEdit(this), "txtLocation"), 1080, 1440, 3015, 285, Fit::Values);
+    txtLocation->setFrame(false);
+    txtLocation->setReadOnly(true);
+    QPalette locationColors = txtLocation->palette();
+    locationColors.setColor(QPalette::Base,
+                            ColorFromValue(SystemColorValue(SystemColor::Light3D), palette()));
+    txtLocation->setPalette(locationColors);
+    Label3 = AddCaption(layout, this, "Label3", QStringLiteral("Size:"), 120, 1800, 855, 255);
+    lblSize = AddValue(layout, this, "lblSize", 1080, 1800, 3015, 255);
+    Line3 = AddLine(layout, this, "Line3", 120, 2280, 4200, 2280);
+}
+
+void frmProperties::CreateNameAndTimes(DesignedLayout& layout) {
+    Label4 =
+        AddCaption(layout, this, "Label4", QStringLiteral("MS-DOS Name:"), 120, 2520, 1335, 255);
+    lblDOSName = AddValue(layout, this, "lblDOSName", 1560, 2520, 2535, 255);
+    Label5 = AddCaption(layout, this, "Label5", QStringLiteral("Created:"), 120, 2880, 1335, 255);
+    lblCreated = AddValue(layout, this, "lblCreated", 1560, 2880, 2535, 255);
+    Label6 = AddCaption(layout, this, "Label6", QStringLiteral("Modified:"), 120, 3240, 1335, 255);
+    lblModified = AddValue(layout, this, "lblModified", 1560, 3240, 2535, 255);
+    Label7 = AddCaption(layout, this, "Label7", QStringLiteral("Accessed:"), 120, 3600, 1335, 255);
+    lblAccessed = AddValue(layout, this, "lblAccessed", 1560, 3600, 2535, 255);
+    Line2 = AddLine(layout, this, "Line2", 120, 4080, 4200, 4080);
+}
+
 void frmProperties::Form_Load() {
-    const QString path = mainForm.document().FullPathToFile();
+    const QString path = document.FullPathToFile();
     if (path.isEmpty())
         return;
     ShowFileFacts(path);
-    chkReadOnly->setChecked(mainForm.IsReadOnly(path) == 1);
+    chkReadOnly->setChecked(document.IsReadOnly(path));
 }
 
 void frmProperties::ShowFileFacts(const QString& path) {

@@ -2,21 +2,23 @@
 
 #include <QDialog>
 
+class DesignedLayout;
+class Document;
 class LineControl;
 class PictureBox;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class frmMainForm;
 
 // Facts about the file the document is bound to, read once when the dialog loads. It only
 // shows; it changes nothing.
 class frmProperties : public QDialog {
     Q_OBJECT
 public:
-    // Builds the dialog, owned by the main window, and runs its Load.
-    explicit frmProperties(frmMainForm& owner);
+    // Builds the dialog, owned by owner, and runs its Load on the document, which must outlive
+    // the dialog.
+    frmProperties(QWidget& owner, const Document& document);
 
     PictureBox* picIcon = nullptr;
     QLabel* lblFileName = nullptr;
@@ -46,8 +48,12 @@ public:
 
 private:
     void CreateControls();
+    // The file's type, folder and size.
+    void CreatePlace(DesignedLayout& layout);
+    // Its short name and its times.
+    void CreateNameAndTimes(DesignedLayout& layout);
     void ShowFileIcon(const QString& FileName);
     void ShowFileFacts(const QString& path);
 
-    frmMainForm& mainForm;
+    const Document& document;
 };

@@ -198,55 +198,80 @@ struct Writing {
 
 enum class Written { Whole, Unholdable, Stopped };
 
-// Writes text as the writing says, handing the bytes to sink in pieces of about a megabyte;
-// sink returns false to stop. In UTF-16 a lone surrogate half is written as it is, as Qt
-// reads it back; elsewhere it becomes U+FFFD where it stands.
-Written Write(QStringView text, const Writing& writing,
-              const std::function<bool(QByteArrayView)>& sink) {
-    const DocumentFormat& format = writing.Format;
-    QStringEncoder encoder = EncoderFor(format.Encoding);
-    const std::optional<QByteArray> lineBreak =
-        EncodeExactly(BreakText(format.Break), format.Encoding);
-    if (!encoder.isValid() || !lineBreak)
-        return Written::Unholdable;
-    // UTF-8 holds everything: its only errors are the halves it replaces.
-    const bool countsErrors = format.Encoding != TextEncoding::Utf8;
-    const bool replacesHalves = !IsUtf16(format.Encoding);
-    // One buffer, used again for every piece: a large text is never copied whole once more,
-    // and the buffer stays in the processor's cache. A short text needs no more than its every
-    // character doubled, as a break may be CR LF.
-    constexpr qsizetype PieceBytes = 1 << 20;
-    constexpr qsizetype SliceChars = 1 << 16;
-    const qsizetype bufferBytes =
-        qMin(PieceBytes + encoder.requiredSpace(SliceChars) + lineBreak->size(),
-             encoder.requiredSpace(2 * text.size() + lineBreak->size()));
-    QByteArray buffer(bufferBytes + ByteOrderMarkOf(format.Encoding).size(), Qt::Uninitialized);
-    char* const begin = buffer.data();
-    char* out = begin;
-    if (format.ByteOrderMark) {
+// Encodes a text line by line into one buffer, used again for every piece, and hands the bytes
+// to sink in pieces of about a megabyte: a large text is never copied whole once more, and the
+// buffer stays in the processor's cache. In UTF-16 a lone surrogate half is written as it is, as
+// Qt reads it back; elsewhere it becomes U+FFFD where it stands.
+class PieceEncoder {
+public:
+    PieceEncoder(const DocumentFormat& format, QByteArray breakBytes, qsizetype textSize,
+                 const std::function<bool(QByteArrayView)>& bytesSink)
+        : encoder(EncoderFor(format.Encoding)), lineBreak(std::move(breakBytes)), sink(bytesSink),
+          // UTF-8 holds everything: its only errors are the halves it replaces.
+          countsErrors(format.Encoding != TextEncoding::Utf8),
+          replacesHalves(!IsUtf16(format.Encoding)) {
+        if (!encoder.isValid())
+            return;
+        // A short text needs no more than its every character doubled, as a break may be
+        // CR LF.
+        const qsizetype bufferBytes =
+            qMin(PieceBytes + encoder.requiredSpace(SliceChars) + lineBreak.size(),
+                 encoder.requiredSpace(2 * textSize + lineBreak.size()));
         const QByteArray mark = ByteOrderMarkOf(format.Encoding);
-        out = std::copy(mark.begin(), mark.end(), out);
+        buffer = QByteArray(bufferBytes + mark.size(), Qt::Uninitialized);
+        begin = buffer.data();
+        out = format.ByteOrderMark ? std::copy(mark.begin(), mark.end(), begin) : begin;
     }
+
+    bool CanEncode() const { return encoder.isValid(); }
+
+    // One line, with the format's line break after it when withBreak. False once the writing
+    // stopped, for the reason Stop gives.
+    bool Append(QStringView line, bool withBreak) {
+        while (line.size() > SliceChars) {
+            // A pair is never cut in two.
+            qsizetype size = SliceChars;
+            if (line[size - 1].isHighSurrogate() && line[size].isLowSurrogate())
+                --size;
+            Encode(line.first(size));
+            line = line.sliced(size);
+            if (!HandOn(false))
+                return false;
+        }
+        Encode(line);
+        if (withBreak)
+            out = std::copy(lineBreak.begin(), lineBreak.end(), out);
+        return HandOn(false);
+    }
+    // Hands on the bytes still held; false when the writing stopped.
+    bool Finish() { return HandOn(true); }
+    Written Stop() const { return *stop; }
+
+private:
+    static constexpr qsizetype PieceBytes = 1 << 20;
+    static constexpr qsizetype SliceChars = 1 << 16;
+
+    static bool EndsInLoneHalf(QStringView slice) {
+        const qsizetype size = slice.size();
+        return size > 0 && slice[size - 1].isSurrogate() &&
+               !(slice[size - 1].isLowSurrogate() && size > 1 && slice[size - 2].isHighSurrogate());
+    }
+
     // The encoder replaces a lone half inside what it is given, but keeps one at the end for
     // the next call, where it would join a half beyond a break or be lost. So each call ends
     // with a whole character, the encoder holds nothing between calls, and a break can be
     // copied in as bytes.
-    const auto endsInLoneHalf = [](QStringView slice) {
-        const qsizetype size = slice.size();
-        return size > 0 && slice[size - 1].isSurrogate() &&
-               !(slice[size - 1].isLowSurrogate() && size > 1 && slice[size - 2].isHighSurrogate());
-    };
-    const auto encode = [&](QStringView slice) {
-        if (replacesHalves && endsInLoneHalf(slice)) {
+    void Encode(QStringView slice) {
+        if (replacesHalves && EndsInLoneHalf(slice)) {
             const QChar replacement = QChar::ReplacementCharacter;
             out = encoder.appendToBuffer(out, slice.chopped(1));
             out = encoder.appendToBuffer(out, QStringView(&replacement, 1));
         } else {
             out = encoder.appendToBuffer(out, slice);
         }
-    };
-    std::optional<Written> stop;
-    const auto handOn = [&](bool last) {
+    }
+
+    bool HandOn(bool last) {
         if (out - begin < PieceBytes && !last)
             return true;
         if (countsErrors && encoder.hasError())
@@ -255,32 +280,41 @@ Written Write(QStringView text, const Writing& writing,
             stop = Written::Stopped;
         out = begin;
         return !stop;
-    };
-    const auto append = [&](QStringView line, bool withBreak) {
-        while (line.size() > SliceChars) {
-            // A pair is never cut in two.
-            qsizetype size = SliceChars;
-            if (line[size - 1].isHighSurrogate() && line[size].isLowSurrogate())
-                --size;
-            encode(line.first(size));
-            line = line.sliced(size);
-            if (!handOn(false))
-                return false;
-        }
-        encode(line);
-        if (withBreak)
-            out = std::copy(lineBreak->begin(), lineBreak->end(), out);
-        return handOn(false);
-    };
+    }
+
+    // Made in place and never moved: a moved encoder of a named encoding, such as
+    // Windows-1252, no longer counts its errors.
+    QStringEncoder encoder;
+    const QByteArray lineBreak;
+    const std::function<bool(QByteArrayView)>& sink;
+    const bool countsErrors;
+    const bool replacesHalves;
+    QByteArray buffer;
+    char* begin = nullptr;
+    char* out = nullptr;
+    std::optional<Written> stop;
+};
+
+// Writes text as the writing says, handing the bytes to sink in pieces (PieceEncoder); sink
+// returns false to stop.
+Written Write(QStringView text, const Writing& writing,
+              const std::function<bool(QByteArrayView)>& sink) {
+    const DocumentFormat& format = writing.Format;
+    std::optional<QByteArray> lineBreak = EncodeExactly(BreakText(format.Break), format.Encoding);
+    if (!lineBreak)
+        return Written::Unholdable;
+    PieceEncoder pieces(format, std::move(*lineBreak), text.size(), sink);
+    if (!pieces.CanEncode())
+        return Written::Unholdable;
     LineBreakFinder breaks(text);
     qsizetype from = 0;
     for (qsizetype at = breaks.Next(0); at >= 0; at = breaks.Next(from)) {
-        if (!append(text.sliced(from, at - from), true))
-            return *stop;
+        if (!pieces.Append(text.sliced(from, at - from), true))
+            return pieces.Stop();
         from = at + 1;
     }
-    if (!append(text.sliced(from), writing.FinalBreak) || !handOn(true))
-        return *stop;
+    if (!pieces.Append(text.sliced(from), writing.FinalBreak) || !pieces.Finish())
+        return pieces.Stop();
     return Written::Whole;
 }
 

@@ -1,16 +1,15 @@
 #include "search/SearchDialog.h"
 
-#include "app/ClientTextArea.h"
-#include "app/frmMainForm.h"
 #include "search/SearchSession.h"
 #include "search/SearchTextBox.h"
 
 #include <QCheckBox>
 
-SearchDialog::SearchDialog(frmMainForm& mainForm) : QDialog(&mainForm), owner(mainForm) {}
+SearchDialog::SearchDialog(QWidget& owner, SearchSession& searches, const QString& selectedText)
+    : QDialog(&owner), session(searches), selected(selectedText) {}
 
 void SearchDialog::Form_Load() {
-    txtSearchTerm->setText(owner.searchSession().TermToOffer(owner.txtClientArea->SelText()));
+    txtSearchTerm->setText(session.TermToOffer(selected));
 }
 
 void SearchDialog::txtSearchTerm_GotFocus() {
@@ -18,6 +17,6 @@ void SearchDialog::txtSearchTerm_GotFocus() {
         txtSearchTerm->selectAll();
 }
 
-qint16 SearchDialog::CaseSense() const {
-    return chkCaseSense->isChecked() ? 0 : 1;
+CaseMode SearchDialog::CaseSense() const {
+    return chkCaseSense->isChecked() ? CaseMode::MatchCase : CaseMode::IgnoreCase;
 }

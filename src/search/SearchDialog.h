@@ -1,15 +1,18 @@
 #pragma once
 
+#include "search/FindRule.h"
+
 #include <QDialog>
 
 class QCheckBox;
 class QLabel;
+class SearchSession;
 class SearchTextBox;
-class frmMainForm;
 
 // What the Find and the Find and Replace dialogs share: a modeless dialog of the main window
-// with a term box, which opens on the term the search offers and selects its whole text when it
-// gets the focus, and a case box. Each dialog makes and places these controls itself.
+// with a term box, which opens on the term the search offers for the selected text and selects
+// its whole text when it gets the focus, and a case box. Each dialog makes and places these
+// controls itself.
 class SearchDialog : public QDialog {
     Q_OBJECT
 public:
@@ -21,9 +24,13 @@ public:
     void txtSearchTerm_GotFocus();
 
 protected:
-    explicit SearchDialog(frmMainForm& owner);
-    // The comparison mode the case box stands for: 0 when checked, 1 when not.
-    qint16 CaseSense() const;
+    // The session runs the dialog's searches and outlives it.
+    SearchDialog(QWidget& owner, SearchSession& session, const QString& selected);
+    // The comparison mode the case box stands for: MatchCase when checked, IgnoreCase when not.
+    CaseMode CaseSense() const;
 
-    frmMainForm& owner;
+    SearchSession& session;
+
+private:
+    QString selected; // the main window's selected text as the dialog opened
 };

@@ -15,7 +15,7 @@ void SearchSession::SetFindNextEnabled(bool enabled) {
     Q_EMIT FindNextEnabledChanged(enabled);
 }
 
-void SearchSession::Find(const QString& term, qint16 mode, qsizetype selectionStart) {
+void SearchSession::Find(const QString& term, CaseMode mode, qsizetype selectionStart) {
     cnt = selectionStart != 0 ? selectionStart : 1;
     foundOnce = false;
     SetFindNextEnabled(true);
@@ -27,7 +27,7 @@ void SearchSession::FindNext() {
     Search(glblStringTBSearched, glblSearchCaseSense);
 }
 
-void SearchSession::Search(const QString& SearchTerm, qint16 CaseSense) {
+void SearchSession::Search(const QString& SearchTerm, CaseMode CaseSense) {
     if (view.IsEmpty())
         return;
     try {
@@ -66,7 +66,7 @@ void SearchSession::Search(const QString& SearchTerm, qint16 CaseSense) {
 }
 
 SearchSession::ReplaceResult SearchSession::ReplaceAll(const QString& term,
-                                                       const QString& replacement, qint16 mode) {
+                                                       const QString& replacement, CaseMode mode) {
     if (view.IsEmpty())
         return ReplaceResult::EmptyDocument;
     try {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/BufferSearch.h"
+#include "search/BufferSearch.h"
 
 #include <QObject>
 #include <QString>
@@ -13,8 +13,7 @@ class TextView;
 // The search state the editor keeps between searches, and the searches that read and write
 // it: Find, Find Next (F3) and Replace All. It is the state's one owner; the Find dialogs and
 // the main window call it. The state lives as long as the window: the last term, mode and
-// position carry over to the next document. Positions are 1-based; mode 0 compares exactly,
-// mode 1 ignores case.
+// position carry over to the next document. Positions are 1-based.
 class SearchSession : public QObject {
     Q_OBJECT
 public:
@@ -32,14 +31,14 @@ public:
 
     // The Find button: a new search for term from the 0-based selection start, which is taken
     // unchanged as the 1-based start (0 gives 1), so it begins one character before the caret.
-    void Find(const QString& term, qint16 mode, qsizetype selectionStart);
+    void Find(const QString& term, CaseMode mode, qsizetype selectionStart);
     // Find Next and F3: the last term and mode, from Cnt.
     void FindNext();
     // Finds the next occurrence of SearchTerm from Cnt and reports it (MatchFound); at the end
     // of the text, reports no matches or offers to restart from the beginning. An empty
     // document is not searched and nothing is stored. A failure shows the search error and
     // sets Cnt back to 1.
-    void Search(const QString& SearchTerm, qint16 CaseSense);
+    void Search(const QString& SearchTerm, CaseMode CaseSense);
 
     enum class ReplaceResult {
         EmptyDocument, // nothing searched, nothing stored
@@ -49,14 +48,14 @@ public:
     };
     // Replace All: every occurrence of term in the text as it stands, left to right and without
     // overlap, replaced by replacement in one undo step. Stores the term, not the mode.
-    ReplaceResult ReplaceAll(const QString& term, const QString& replacement, qint16 mode);
+    ReplaceResult ReplaceAll(const QString& term, const QString& replacement, CaseMode mode);
 
-    // The search and Replace All over the buffer (text/BufferSearch.h) that every search runs:
+    // The search and Replace All over the buffer (search/BufferSearch.h) that every search runs:
     // a seam on the real path, through which tests make a search meet an allocation failure.
-    std::function<SearchStep(const TextBuffer&, QStringView term, qsizetype cnt, qint16 mode)>
+    std::function<SearchStep(const TextBuffer&, QStringView term, qsizetype cnt, CaseMode mode)>
         SearchIn = SearchBuffer;
     std::function<std::optional<TextChange>(TextBuffer&, QStringView term, QStringView replacement,
-                                            qint16 mode)>
+                                            CaseMode mode)>
         ReplaceAllIn = ReplaceAllInBuffer;
 
 Q_SIGNALS:
@@ -67,9 +66,9 @@ Q_SIGNALS:
 private:
     TextView& view;
     Platform& platform;
-    qsizetype cnt = 1;              // where the next search begins
-    qint16 glblSearchCaseSense = 0; // the mode of the last Find
-    QString glblStringTBSearched;   // the last term, with '\n' line breaks
-    bool foundOnce = false;         // a match was found since the last Find
+    qsizetype cnt = 1;                                  // where the next search begins
+    CaseMode glblSearchCaseSense = CaseMode::MatchCase; // the mode of the last Find
+    QString glblStringTBSearched;                       // the last term, with '\n' line breaks
+    bool foundOnce = false;                             // a match was found since the last Find
     bool findNextEnabled = false;
 };

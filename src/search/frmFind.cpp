@@ -1,17 +1,17 @@
 #include "search/frmFind.h"
 
-#include "app/ClientTextArea.h"
-#include "app/frmMainForm.h"
 #include "dialogs/DesignedLayout.h"
 #include "dialogs/NamedControl.h"
 #include "search/SearchSession.h"
 #include "search/SearchTextBox.h"
+#include "text/TextView.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 
-frmFind::frmFind(frmMainForm& mainForm) : SearchDialog(mainForm) {
+frmFind::frmFind(QWidget& owner, SearchSession& session, const TextView& textArea)
+    : SearchDialog(owner, session, textArea.SelText()), searched(textArea) {
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("Find"));
     DesignedLayout layout(*this, DesignedFrame::Tool);
@@ -44,6 +44,6 @@ void frmFind::txtSearchTerm_Change() {
 }
 
 void frmFind::cmdFind_Click() {
-    owner.searchSession().Find(txtSearchTerm->text(), CaseSense(), owner.txtClientArea->SelStart());
+    session.Find(txtSearchTerm->text(), CaseSense(), searched.SelStart());
     close();
 }

@@ -1,9 +1,8 @@
 #include "search/frmFindReplace.h"
 
-#include "app/BusyCursor.h"
-#include "app/frmMainForm.h"
 #include "dialogs/DesignedLayout.h"
 #include "dialogs/NamedControl.h"
+#include "platform/BusyCursor.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
 #include "search/SearchMessages.h"
@@ -14,7 +13,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-frmFindReplace::frmFindReplace(frmMainForm& mainForm) : SearchDialog(mainForm) {
+frmFindReplace::frmFindReplace(QWidget& owner, SearchSession& session, const QString& selected,
+                               Platform& services)
+    : SearchDialog(owner, session, selected), platform(services) {
     setObjectName(QStringLiteral("frmFindReplace"));
     setWindowTitle(QStringLiteral("Find and Replace"));
     DesignedLayout layout(*this, DesignedFrame::Tool);
@@ -74,10 +75,9 @@ void frmFindReplace::cmdReplace_Click() {
     SearchSession::ReplaceResult result;
     {
         BusyCursor busy;
-        result = owner.searchSession().ReplaceAll(txtSearchTerm->text(),
-                                                  txtReplaceWithString->text(), CaseSense());
+        result =
+            session.ReplaceAll(txtSearchTerm->text(), txtReplaceWithString->text(), CaseSense());
     }
-    Platform& platform = owner.platform();
     switch (result) {
     case SearchSession::ReplaceResult::EmptyDocument:
         return;

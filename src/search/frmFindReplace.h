@@ -2,6 +2,7 @@
 
 #include "search/SearchDialog.h"
 
+class Platform;
 class QLabel;
 class QPushButton;
 class SearchTextBox;
@@ -12,7 +13,9 @@ class SearchTextBox;
 class frmFindReplace : public SearchDialog {
     Q_OBJECT
 public:
-    explicit frmFindReplace(frmMainForm& owner);
+    // The session and the platform, which tells what came of Replace All, outlive the dialog.
+    frmFindReplace(QWidget& owner, SearchSession& session, const QString& selected,
+                   Platform& platform);
 
     QLabel* Label2 = nullptr;
     SearchTextBox* txtReplaceWithString = nullptr;
@@ -25,4 +28,6 @@ public:
 
 private:
     void UpdateReplaceButton();
+
+    Platform& platform;
 };

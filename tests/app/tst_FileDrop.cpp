@@ -1,7 +1,7 @@
 #include "MainWindowHarness.h"
-#include "app/BusyCursor.h"
 #include "app/ClientTextArea.h"
 #include "app/FileDrop.h"
+#include "platform/BusyCursor.h"
 #include "platform/MessageStyle.h"
 #include "platform/NativePath.h"
 #include "settings/SettingsKeys.h"

@@ -5,6 +5,7 @@
 #include "platform/NativePath.h"
 #include "platform/Twips.h"
 
+#include <QKeySequence>
 #include <QTest>
 
 #include <cerrno>
@@ -133,6 +134,30 @@ private Q_SLOTS:
         QCOMPARE(VirtualKeyCode(Qt::Key_F1), 112);
         QCOMPARE(VirtualKeyCode(Qt::Key_A), 65);
         QCOMPARE(ShiftState(Qt::ShiftModifier | Qt::AltModifier), 5);
+    }
+
+    void everyKeyHasTheCodeKeyDownHandlersKnow_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("code");
+        const std::pair<Qt::Key, int> keys[] = {
+            {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},       {Qt::Key_Return, 13},
+            {Qt::Key_Enter, 13},    {Qt::Key_Shift, 16},    {Qt::Key_Control, 17},
+            {Qt::Key_Alt, 18},      {Qt::Key_Escape, 27},   {Qt::Key_Space, 32},
+            {Qt::Key_PageUp, 33},   {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
+            {Qt::Key_Home, 36},     {Qt::Key_Left, 37},     {Qt::Key_Up, 38},
+            {Qt::Key_Right, 39},    {Qt::Key_Down, 40},     {Qt::Key_Insert, 45},
+            {Qt::Key_Delete, 46},   {Qt::Key_0, 48},        {Qt::Key_9, 57},
+            {Qt::Key_Z, 90},        {Qt::Key_F24, 135},     {Qt::Key_F25, 0},
+            {Qt::Key_Menu, 0},      {Qt::Key_Eacute, 0},
+        };
+        for (const auto& [key, code] : keys)
+            QTest::addRow("%s", QKeySequence(key).toString().toLatin1().constData())
+                << int(key) << code;
+    }
+    void everyKeyHasTheCodeKeyDownHandlersKnow() {
+        QFETCH(int, key);
+        QFETCH(int, code);
+        QCOMPARE(VirtualKeyCode(key), code);
     }
 };
 

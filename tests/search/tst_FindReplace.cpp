@@ -132,7 +132,7 @@ private Q_SLOTS:
 
     void replaceAllLeavesTheSearchPositionModeAndFindNext() {
         SetText("One two ONE one");
-        Session().Find("two", 1, 0);
+        Session().Find("two", CaseMode::IgnoreCase, 0);
         // The Search menu opened on an empty text disables Find Next; Replace All keeps it so.
         SetText(QString());
         w->mnuSearch_Click();
@@ -221,7 +221,7 @@ private Q_SLOTS:
 
     void aFailureShowsTheErrorKeepsTheTextAndTheDialog() {
         SetText("abc abc");
-        Session().Find("abc", 0, 0);
+        Session().Find("abc", CaseMode::MatchCase, 0);
         MakeSearchesFail(Session(), std::bad_alloc());
         ReplaceAll("abc", "x", false, "Error Searching");
         CheckOnlyMessage(ReplaceError, "Error Searching", ExclamationOk);
@@ -355,7 +355,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         SetText("alpha beta");
         if (!lastTerm.isEmpty())
-            Session().Find(lastTerm, 0, 0);
+            Session().Find(lastTerm, CaseMode::MatchCase, 0);
         Select(w->txtClientArea, 6, selectionLength);
         frmFindReplace* dialog = OpenReplace();
         QCOMPARE(dialog->txtSearchTerm->text(), expected);

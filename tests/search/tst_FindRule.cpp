@@ -1,18 +1,18 @@
 #include "TextSamples.h"
+#include "search/BufferSearch.h"
 #include "search/IndexOfTerm.h"
-#include "text/BufferSearch.h"
 #include "text/TextBuffer.h"
 
 #include <QTest>
 
 namespace {
 // The find rule in a comparison mode, as the editor runs it: over its buffer, in place.
-qsizetype FindFrom(const QString& text, const QString& term, qsizetype start, qint16 mode) {
+qsizetype FindFrom(const QString& text, const QString& term, qsizetype start, CaseMode mode) {
     return FindInBuffer(TextBuffer(text), term, start, mode);
 }
 
 // Steps 6 to 8 of Search as first written: on a miss, Cnt steps on one position at a time.
-SearchStep SteppingSearch(const QString& text, const QString& term, qsizetype cnt, qint16 mode) {
+SearchStep SteppingSearch(const QString& text, const QString& term, qsizetype cnt, CaseMode mode) {
     for (;;) {
         const qsizetype p = FindFrom(text, term, cnt, mode);
         if (p > 0)
@@ -74,7 +74,7 @@ private Q_SLOTS:
         QFETCH(qsizetype, start);
         QFETCH(int, mode);
         QFETCH(qsizetype, expected);
-        QCOMPARE(FindFrom(text, term, start, qint16(mode)), expected);
+        QCOMPARE(FindFrom(text, term, start, CaseMode(mode)), expected);
     }
 
     void ignoringCaseFindsWhatQtsCaseInsensitiveSearchFinds() {
@@ -85,7 +85,7 @@ private Q_SLOTS:
             const QString text = RandomText(random, alphabet, random.bounded(12));
             const QString term = RandomText(random, alphabet, 1 + random.bounded(3));
             const qsizetype start = 1 + random.bounded(text.size() + 1);
-            QCOMPARE(FindFrom(text, term, start, 1),
+            QCOMPARE(FindFrom(text, term, start, CaseMode::IgnoreCase),
                      text.indexOf(term, start - 1, Qt::CaseInsensitive) + 1);
         }
     }
@@ -99,18 +99,18 @@ private Q_SLOTS:
         QFETCH(int, mode);
         const QString text = LongText(70000, "Needle", {40000, 66000});
         const QString term = mode == 0 ? "Needle" : "nEEDLE";
-        QCOMPARE(FindFrom(text, term, 1, qint16(mode)), qsizetype(40001));
-        QCOMPARE(FindFrom(text, term, 40002, qint16(mode)), qsizetype(66001));
-        QCOMPARE(FindFrom(text, term, 66002, qint16(mode)), qsizetype(0));
-        QCOMPARE(FindFrom(text, QString(), 70000, qint16(mode)), qsizetype(70000));
+        QCOMPARE(FindFrom(text, term, 1, CaseMode(mode)), qsizetype(40001));
+        QCOMPARE(FindFrom(text, term, 40002, CaseMode(mode)), qsizetype(66001));
+        QCOMPARE(FindFrom(text, term, 66002, CaseMode(mode)), qsizetype(0));
+        QCOMPARE(FindFrom(text, QString(), 70000, CaseMode(mode)), qsizetype(70000));
     }
 
     void findFromSkipsHalfCharacterHits() {
         // Byte-wise, U+6261 U+6263 holds 61 62 63 62: "ab" as bytes at an odd offset.
         const QString text = QString(QChar(0x6261)) + QChar(0x6263) + QChar(0x6261);
         const QString term = QString(QChar(0x6362));
-        QCOMPARE(FindFrom(text, term, 1, 0), qsizetype(0));
-        QCOMPARE(FindFrom(QString(text + term), term, 1, 0), qsizetype(4));
+        QCOMPARE(FindFrom(text, term, 1, CaseMode::MatchCase), qsizetype(0));
+        QCOMPARE(FindFrom(QString(text + term), term, 1, CaseMode::MatchCase), qsizetype(4));
     }
 
     void indexOfTermAgreesWithQtAtEveryPlace() {
@@ -138,7 +138,7 @@ private Q_SLOTS:
         if (at >= 0)
             text.replace(at, term.size(), term);
         QCOMPARE(IndexOfTerm(text, term, 0), at);
-        QCOMPARE(FindFrom(text, term, 1, 1), at + 1);
+        QCOMPARE(FindFrom(text, term, 1, CaseMode::IgnoreCase), at + 1);
     }
 
     void searchFromEndsWhereSteppingEnds_data() {
@@ -165,8 +165,8 @@ private Q_SLOTS:
         QFETCH(QString, term);
         QFETCH(int, mode);
         for (qsizetype cnt = 1; cnt <= text.size() + 3; ++cnt) {
-            const SearchStep expected = SteppingSearch(text, term, cnt, qint16(mode));
-            const SearchStep step = SearchBuffer(TextBuffer(text), term, cnt, qint16(mode));
+            const SearchStep expected = SteppingSearch(text, term, cnt, CaseMode(mode));
+            const SearchStep step = SearchBuffer(TextBuffer(text), term, cnt, CaseMode(mode));
             QCOMPARE(step.Found, expected.Found);
             QCOMPARE(step.Cnt, expected.Cnt);
         }
@@ -175,13 +175,13 @@ private Q_SLOTS:
     void replaceAllLeavesOutUnchangedOnes() {
         const QString text = "abc ABC abc";
         TextBuffer ignoringCase(text);
-        QVERIFY(ReplaceAllInBuffer(ignoringCase, u"abc", u"abc", 1));
+        QVERIFY(ReplaceAllInBuffer(ignoringCase, u"abc", u"abc", CaseMode::IgnoreCase));
         QCOMPARE(ignoringCase.Text(), QStringLiteral("abc abc abc"));
         TextBuffer exact(text);
-        QVERIFY(ReplaceAllInBuffer(exact, u"abc", u"x", 0));
+        QVERIFY(ReplaceAllInBuffer(exact, u"abc", u"x", CaseMode::MatchCase));
         QCOMPARE(exact.Text(), QStringLiteral("x ABC x"));
         TextBuffer unchanged(text);
-        QVERIFY(!ReplaceAllInBuffer(unchanged, u"abc", u"abc", 0));
+        QVERIFY(!ReplaceAllInBuffer(unchanged, u"abc", u"abc", CaseMode::MatchCase));
     }
 };
 

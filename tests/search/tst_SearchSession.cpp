@@ -13,7 +13,7 @@
 namespace {
 // Replace All as first written: the whole text is rebuilt at each occurrence.
 QString RebuildingReplaceAll(QString working, const QString& term, const QString& replacement,
-                             qint16 mode) {
+                             CaseMode mode) {
     qsizetype i = 1;
     do {
         const qsizetype p = FindFrom(ComparisonForm(working, mode), ComparisonForm(term, mode), i);
@@ -42,7 +42,7 @@ class tst_SearchSession : public QObject {
 
     // Replace All over a fresh document holding text; returns the text afterwards.
     static QString Replaced(const QString& text, const QString& term, const QString& replacement,
-                            qint16 mode, Result* result = nullptr) {
+                            CaseMode mode, Result* result = nullptr) {
         const auto view = ViewOf(text);
         FakePlatform platform;
         SearchSession session(*view, platform);
@@ -112,10 +112,10 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(QString, expected);
         Result result{};
-        QCOMPARE(Replaced(text, term, replacement, qint16(mode), &result), expected);
+        QCOMPARE(Replaced(text, term, replacement, CaseMode(mode), &result), expected);
         QCOMPARE(result, expected == text ? Result::NothingReplaced : Result::Replaced);
         if (!term.isEmpty())
-            QCOMPARE(RebuildingReplaceAll(text, term, replacement, qint16(mode)), expected);
+            QCOMPARE(RebuildingReplaceAll(text, term, replacement, CaseMode(mode)), expected);
     }
 
     void replaceAllMatchesTheRebuildingLoop() {
@@ -125,7 +125,7 @@ private Q_SLOTS:
             const QString text = RandomText(random, "abA", 1 + random.bounded(12));
             const QString term = RandomText(random, "abA", 1 + random.bounded(3));
             const QString replacement = replacements.at(random.bounded(replacements.size()));
-            const qint16 mode = qint16(random.bounded(2));
+            const CaseMode mode = CaseMode(random.bounded(2));
             const QString expected = RebuildingReplaceAll(text, term, replacement, mode);
             Result result{};
             QCOMPARE(Replaced(text, term, replacement, mode, &result), expected);
@@ -145,12 +145,12 @@ private Q_SLOTS:
             const QString text = RandomText(random, "abcB", length);
             const Qt::CaseSensitivity sensitivity =
                 mode == 0 ? Qt::CaseSensitive : Qt::CaseInsensitive;
-            QCOMPARE(Replaced(text, "ab", "XYZ", qint16(mode)),
+            QCOMPARE(Replaced(text, "ab", "XYZ", CaseMode(mode)),
                      QString(text).replace("ab", "XYZ", sensitivity));
         }
         // Occurrences on both sides of the old limits are replaced.
         const QString text = LongText(70000, "ab", {0, 32766, 32767 + 5, 65535, 69998});
-        const QString replaced = Replaced(text, "ab", "-", qint16(mode));
+        const QString replaced = Replaced(text, "ab", "-", CaseMode(mode));
         QCOMPARE(replaced.size(), 70000 - 5);
         QCOMPARE(replaced.count('-'), 5);
     }
@@ -159,8 +159,8 @@ private Q_SLOTS:
         const auto view = ViewOf("one two ONE one");
         FakePlatform platform;
         SearchSession session(*view, platform);
-        session.Find("two", 1, 0);
-        QCOMPARE(session.ReplaceAll("one", "1", 0), Result::Replaced);
+        session.Find("two", CaseMode::IgnoreCase, 0);
+        QCOMPARE(session.ReplaceAll("one", "1", CaseMode::MatchCase), Result::Replaced);
         QCOMPARE(view->Text(), QStringLiteral("1 two ONE 1"));
         QCOMPARE(session.TermToOffer(QString()), QStringLiteral("one"));
         view->Undo();
@@ -177,8 +177,8 @@ private Q_SLOTS:
         FakePlatform platform;
         SearchSession session(*view, platform);
         QSignalSpy found(&session, &SearchSession::MatchFound);
-        QCOMPARE(session.ReplaceAll("a", "b", 0), Result::EmptyDocument);
-        session.Search("a", 0);
+        QCOMPARE(session.ReplaceAll("a", "b", CaseMode::MatchCase), Result::EmptyDocument);
+        session.Search("a", CaseMode::MatchCase);
         QCOMPARE(session.TermToOffer(QString()), QString());
         QCOMPARE(found.count(), 0);
         QVERIFY(platform.Messages.isEmpty());
@@ -188,9 +188,9 @@ private Q_SLOTS:
         const auto view = ViewOf("abc abc");
         FakePlatform platform;
         SearchSession session(*view, platform);
-        session.Search("abc", 0);
+        session.Search("abc", CaseMode::MatchCase);
         MakeSearchesFail(session, std::bad_alloc());
-        QCOMPARE(session.ReplaceAll("abc", "x", 0), Result::Failed);
+        QCOMPARE(session.ReplaceAll("abc", "x", CaseMode::MatchCase), Result::Failed);
         QCOMPARE(view->Text(), QStringLiteral("abc abc"));
         session.SearchIn = SearchBuffer;
         QSignalSpy found(&session, &SearchSession::MatchFound);
@@ -206,8 +206,9 @@ private Q_SLOTS:
         FakePlatform platform;
         SearchSession session(*view, platform);
         MakeSearchesFail(session, std::logic_error("fault"));
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, session.Search("b", 0));
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, session.ReplaceAll("b", "x", 0));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, session.Search("b", CaseMode::MatchCase));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                                 session.ReplaceAll("b", "x", CaseMode::MatchCase));
         QVERIFY(platform.Messages.isEmpty());
     }
 
@@ -216,7 +217,7 @@ private Q_SLOTS:
         FakePlatform platform;
         SearchSession session(*view, platform);
         QSignalSpy found(&session, &SearchSession::MatchFound);
-        session.Find("B\nc", 1, 0);
+        session.Find("B\nc", CaseMode::IgnoreCase, 0);
         session.FindNext();
         QCOMPARE(found.count(), 2);
         QCOMPARE(found.at(0), QVariantList({qsizetype(1), qsizetype(3)}));
@@ -229,11 +230,11 @@ private Q_SLOTS:
         SearchSession session(*view, platform);
         QSignalSpy enabled(&session, &SearchSession::FindNextEnabledChanged);
         QVERIFY(!session.FindNextEnabled());
-        session.Find("t", 0, 0);
+        session.Find("t", CaseMode::MatchCase, 0);
         QVERIFY(session.FindNextEnabled());
         session.SetFindNextEnabled(false);
         platform.ExpectMessage("Search Failed", 1);
-        session.Find("q", 0, 0);
+        session.Find("q", CaseMode::MatchCase, 0);
         QVERIFY(session.FindNextEnabled());
         QCOMPARE(enabled.count(), 3);
         QCOMPARE(platform.Messages.size(), 1);

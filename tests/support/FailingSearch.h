@@ -4,9 +4,9 @@
 
 // Makes every search and Replace All of the session throw the error as it reads the text.
 template <typename Error> void MakeSearchesFail(SearchSession& session, Error error) {
-    session.SearchIn = [error](const TextBuffer&, QStringView, qsizetype, qint16) -> SearchStep {
+    session.SearchIn = [error](const TextBuffer&, QStringView, qsizetype, CaseMode) -> SearchStep {
         throw error;
     };
     session.ReplaceAllIn = [error](TextBuffer&, QStringView, QStringView,
-                                   qint16) -> std::optional<TextChange> { throw error; };
+                                   CaseMode) -> std::optional<TextChange> { throw error; };
 }

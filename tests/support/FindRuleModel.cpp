@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-QString ComparisonForm(QStringView text, qint16 mode) {
-    return mode == 0 ? text.toString() : CaseFolded(text);
+QString ComparisonForm(QStringView text, CaseMode mode) {
+    return mode == CaseMode::MatchCase ? text.toString() : CaseFolded(text);
 }
 
 qsizetype FindFrom(QStringView text, QStringView term, qsizetype start) {

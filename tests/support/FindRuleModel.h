@@ -7,10 +7,10 @@
 #include <QStringView>
 
 // The find rule of search/FindRule.h over a whole string, written plainly: the model that the
-// editor's search over its buffer (text/BufferSearch.h) is checked against.
+// editor's search over its buffer (search/BufferSearch.h) is checked against.
 
-// The text as the rule compares it in a mode: unchanged in mode 0, case-folded in mode 1.
-QString ComparisonForm(QStringView text, qint16 mode);
+// The text as the rule compares it in a mode: unchanged, or case-folded.
+QString ComparisonForm(QStringView text, CaseMode mode);
 
 // The 1-based position of the first occurrence of term that begins at or after start, or 0,
 // over a text and a term already in the same comparison form.

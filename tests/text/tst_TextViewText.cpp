@@ -1,5 +1,5 @@
 #include "ViewFixture.h"
-#include "text/BufferSearch.h"
+#include "search/BufferSearch.h"
 
 #include <QSignalSpy>
 
@@ -78,8 +78,9 @@ void tst_TextViewText::anEditOfTheWholeBufferIsOneUndoStep() {
     f.View->verticalScrollBar()->setValue(100);
     f.Paint();
     QSignalSpy changes(f.View.get(), &TextView::Change);
-    f.View->EditBuffer(
-        [](TextBuffer& buffer) { return ReplaceAllInBuffer(buffer, u"line", u"row", 0); });
+    f.View->EditBuffer([](TextBuffer& buffer) {
+        return ReplaceAllInBuffer(buffer, u"line", u"row", CaseMode::MatchCase);
+    });
     f.Paint();
     QCOMPARE(changes.size(), 1);
     QCOMPARE(f.View->Text(),

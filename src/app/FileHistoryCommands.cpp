@@ -1,11 +1,11 @@
 #include "app/frmMainForm.h"
 #include "files/DocumentPaths.h"
+#include "files/DocumentSession.h"
 #include "files/HistorySlots.h"
+#include "files/LastFolder.h"
 #include "files/RecentFiles.h"
-#include "files/StoredPath.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
-#include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 
 #include <QAction>
@@ -33,25 +33,19 @@ void frmMainForm::RefreshFileHistoryMenu() {
 }
 
 void frmMainForm::AddToFileHistory(const QString& path) {
-    // A path already listed is neither written again nor moved.
-    if (recentFiles->Add(path))
-        RefreshFileHistoryMenu();
+    documents->AddToFileHistory(path);
 }
 
 void frmMainForm::RemoveFromFileHistory(qint16 index) {
-    recentFiles->Remove(index);
-    RefreshFileHistoryMenu();
+    documents->RemoveFromFileHistory(index);
 }
 
 void frmMainForm::RememberFolder(const QString& folder) {
-    WriteSetting(Settings::FolderName, Settings::Folder, StoredFormOf(folder));
-    cdlMain.InitDir = PathFromStoredForm(
-        ReadSetting(Settings::FolderName, Settings::Folder, StoredFormOf(folder)));
+    documents->RememberFolder(folder);
 }
 
 void frmMainForm::SetInitialFolder() {
-    const QString folder = PathFromStoredForm(ReadSetting(Settings::FolderName, Settings::Folder));
-    cdlMain.InitDir = folder.isEmpty() ? platform().ProgramFolder() : folder;
+    documents->SetInitialFolder();
 }
 
 void frmMainForm::mnuClearFileHistory_Click() {
@@ -68,13 +62,13 @@ void frmMainForm::mnuClearFileHistory_Click() {
 }
 
 void frmMainForm::mnuClearFolderHistory_Click() {
-    if (ReadSetting(Settings::FolderName, Settings::Folder).isEmpty())
+    if (lastFolder->Kept().isEmpty())
         return;
     const int answer = platform().ShowMessage(
         QStringLiteral("Do you want to delete the 'Remember last folder accessed' feature?"),
         QStringLiteral("Clear Folder History"), MessageStyle::YesNo | MessageStyle::Question);
     if (answer != Answer::Yes)
         return;
-    settings().EraseSettings(Settings::Application, Settings::FolderName);
+    lastFolder->Forget();
     cdlMain.InitDir = platform().ProgramFolder();
 }

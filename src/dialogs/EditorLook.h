@@ -3,7 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
-class ClientTextArea;
+class TextView;
 
 // The four values that make the text area's look: face, size text, background and text colour.
 struct EditorLook {
@@ -16,5 +16,5 @@ struct EditorLook {
 // Face "Fixedsys", size "9", the desktop's window background and window text colours.
 EditorLook DefaultEditorLook();
 
-// Shows the look on the text area: its face, size and colours.
-void ApplyEditorLook(ClientTextArea& area, const EditorLook& look);
+// Shows the look on the text view: its face, size and colours.
+void ApplyEditorLook(TextView& view, const EditorLook& look);

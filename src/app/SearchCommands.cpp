@@ -13,7 +13,7 @@ void frmMainForm::SelectMatch(qsizetype start, qsizetype length) {
 }
 
 void frmMainForm::mnuFind_Click() {
-    ShowOwnedDialog(findDialog, *this);
+    ShowOwnedDialog(findDialog, [this] { return new frmFind(*this, *session, *txtClientArea); });
 }
 
 void frmMainForm::mnuFindNext_Click() {
@@ -21,7 +21,9 @@ void frmMainForm::mnuFindNext_Click() {
 }
 
 void frmMainForm::mnuFindReplace_Click() {
-    ShowOwnedDialog(findReplaceDialog, *this);
+    ShowOwnedDialog(findReplaceDialog, [this] {
+        return new frmFindReplace(*this, *session, txtClientArea->SelText(), services);
+    });
 }
 
 void frmMainForm::txtClientArea_KeyDown(int KeyCode, int) {

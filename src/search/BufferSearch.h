@@ -10,17 +10,17 @@
 class TextBuffer;
 
 // The find rule of search/FindRule.h and Replace All, reading a buffer in place: the text is
-// never copied, and mode 1 folds each piece as it compares.
+// never copied, and IgnoreCase folds each piece as it compares.
 
 // The 1-based position of the first occurrence of term, as typed, at or after start; or 0.
-qsizetype FindInBuffer(const TextBuffer& buffer, QStringView term, qsizetype start, qint16 mode);
+qsizetype FindInBuffer(const TextBuffer& buffer, QStringView term, qsizetype start, CaseMode mode);
 
 // One search from cnt (SearchStep), with the term as typed.
-SearchStep SearchBuffer(const TextBuffer& buffer, QStringView term, qsizetype cnt, qint16 mode);
+SearchStep SearchBuffer(const TextBuffer& buffer, QStringView term, qsizetype cnt, CaseMode mode);
 
 // Replace All on the buffer as one edit: the new text is built once and swapped in. Returns the
 // change made (the whole old text and the whole new text, both shared, not copied) for the
 // history to record as one step, or nothing when the text would not change (no occurrence, or
 // each one already equal to its replacement); the buffer is then untouched.
 std::optional<TextChange> ReplaceAllInBuffer(TextBuffer& buffer, QStringView term,
-                                             QStringView replacement, qint16 mode);
+                                             QStringView replacement, CaseMode mode);

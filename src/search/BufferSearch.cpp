@@ -1,4 +1,4 @@
-#include "text/BufferSearch.h"
+#include "search/BufferSearch.h"
 
 #include "search/IndexOfTerm.h"
 #include "text/HugePages.h"
@@ -49,16 +49,16 @@ private:
     qsizetype carryStart = 0;
 };
 
-// Feeds the buffer's text from `from` to its end to found, as it is (mode 0) or case-folded
-// piece by piece (mode 1), until found returns false.
+// Feeds the buffer's text from `from` to its end to found, as it is (MatchCase) or
+// case-folded piece by piece (IgnoreCase), until found returns false.
 template <typename Found>
-void MatchInBuffer(const TextBuffer& buffer, QStringView comparedTerm, qsizetype from, qint16 mode,
-                   Found&& found) {
+void MatchInBuffer(const TextBuffer& buffer, QStringView comparedTerm, qsizetype from,
+                   CaseMode mode, Found&& found) {
     BlockMatcher matcher(comparedTerm, from);
     // A pair folds as one character: begin before the pair that `from` splits, and hold back
     // a high surrogate that ends a piece until the next piece comes.
     qsizetype position = from;
-    if (mode != 0 && position > 0 && position < buffer.Length() &&
+    if (mode == CaseMode::IgnoreCase && position > 0 && position < buffer.Length() &&
         buffer.At(position).isLowSurrogate() && buffer.At(position - 1).isHighSurrogate())
         --position;
     bool going = true;
@@ -68,7 +68,7 @@ void MatchInBuffer(const TextBuffer& buffer, QStringView comparedTerm, qsizetype
     buffer.ForEachPiece(position, buffer.Length() - position, [&](QStringView piece) {
         if (!going)
             return;
-        if (mode == 0) {
+        if (mode == CaseMode::MatchCase) {
             going = matcher.Feed(blockStart, piece, found);
             blockStart += piece.size();
             return;
@@ -89,12 +89,12 @@ void MatchInBuffer(const TextBuffer& buffer, QStringView comparedTerm, qsizetype
         matcher.Feed(blockStart, CaseFolded(held), found);
 }
 
-QString CompareForm(QStringView term, qint16 mode) {
-    return mode == 0 ? term.toString() : CaseFolded(term);
+QString CompareForm(QStringView term, CaseMode mode) {
+    return mode == CaseMode::MatchCase ? term.toString() : CaseFolded(term);
 }
 } // namespace
 
-qsizetype FindInBuffer(const TextBuffer& buffer, QStringView term, qsizetype start, qint16 mode) {
+qsizetype FindInBuffer(const TextBuffer& buffer, QStringView term, qsizetype start, CaseMode mode) {
     start = std::max<qsizetype>(start, 1);
     if (start > buffer.Length())
         return 0;
@@ -108,7 +108,7 @@ qsizetype FindInBuffer(const TextBuffer& buffer, QStringView term, qsizetype sta
     return found + 1;
 }
 
-SearchStep SearchBuffer(const TextBuffer& buffer, QStringView term, qsizetype cnt, qint16 mode) {
+SearchStep SearchBuffer(const TextBuffer& buffer, QStringView term, qsizetype cnt, CaseMode mode) {
     const qsizetype found = FindInBuffer(buffer, term, cnt, mode);
     if (found > 0)
         return {found, found + term.size()};
@@ -116,7 +116,7 @@ SearchStep SearchBuffer(const TextBuffer& buffer, QStringView term, qsizetype cn
 }
 
 std::optional<TextChange> ReplaceAllInBuffer(TextBuffer& buffer, QStringView term,
-                                             QStringView replacement, qint16 mode) {
+                                             QStringView replacement, CaseMode mode) {
     if (term.isEmpty())
         return std::nullopt;
     // Find first, then copy in one pass over the pieces: copying hit by hit would descend the

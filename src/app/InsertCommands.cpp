@@ -13,24 +13,24 @@ constexpr qsizetype HtmlCommentCaretBack = 5;
 } // namespace
 
 void frmMainForm::mnuDateTime_Click() {
-    txtClientArea->ReplaceSelection(
+    txtClientArea->InsertCheckingMemory(
         QString(services.CurrentDateText() + QLatin1Char(' ') + services.CurrentTimeText()));
 }
 
 void frmMainForm::mnuDate_Click() {
-    txtClientArea->ReplaceSelection(services.CurrentDateText());
+    txtClientArea->InsertCheckingMemory(services.CurrentDateText());
 }
 
 void frmMainForm::mnuTime_Click() {
-    txtClientArea->ReplaceSelection(services.CurrentTimeText());
+    txtClientArea->InsertCheckingMemory(services.CurrentTimeText());
 }
 
 void frmMainForm::mnuHorizontalLine_Click() {
-    txtClientArea->ReplaceSelection(RulerLine);
+    txtClientArea->InsertCheckingMemory(RulerLine);
 }
 
 void frmMainForm::mnuHTMLComment_Click() {
-    txtClientArea->ReplaceSelection(HtmlComment);
+    txtClientArea->InsertCheckingMemory(HtmlComment);
     const qsizetype caret = std::abs(txtClientArea->SelStart() - HtmlCommentCaretBack);
     txtClientArea->SetSelection(caret, caret);
 }

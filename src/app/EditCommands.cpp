@@ -14,7 +14,7 @@ void ConvertSelection(ClientTextArea& area, QString (Platform::*convert)(const Q
         return;
     const qsizetype start = area.SelStart();
     const QString converted = (platform.*convert)(area.SelText());
-    area.ReplaceSelection(converted);
+    area.InsertCheckingMemory(converted);
     area.SetSelection(start, start + converted.size());
 }
 
@@ -36,7 +36,7 @@ bool frmMainForm::CopySelection() {
 
 void frmMainForm::mnuCut_Click() {
     if (CopySelection())
-        txtClientArea->ReplaceSelection(QString());
+        txtClientArea->InsertCheckingMemory(QString());
 }
 
 void frmMainForm::mnuCopy_Click() {
@@ -47,7 +47,7 @@ void frmMainForm::mnuPaste_Click() {
     const QString text = WithLineFeeds(services.GetClipboardText());
     if (text.isEmpty())
         return;
-    txtClientArea->ReplaceSelection(text);
+    txtClientArea->InsertCheckingMemory(text);
 }
 
 void frmMainForm::mnuSelectAll_Click() {
@@ -67,5 +67,5 @@ void frmMainForm::mnuMakeUpperCase_Click() {
 void frmMainForm::mnuDelete_Click() {
     if (!txtClientArea->HasSelection())
         return;
-    txtClientArea->ReplaceSelection(QString());
+    txtClientArea->InsertCheckingMemory(QString());
 }

@@ -1,6 +1,6 @@
 #include "BufferModel.h"
 #include "FindRuleModel.h"
-#include "text/BufferSearch.h"
+#include "search/BufferSearch.h"
 #include "text/TextBuffer.h"
 #include "text/UndoHistory.h"
 
@@ -14,13 +14,13 @@ const QStringList Alphabet = {"a",    "A",     "b",          "B",          "\n",
 const QList<qsizetype> PieceSizes = {2, 3, 5, TextBuffer().PieceSize()};
 
 // The find rule over a plain text and a term as typed.
-qsizetype FindFrom(QStringView text, QStringView term, qsizetype start, qint16 mode) {
+qsizetype FindFrom(QStringView text, QStringView term, qsizetype start, CaseMode mode) {
     return FindFrom(ComparisonForm(text, mode), ComparisonForm(term, mode), start);
 }
 
 // Replace All over a plain text, from the occurrences the find rule gives.
 QString ReplaceAll(const QString& text, const QString& term, const QString& replacement,
-                   qint16 mode) {
+                   CaseMode mode) {
     QString result;
     qsizetype copied = 0;
     for (qsizetype start : OccurrencesToReplace(text, ComparisonForm(text, mode),
@@ -74,13 +74,13 @@ void tst_BufferSearch::findAgreesWithTheFindRule() {
     QFETCH(QString, term);
     for (qsizetype pieceSize : PieceSizes) {
         const TextBuffer buffer(text, pieceSize);
-        for (qint16 mode : {0, 1})
+        for (CaseMode mode : {CaseMode::MatchCase, CaseMode::IgnoreCase})
             for (qsizetype start = 0; start <= text.size() + 1; ++start)
                 QVERIFY2(FindInBuffer(buffer, term, start, mode) ==
                              FindFrom(text, term, start, mode),
                          qPrintable(QStringLiteral("pieces %1, mode %2, start %3")
                                         .arg(pieceSize)
-                                        .arg(mode)
+                                        .arg(qint16(mode))
                                         .arg(start)));
     }
 }
@@ -94,14 +94,14 @@ void tst_BufferSearch::randomFindsAgreeWithTheFindRule() {
                                  ? BufferModel::RandomText(random, Alphabet, random.bounded(4))
                                  : text.mid(from, random.bounded(6));
         const TextBuffer buffer(text, PieceSizes.at(random.bounded(PieceSizes.size())));
-        for (qint16 mode : {0, 1})
+        for (CaseMode mode : {CaseMode::MatchCase, CaseMode::IgnoreCase})
             for (qsizetype start = 0; start <= text.size() + 1; ++start)
                 if (FindInBuffer(buffer, term, start, mode) != FindFrom(text, term, start, mode))
                     QFAIL(
                         qPrintable(QStringLiteral("text %1, term %2, start %3, mode %4, pieces %5")
                                        .arg(text.toUtf8().toHex(), term.toUtf8().toHex())
                                        .arg(start)
-                                       .arg(mode)
+                                       .arg(qint16(mode))
                                        .arg(buffer.PieceSize())));
     }
 }
@@ -112,7 +112,7 @@ void tst_BufferSearch::searchAgreesWithSearchFrom() {
         const QString text = BufferModel::RandomText(random, Alphabet, random.bounded(40));
         const QString term = BufferModel::RandomText(random, Alphabet, random.bounded(3));
         const TextBuffer buffer(text, 3);
-        for (qint16 mode : {0, 1}) {
+        for (CaseMode mode : {CaseMode::MatchCase, CaseMode::IgnoreCase}) {
             for (qsizetype cnt = 1; cnt <= text.size() + 2; ++cnt) {
                 const SearchStep expected =
                     SearchFrom(ComparisonForm(text, mode), ComparisonForm(term, mode), cnt);
@@ -128,47 +128,48 @@ void tst_BufferSearch::replaceAllAgreesWithTheFindRule_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("term");
     QTest::addColumn<QString>("replacement");
-    QTest::addColumn<qint16>("mode");
+    QTest::addColumn<CaseMode>("mode");
     QTest::newRow("banana") << "banana"
                             << "a"
-                            << "aa" << qint16(0);
+                            << "aa" << CaseMode::MatchCase;
     QTest::newRow("ababab") << "ababab"
                             << "ab"
-                            << "x" << qint16(0);
+                            << "x" << CaseMode::MatchCase;
     QTest::newRow("last character") << "bb"
                                     << "b"
-                                    << "X" << qint16(0);
+                                    << "X" << CaseMode::MatchCase;
     QTest::newRow("no overlap") << "aaa"
                                 << "aa"
-                                << "X" << qint16(0);
+                                << "X" << CaseMode::MatchCase;
     QTest::newRow("inside words") << "cat catalog"
                                   << "cat"
-                                  << "dog" << qint16(0);
+                                  << "dog" << CaseMode::MatchCase;
     QTest::newRow("any case") << "cat Cat CAT"
                               << "CAT"
-                              << "dog" << qint16(1);
+                              << "dog" << CaseMode::IgnoreCase;
     QTest::newRow("same text") << "abc abc"
                                << "abc"
-                               << "abc" << qint16(0);
+                               << "abc" << CaseMode::MatchCase;
     QTest::newRow("same text in another case") << "ABC abc"
                                                << "abc"
-                                               << "abc" << qint16(1);
+                                               << "abc" << CaseMode::IgnoreCase;
     QTest::newRow("no occurrence") << "abc"
                                    << "x"
-                                   << "y" << qint16(0);
-    QTest::newRow("empty term") << "abc" << QString() << "y" << qint16(0);
+                                   << "y" << CaseMode::MatchCase;
+    QTest::newRow("empty term") << "abc" << QString() << "y" << CaseMode::MatchCase;
     QTest::newRow("line breaks") << "a\r\nb\r\n"
                                  << "\r\n"
                                  << "\n"
-                                 << qint16(0);
-    QTest::newRow("pairs") << Deseret + "a" + DeseretSmall << DeseretSmall << "x" << qint16(1);
+                                 << CaseMode::MatchCase;
+    QTest::newRow("pairs") << Deseret + "a" + DeseretSmall << DeseretSmall << "x"
+                           << CaseMode::IgnoreCase;
 }
 
 void tst_BufferSearch::replaceAllAgreesWithTheFindRule() {
     QFETCH(QString, text);
     QFETCH(QString, term);
     QFETCH(QString, replacement);
-    QFETCH(qint16, mode);
+    QFETCH(CaseMode, mode);
     const QString expected = ReplaceAll(text, term, replacement, mode);
     for (qsizetype pieceSize : PieceSizes) {
         TextBuffer buffer(text, pieceSize);
@@ -190,7 +191,7 @@ void tst_BufferSearch::randomReplaceAllsAgreeWithTheFindRule() {
         const QString text = BufferModel::RandomText(random, Alphabet, random.bounded(60));
         const QString term = BufferModel::RandomText(random, Alphabet, random.bounded(3) + 1);
         const QString replacement = BufferModel::RandomText(random, Alphabet, random.bounded(4));
-        const qint16 mode = qint16(random.bounded(2));
+        const CaseMode mode = CaseMode(random.bounded(2));
         TextBuffer buffer(text, PieceSizes.at(random.bounded(PieceSizes.size())));
         const std::optional<TextChange> change =
             ReplaceAllInBuffer(buffer, term, replacement, mode);
@@ -199,7 +200,7 @@ void tst_BufferSearch::randomReplaceAllsAgreeWithTheFindRule() {
             QFAIL(qPrintable(
                 QStringLiteral("text %1, term %2, replacement %3, mode %4, pieces %5")
                     .arg(text.toUtf8().toHex(), term.toUtf8().toHex(), replacement.toUtf8().toHex())
-                    .arg(mode)
+                    .arg(qint16(mode))
                     .arg(buffer.PieceSize())));
     }
 }
@@ -208,7 +209,8 @@ void tst_BufferSearch::replaceAllIsUndoneInOneStep() {
     const QString text = QStringLiteral("one cat, two cats\n").repeated(2000);
     TextBuffer buffer(text, 64);
     UndoHistory history;
-    std::optional<TextChange> change = ReplaceAllInBuffer(buffer, u"cat", u"dog", 0);
+    std::optional<TextChange> change =
+        ReplaceAllInBuffer(buffer, u"cat", u"dog", CaseMode::MatchCase);
     QVERIFY(change);
     history.Record(std::move(*change), EditKind::Command, {5, 5});
     const QString replaced = QStringLiteral("one dog, two dogs\n").repeated(2000);
@@ -225,7 +227,8 @@ void tst_BufferSearch::replaceAllSwapsTextsWithoutCopying() {
     const QString text = QStringLiteral("one cat, two cats\n").repeated(2000);
     TextBuffer buffer(text);
     UndoHistory history;
-    std::optional<TextChange> change = ReplaceAllInBuffer(buffer, u"cat", u"dog", 0);
+    std::optional<TextChange> change =
+        ReplaceAllInBuffer(buffer, u"cat", u"dog", CaseMode::MatchCase);
     QVERIFY(change);
     QCOMPARE(change->Removed.constData(), text.constData());
     const QChar* replaced = change->Inserted.constData();

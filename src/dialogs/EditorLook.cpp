@@ -1,8 +1,8 @@
-#include "app/EditorLook.h"
+#include "dialogs/EditorLook.h"
 
-#include "app/ClientTextArea.h"
 #include "platform/ColorValue.h"
 #include "settings/Conversions.h"
+#include "text/TextView.h"
 
 EditorLook DefaultEditorLook() {
     return {QStringLiteral("Fixedsys"), QStringLiteral("9"),
@@ -10,9 +10,9 @@ EditorLook DefaultEditorLook() {
             SystemColorValue(SystemColor::WindowText)};
 }
 
-void ApplyEditorLook(ClientTextArea& area, const EditorLook& look) {
-    area.SetFontName(look.Face);
-    area.SetFontSize(ToSingle(look.Size));
-    area.SetBackColor(look.Back);
-    area.SetForeColor(look.Fore);
+void ApplyEditorLook(TextView& view, const EditorLook& look) {
+    view.SetFontName(look.Face);
+    view.SetFontSize(ToSingle(look.Size));
+    view.SetBackColor(look.Back);
+    view.SetForeColor(look.Fore);
 }

@@ -1,4 +1,4 @@
-#include "app/BusyCursor.h"
+#include "platform/BusyCursor.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
