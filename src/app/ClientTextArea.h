@@ -36,8 +36,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
+    // Whether an insertion of the text may go ahead; says why not when it may not.
+    bool TakesInsertion(QStringView text) override;
+    void RunMenuCommand(void (TextView::*command)()) override;
+
 private:
     template <typename Step> void Guarded(Step step);
-    // Whether an insertion of the text may go ahead; says why not when it may not.
-    bool TakesInsertion(QStringView text);
 };

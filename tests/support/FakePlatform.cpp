@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <new>
+
 namespace {
 void FailUnexpected(const QString& what) {
     QTest::qFail(qPrintable(QStringLiteral("unexpected ") + what), __FILE__, __LINE__);
@@ -119,7 +121,13 @@ void FakePlatform::SetClipboardText(const QString& text) {
 }
 
 QString FakePlatform::GetClipboardText() {
+    if (ClipboardTooLarge)
+        throw std::bad_alloc();
     return Clipboard;
+}
+
+bool FakePlatform::ClipboardHasText() {
+    return ClipboardTooLarge || !Clipboard.isEmpty();
 }
 
 QString FakePlatform::LowerCase(const QString& text) {
