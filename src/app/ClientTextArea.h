@@ -5,8 +5,9 @@
 
 // The main window's text area: the text view, made safe against running out of memory. A
 // paste, a drop or a command's insertion is measured against the memory left before it is
-// made (files/LoadCost.h), and a failure while typing or painting is reported rather than
-// let through to the event loop. Its buffer holds the document's text.
+// made (files/LoadCost.h), and a failure while reading another program's text, typing or
+// painting is reported rather than let through to the event loop. Its buffer holds the
+// document's text.
 class ClientTextArea : public TextView, public DocumentContent {
     Q_OBJECT
 public:
