@@ -12,7 +12,10 @@ editor=$(readlink -f "$1")
 yes 'the quick brown fox jumps over the lazy dog' | head -c 48000000 >"$work/big.txt" || true
 printf 'hello\r\nworld\r\n' >"$work/a.txt"
 cd "$work"
-"$editor" a.txt 2>"$work/editor.log" &
+# A sanitized build checks for leaks as it ends. Qt's X11 transfer that runs out of memory
+# leaves behind what it held, the exception passing through code built without unwinding:
+# Qt's leak, not the editor's.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$editor" a.txt 2>"$work/editor.log" &
 editor_pid=$!
 
 window=$(timeout 30 xdotool search --sync --name '^a\.txt - Tyloran$' | head -n 1) ||
@@ -30,7 +33,7 @@ offer() {
 
 # The editor may take 32 MB more than it holds now: enough to go on, too little for the text.
 limit_memory() {
-    in_use=$(awk '/^VmSize:/ { print $2 * 1024 }' "/proc/$editor_pid/status")
+    in_use=$(awk '/^VmSize:/ { printf "%.0f", $2 * 1024 }' "/proc/$editor_pid/status")
     prlimit --pid "$editor_pid" --as=$((in_use + 32 * 1024 * 1024)):
 }
 lift_limit() { prlimit --pid "$editor_pid" --as=unlimited:; }
