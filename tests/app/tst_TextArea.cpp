@@ -249,6 +249,36 @@ private Q_SLOTS:
         QCOMPARE(area->Text(), QStringLiteral("more kept"));
     }
 
+    // When even the message runs out of memory, the editor still goes on.
+    void aMessageThatRunsOutOfMemoryItselfDoesNotEndTheEditor_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Paste from the Edit menu") << "menu";
+        QTest::newRow("Shift+Insert") << "key";
+    }
+    void aMessageThatRunsOutOfMemoryItselfDoesNotEndTheEditor() {
+        QFETCH(QString, way);
+        area->SetText(QStringLiteral("kept"));
+        harness->Platform.ClipboardTooLarge = true;
+        QGuiApplication::clipboard()->setMimeData(new TextMadeOnRequest(HugeText, u'x'));
+        harness->Platform.ExpectMessage(QStringLiteral("Out Of Memory"), 1);
+        harness->Platform.NextMessageRunsOutOfMemory = true;
+        {
+            const AddressSpaceLimit limit(qint64(64) << 20);
+            QVERIFY(limit.IsSet());
+            if (way == "menu")
+                w->mnuPaste->trigger();
+            else
+                QTest::keyClick(area, Qt::Key_Insert, Qt::ShiftModifier);
+        }
+        QTRY_VERIFY(harness->Platform.ScriptDone());
+        QCOMPARE(area->Text(), QStringLiteral("kept"));
+        harness->Platform.ExpectMessage(QStringLiteral("Out Of Memory"), 1);
+        w->mnuPaste->trigger();
+        QVERIFY(harness->Platform.ScriptDone());
+        QTest::keyClicks(area, "more ");
+        QCOMPARE(area->Text(), QStringLiteral("more kept"));
+    }
+
     // A text that could not be read is not asked for again: the other program's transfer may
     // be left unfinished, and a second request would wait for nothing.
     void aTextThatCouldNotBeReadIsNotAskedForAgainUntilTheClipboardChanges() {

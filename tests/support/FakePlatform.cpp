@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <new>
+#include <utility>
 
 namespace {
 void FailUnexpected(const QString& what) {
@@ -60,6 +61,8 @@ int FakePlatform::ShowMessage(const QString& text, const QString& title, int sty
         FailUnexpected(QStringLiteral("message box \"%1\" (expected \"%2\"): %3")
                            .arg(title, expected.Title, text));
     Messages.append({text, title, style, expected.Answer});
+    if (std::exchange(NextMessageRunsOutOfMemory, false))
+        throw std::bad_alloc();
     return expected.Answer;
 }
 

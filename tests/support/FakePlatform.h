@@ -55,6 +55,9 @@ public:
     QString Clipboard;
     // The clipboard holds a text too large to fetch: getting it throws std::bad_alloc.
     bool ClipboardTooLarge = false;
+    // The next message box, recorded, runs out of memory as it is built: it throws
+    // std::bad_alloc.
+    bool NextMessageRunsOutOfMemory = false;
     QString DateText = QStringLiteral("22/12/2026");
     QString TimeText = QStringLiteral("13:45:07");
     QString ProgramFolderPath = QStringLiteral("/opt/tyloran/bin");
