@@ -2,23 +2,23 @@
 
 #include <QMimeData>
 
-// A text that is made only when it is read, and anew at each read, as another program's text
-// comes over the clipboard or a drop in X11: a text too large for the memory left fails in
-// that read. Counts the reads.
+// A text, plain or a list of addresses, that is made only when it is read, and anew at each
+// read, as another program's data comes over the clipboard or a drop in X11: a text too large
+// for the memory left fails in that read. Counts the reads.
 class TextMadeOnRequest : public QMimeData {
 public:
-    TextMadeOnRequest(qsizetype length, QChar character) : length(length), character(character) {}
+    TextMadeOnRequest(qsizetype length, QChar character,
+                      const QString& format = QStringLiteral("text/plain"))
+        : length(length), character(character), format(format) {}
 
-    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
-    bool hasFormat(const QString& mimeType) const override {
-        return mimeType == QLatin1String("text/plain");
-    }
+    QStringList formats() const override { return {format}; }
+    bool hasFormat(const QString& mimeType) const override { return mimeType == format; }
 
     mutable int Reads = 0;
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType) const override {
-        if (mimeType != QLatin1String("text/plain"))
+        if (mimeType != format)
             return QVariant();
         ++Reads;
         return QString(length, character);
@@ -27,4 +27,5 @@ protected:
 private:
     qsizetype length;
     QChar character;
+    QString format;
 };
