@@ -103,5 +103,5 @@ ended() { ! kill -0 "$editor_pid" 2>/dev/null; }
 wait_for 100 ended || fail "the editor did not quit on F4"
 wait "$editor_pid" || fail "the editor exited with status $?"
 editor_pid=""
-echo "PASS: a text too large for the memory left, pasted six ways, ends each time in the" \
-    "Out Of Memory message, and the document is saved as it was"
+echo "PASS: a text too large for the memory left, pasted six times in five ways, ends each" \
+    "time in the Out Of Memory message, and the document is saved as it was"
