@@ -6,6 +6,8 @@ ifeq ($(SANITIZE),1)
 BUILD := build-sanitize
 CMAKE_FLAGS += -DTYLORAN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 export LSAN_OPTIONS = suppressions=$(CURDIR)/tests/lsan.supp
+# Running out of memory is tested: an allocation that fails returns null, as it does unsanitized.
+export ASAN_OPTIONS = allocator_may_return_null=1
 export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
 endif
 

@@ -113,6 +113,7 @@ public:
     void ClearClipboard() override {}
     void SetClipboardText(const QString&) override {}
     QString GetClipboardText() override { return QString(); }
+    bool ClipboardHasText() override { return false; }
     QString LowerCase(const QString& text) override { return text.toLower(); }
     QString UpperCase(const QString& text) override { return text.toUpper(); }
     QString CurrentDateText() override { return QString(); }

@@ -1,6 +1,7 @@
 #include "BuildInfo.h"
 #include "app/CommandLine.h"
 #include "app/frmMainForm.h"
+#include "platform/PaintThreads.h"
 #include "platform/QtPlatform.h"
 #include "settings/SettingsStore.h"
 
@@ -38,6 +39,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(TYLORAN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.tyloran.Tyloran"));
     QApplication app(argc, argv);
+    KeepPaintThread();
 
     SettingsStore store;
     QtPlatform platform;

@@ -7,6 +7,7 @@
 
 #include <QAction>
 
+#include <cstdio>
 #include <new>
 
 void frmMainForm::txtClientArea_Change() {
@@ -25,11 +26,16 @@ void frmMainForm::txtClientArea_Change() {
 }
 
 void frmMainForm::ShowOutOfMemory() {
-    services.ShowMessage(
-        QStringLiteral("Not enough memory available to complete this operation.") +
-            QStringLiteral("Quit one or more applications to increase available memory,") +
-            QStringLiteral("and then try again."),
-        QStringLiteral("Out Of Memory"), MessageStyle::Exclamation);
+    try {
+        services.ShowMessage(
+            QStringLiteral("Not enough memory available to complete this operation.") +
+                QStringLiteral("Quit one or more applications to increase available memory,") +
+                QStringLiteral("and then try again."),
+            QStringLiteral("Out Of Memory"), MessageStyle::Exclamation);
+    } catch (const std::bad_alloc&) {
+        // Too little is left even for the message: it goes where it takes nothing.
+        std::fputs("tyloran: Not enough memory available to complete this operation.\n", stderr);
+    }
 }
 
 void frmMainForm::txtClientArea_OutOfMemory() {

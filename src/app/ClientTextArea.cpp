@@ -2,15 +2,6 @@
 
 #include "files/LoadCost.h"
 #include "platform/AvailableMemory.h"
-#include "platform/KeyCodes.h"
-
-#include <QAction>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
 
 #include <new>
 
@@ -44,17 +35,14 @@ void ClientTextArea::InsertCheckingMemory(QStringView text) {
     TextView::ReplaceSelection(text);
 }
 
+void ClientTextArea::RunMenuCommand(void (TextView::*command)()) {
+    Guarded([&] { TextView::RunMenuCommand(command); });
+}
+
+// Each of these may bring another program's text, read whole by the clipboard or the drop
+// itself, and that read may run out of memory too.
 void ClientTextArea::keyPressEvent(QKeyEvent* event) {
-    Guarded([&] {
-        if (event->matches(QKeySequence::Paste) &&
-            !TakesInsertion(QGuiApplication::clipboard()->text())) {
-            // The window hears of every key, this one too.
-            Q_EMIT KeyDown(VirtualKeyCode(event->key()), ShiftState(event->modifiers()));
-            event->accept();
-            return;
-        }
-        TextView::keyPressEvent(event);
-    });
+    Guarded([&] { TextView::keyPressEvent(event); });
 }
 
 void ClientTextArea::inputMethodEvent(QInputMethodEvent* event) {
@@ -62,42 +50,15 @@ void ClientTextArea::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void ClientTextArea::mousePressEvent(QMouseEvent* event) {
-    Guarded([&] {
-        if (event->button() == Qt::MiddleButton &&
-            !TakesInsertion(QGuiApplication::clipboard()->text(QClipboard::Selection))) {
-            event->accept();
-            return;
-        }
-        TextView::mousePressEvent(event);
-    });
+    Guarded([&] { TextView::mousePressEvent(event); });
 }
 
 void ClientTextArea::dropEvent(QDropEvent* event) {
-    Guarded([&] {
-        const QMimeData* data = event->mimeData();
-        if (!data->hasUrls() && data->hasText() && !TakesInsertion(data->text())) {
-            event->ignore();
-            return;
-        }
-        TextView::dropEvent(event);
-    });
+    Guarded([&] { TextView::dropEvent(event); });
 }
 
 void ClientTextArea::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu* menu = CreateContextMenu(this);
-    // The menu's Paste goes through the same check as the keys'.
-    if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
-        disconnect(paste, &QAction::triggered, this, nullptr);
-        connect(paste, &QAction::triggered, this, [this] {
-            Guarded([this] {
-                if (TakesInsertion(QGuiApplication::clipboard()->text()))
-                    Paste();
-            });
-        });
-    }
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
-    event->accept();
+    Guarded([&] { TextView::contextMenuEvent(event); });
 }
 
 void ClientTextArea::resizeEvent(QResizeEvent* event) {

@@ -5,8 +5,9 @@
 
 // The main window's text area: the text view, made safe against running out of memory. A
 // paste, a drop or a command's insertion is measured against the memory left before it is
-// made (files/LoadCost.h), and a failure while typing or painting is reported rather than
-// let through to the event loop. Its buffer holds the document's text.
+// made (files/LoadCost.h), and a failure while reading another program's text, typing or
+// painting is reported rather than let through to the event loop. Its buffer holds the
+// document's text.
 class ClientTextArea : public TextView, public DocumentContent {
     Q_OBJECT
 public:
@@ -36,8 +37,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
+    // Whether an insertion of the text may go ahead; says why not when it may not.
+    bool TakesInsertion(QStringView text) override;
+    void RunMenuCommand(void (TextView::*command)()) override;
+
 private:
     template <typename Step> void Guarded(Step step);
-    // Whether an insertion of the text may go ahead; says why not when it may not.
-    bool TakesInsertion(QStringView text);
 };

@@ -11,6 +11,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <new>
+
 namespace {
 
 // A drop arriving while a command waits for the user or works must not start another one.
@@ -61,7 +63,17 @@ bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
         return QObject::eventFilter(watched, event);
     }
     auto& drop = static_cast<QDropEvent&>(*event);
-    const QString path = DroppedFile(*drop.mimeData());
+    QString path;
+    try {
+        path = DroppedFile(*drop.mimeData());
+    } catch (const std::bad_alloc&) {
+        // Another program's addresses are read whole, and may be too many for the memory left:
+        // the drop is taken, and ends in saying so.
+        if (TakeFile(drop) && event->type() == QEvent::Drop)
+            QMetaObject::invokeMethod(
+                &window, [this] { window.txtClientArea_OutOfMemory(); }, Qt::QueuedConnection);
+        return true;
+    }
     if (path.isEmpty())
         return false;
     if (!TakeFile(drop))

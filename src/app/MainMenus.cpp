@@ -120,6 +120,17 @@ void frmMainForm::CreateMenus() {
         item("mnuAbout", "&About            ", Key(Qt::Key_F1), &F::mnuAbout, &F::mnuAbout_Click),
     };
 
+    // An edit of a large text, or the clipboard's text, can run out of memory in any command or
+    // enabling rule; nothing may reach the event loop.
+    const auto guarded = [this](void (F::*click)()) {
+        return [this, click] {
+            try {
+                (this->*click)();
+            } catch (const std::bad_alloc&) {
+                ShowOutOfMemory();
+            }
+        };
+    };
     QMenu* current = nullptr;
     for (const Row& row : rows) {
         const QString name = QString::fromLatin1(row.name);
@@ -130,19 +141,11 @@ void frmMainForm::CreateMenus() {
             current->setObjectName(name);
             this->*row.menu = current;
             if (row.click)
-                connect(current, &QMenu::aboutToShow, this, row.click);
+                connect(current, &QMenu::aboutToShow, this, guarded(row.click));
             continue;
         case Item:
             this->*row.item = AddItem(current, name, caption, QKeySequence(row.shortcut));
-            // An edit of a large text can run out of memory in any command; nothing may reach
-            // the event loop.
-            connect(this->*row.item, &QAction::triggered, this, [this, click = row.click] {
-                try {
-                    (this->*click)();
-                } catch (const std::bad_alloc&) {
-                    ShowOutOfMemory();
-                }
-            });
+            connect(this->*row.item, &QAction::triggered, this, guarded(row.click));
             break;
         case Separator:
             this->*row.item = current->addSeparator();

@@ -13,7 +13,7 @@ void frmMainForm::mnuEdit_Click() {
     const bool selected = txtClientArea->HasSelection();
     for (QAction* item : {mnuCut, mnuCopy, mnuMakeLowerCase, mnuMakeUpperCase, mnuDelete})
         item->setEnabled(selected);
-    mnuPaste->setEnabled(!services.GetClipboardText().isEmpty());
+    mnuPaste->setEnabled(services.ClipboardHasText());
     mnuSelectAll->setEnabled(!txtClientArea->IsEmpty());
 }
 

@@ -25,7 +25,11 @@ public:
     // The clipboard, plain text only.
     virtual void ClearClipboard() = 0;
     virtual void SetClipboardText(const QString& text) = 0;
+    // Another program's text is sent whole, and may be too large for the memory left: it then
+    // throws std::bad_alloc.
     virtual QString GetClipboardText() = 0;
+    // Whether the clipboard's text is not empty; a text too large to read is not empty.
+    virtual bool ClipboardHasText() = 0;
 
     // Case mapping and the clock's default texts.
     virtual QString LowerCase(const QString& text) = 0;

@@ -1,5 +1,6 @@
 #include "platform/QtPlatform.h"
 
+#include "platform/ClipboardText.h"
 #include "platform/ColorValue.h"
 #include "platform/CommonDialog.h"
 #include "platform/EditorFont.h"
@@ -111,8 +112,11 @@ void QtPlatform::SetClipboardText(const QString& text) {
 }
 
 QString QtPlatform::GetClipboardText() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasText() ? data->text() : QString();
+    return ClipboardText();
+}
+
+bool QtPlatform::ClipboardHasText() {
+    return ::ClipboardHasText();
 }
 
 QString QtPlatform::LowerCase(const QString& text) {

@@ -14,6 +14,7 @@ public:
     void ClearClipboard() override;
     void SetClipboardText(const QString& text) override;
     QString GetClipboardText() override;
+    bool ClipboardHasText() override;
     QString LowerCase(const QString& text) override;
     QString UpperCase(const QString& text) override;
     QString CurrentDateText() override;

@@ -128,6 +128,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
 
+    // Asked of a text from elsewhere (a paste, a middle click, a drop) once it is read and
+    // before anything changes: whether it goes in.
+    virtual bool TakesInsertion(QStringView) { return true; }
+    // Runs an item of the view's own menu.
+    virtual void RunMenuCommand(void (TextView::*command)()) { (this->*command)(); }
+
 private:
     friend class TextViewAccessible;
 

@@ -1,3 +1,4 @@
+#include "platform/ClipboardText.h"
 #include "text/LineBreaks.h"
 #include "text/TextView.h"
 
@@ -55,8 +56,8 @@ void TextView::Copy() {
 }
 
 void TextView::Paste() {
-    const QString text = WithLineFeeds(QGuiApplication::clipboard()->text());
-    if (!text.isEmpty())
+    const QString text = WithLineFeeds(ClipboardText());
+    if (!text.isEmpty() && TakesInsertion(text))
         ReplaceSelection(text, EditKind::Command);
 }
 
@@ -87,8 +88,8 @@ void TextView::mousePressEvent(QMouseEvent* event) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (!clipboard->supportsSelection())
             return;
-        const QString text = WithLineFeeds(clipboard->text(QClipboard::Selection));
-        if (text.isEmpty())
+        const QString text = WithLineFeeds(ClipboardText(QClipboard::Selection));
+        if (text.isEmpty() || !TakesInsertion(text))
             return;
         const qsizetype at = PositionAt(point);
         SetSelection(at, at);
@@ -259,7 +260,12 @@ void TextView::dropEvent(QDropEvent* event) {
 }
 
 void TextView::DropText(QDropEvent* event) {
+    // Another program sends its text anew at each read of it: it is read once.
     const QString text = WithLineFeeds(event->mimeData()->text());
+    if (!TakesInsertion(text)) {
+        event->ignore();
+        return;
+    }
     qsizetype at = PositionAt(event->position());
     const bool fromHere = event->source() == this;
     const bool move = fromHere && event->dropAction() == Qt::MoveAction &&
@@ -296,7 +302,7 @@ QMenu* TextView::CreateContextMenu(QWidget* parent) {
         QAction* action = menu->addAction(text + ShortcutText(key));
         action->setObjectName(QLatin1String(name));
         action->setEnabled(enabled);
-        connect(action, &QAction::triggered, this, run);
+        connect(action, &QAction::triggered, this, [this, run] { RunMenuCommand(run); });
     };
     const bool selected = HasSelection();
     add(tr("&Undo"), QKeySequence::Undo, "edit-undo", CanUndo(), &TextView::Undo);
@@ -304,8 +310,7 @@ QMenu* TextView::CreateContextMenu(QWidget* parent) {
     menu->addSeparator();
     add(tr("Cu&t"), QKeySequence::Cut, "edit-cut", selected, &TextView::Cut);
     add(tr("&Copy"), QKeySequence::Copy, "edit-copy", selected, &TextView::Copy);
-    add(tr("&Paste"), QKeySequence::Paste, "edit-paste",
-        !QGuiApplication::clipboard()->text().isEmpty(), &TextView::Paste);
+    add(tr("&Paste"), QKeySequence::Paste, "edit-paste", ClipboardHasText(), &TextView::Paste);
     add(tr("Delete"), QKeySequence::UnknownKey, "edit-delete", selected,
         &TextView::DeleteSelection);
     menu->addSeparator();

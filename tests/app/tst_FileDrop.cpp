@@ -1,4 +1,6 @@
+#include "AddressSpaceLimit.h"
 #include "MainWindowHarness.h"
+#include "TextMadeOnRequest.h"
 #include "app/ClientTextArea.h"
 #include "app/FileDrop.h"
 #include "platform/BusyCursor.h"
@@ -193,6 +195,22 @@ private Q_SLOTS:
                      Qt::IgnoreAction);
         }
         QVERIFY(w->txtClientArea->Text().isEmpty());
+        QVERIFY(w->document().FullPathToFile().isEmpty());
+    }
+
+    // Another program's list of addresses can be too large to read: the drop says so.
+    void aDropWhoseAddressesAreTooLargeToReadIsReported() {
+        w->txtClientArea->SetText(QStringLiteral("kept"));
+        const TextMadeOnRequest addresses(100000000, u'x', QStringLiteral("text/uri-list"));
+        Platform().ExpectMessage(QStringLiteral("Out Of Memory"), 1);
+        {
+            const AddressSpaceLimit limit(qint64(64) << 20);
+            QVERIFY(limit.IsSet());
+            QCOMPARE(Drop(Target("text area"), addresses), Qt::CopyAction);
+        }
+        QTRY_VERIFY(Platform().ScriptDone());
+        QCOMPARE(Platform().LastMessage().Style, 48);
+        QCOMPARE(w->txtClientArea->Text(), QStringLiteral("kept"));
         QVERIFY(w->document().FullPathToFile().isEmpty());
     }
 

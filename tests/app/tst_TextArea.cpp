@@ -1,5 +1,6 @@
 #include "AddressSpaceLimit.h"
 #include "MainWindowHarness.h"
+#include "TextMadeOnRequest.h"
 #include "app/ClientTextArea.h"
 
 #include <QAccessible>
@@ -19,6 +20,8 @@ class tst_TextArea : public QObject {
     std::unique_ptr<MainWindowHarness> harness;
     frmMainForm* w = nullptr;
     ClientTextArea* area = nullptr;
+    // Characters of a text too large to read under the tests' address-space limit.
+    static constexpr qsizetype HugeText = 100000000;
 
     // Where the caret stands, in pixels from the left, at a position of the text.
     int CaretLeftAt(int position) { return area->CharacterRect(position).left(); }
@@ -197,6 +200,126 @@ private Q_SLOTS:
         area->SetText(QStringLiteral("after"));
         QTest::keyClicks(area, "more ");
         QCOMPARE(area->Text(), QStringLiteral("more after"));
+    }
+
+    // Another program's text is read only when it is pasted, and that read can run out of
+    // memory itself: each paste of it says so, from opening the menu to the drop, and the
+    // document stays as it was.
+    void aTextTooLargeToReadIsReportedAtEveryPaste_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Paste from the Edit menu") << "menu";
+        QTest::newRow("Paste from the text area's own menu") << "context";
+        QTest::newRow("Shift+Insert") << "key";
+        QTest::newRow("a drop on the text area") << "drop";
+    }
+    void aTextTooLargeToReadIsReportedAtEveryPaste() {
+        QFETCH(QString, way);
+        area->SetText(QStringLiteral("kept"));
+        const bool modified = w->document().IsModified();
+        harness->Platform.ClipboardTooLarge = true;
+        QGuiApplication::clipboard()->setMimeData(new TextMadeOnRequest(HugeText, u'x'));
+        TextMadeOnRequest dropped(HugeText, u'x');
+        for (int paste = 1; paste <= 2; ++paste) {
+            harness->Platform.ExpectMessage(QStringLiteral("Out Of Memory"), 1);
+            {
+                const AddressSpaceLimit limit(qint64(64) << 20);
+                QVERIFY(limit.IsSet());
+                if (way == "menu") {
+                    QMetaObject::invokeMethod(w->mnuEdit, "aboutToShow");
+                    QVERIFY(w->mnuPaste->isEnabled());
+                    w->mnuPaste->trigger();
+                } else if (way == "context") {
+                    QMenu* menu = OpenContextMenu();
+                    QVERIFY(menu);
+                    Choose(menu, "edit-paste");
+                } else if (way == "key") {
+                    QTest::keyClick(area, Qt::Key_Insert, Qt::ShiftModifier);
+                } else {
+                    Drop(dropped);
+                }
+            }
+            QTRY_COMPARE(harness->Platform.Messages.size(), paste);
+            QCOMPARE(harness->Platform.LastMessage().Style, 48);
+        }
+        QVERIFY(harness->Platform.ScriptDone());
+        QCOMPARE(area->Text(), QStringLiteral("kept"));
+        QCOMPARE(w->document().IsModified(), modified);
+        QVERIFY(!area->CanUndo());
+        QTest::keyClicks(area, "more ");
+        QCOMPARE(area->Text(), QStringLiteral("more kept"));
+    }
+
+    // When even the message runs out of memory, the editor still goes on.
+    void aMessageThatRunsOutOfMemoryItselfDoesNotEndTheEditor_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Paste from the Edit menu") << "menu";
+        QTest::newRow("Shift+Insert") << "key";
+    }
+    void aMessageThatRunsOutOfMemoryItselfDoesNotEndTheEditor() {
+        QFETCH(QString, way);
+        area->SetText(QStringLiteral("kept"));
+        harness->Platform.ClipboardTooLarge = true;
+        QGuiApplication::clipboard()->setMimeData(new TextMadeOnRequest(HugeText, u'x'));
+        harness->Platform.ExpectMessage(QStringLiteral("Out Of Memory"), 1);
+        harness->Platform.NextMessageRunsOutOfMemory = true;
+        {
+            const AddressSpaceLimit limit(qint64(64) << 20);
+            QVERIFY(limit.IsSet());
+            if (way == "menu")
+                w->mnuPaste->trigger();
+            else
+                QTest::keyClick(area, Qt::Key_Insert, Qt::ShiftModifier);
+        }
+        QTRY_VERIFY(harness->Platform.ScriptDone());
+        QCOMPARE(area->Text(), QStringLiteral("kept"));
+        harness->Platform.ExpectMessage(QStringLiteral("Out Of Memory"), 1);
+        w->mnuPaste->trigger();
+        QVERIFY(harness->Platform.ScriptDone());
+        QTest::keyClicks(area, "more ");
+        QCOMPARE(area->Text(), QStringLiteral("more kept"));
+    }
+
+    // A text that could not be read is not asked for again: the other program's transfer may
+    // be left unfinished, and a second request would wait for nothing.
+    void aTextThatCouldNotBeReadIsNotAskedForAgainUntilTheClipboardChanges() {
+        area->SetText(QStringLiteral("kept"));
+        auto* offered = new TextMadeOnRequest(HugeText, u'x');
+        QGuiApplication::clipboard()->setMimeData(offered);
+        for (int paste = 1; paste <= 2; ++paste) {
+            harness->Platform.ExpectMessage(QStringLiteral("Out Of Memory"), 1);
+            {
+                const AddressSpaceLimit limit(qint64(64) << 20);
+                QVERIFY(limit.IsSet());
+                QTest::keyClick(area, Qt::Key_Insert, Qt::ShiftModifier);
+            }
+            QTRY_COMPARE(harness->Platform.Messages.size(), paste);
+        }
+        QCOMPARE(offered->Reads, 1);
+        QGuiApplication::clipboard()->setMimeData(new TextMadeOnRequest(3, u'y'));
+        QTest::keyClick(area, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(area->Text(), QStringLiteral("yyykept"));
+    }
+
+    // Another program sends its text anew at each read: a paste reads it once.
+    void anotherProgramsTextIsReadOncePerPaste_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Shift+Insert") << "key";
+        QTest::newRow("a drop on the text area") << "drop";
+    }
+    void anotherProgramsTextIsReadOncePerPaste() {
+        QFETCH(QString, way);
+        area->SetText(QStringLiteral("kept"));
+        auto* offered = new TextMadeOnRequest(3, u'y');
+        if (way == "key") {
+            QGuiApplication::clipboard()->setMimeData(offered);
+            QTest::keyClick(area, Qt::Key_Insert, Qt::ShiftModifier);
+        } else {
+            Drop(*offered);
+        }
+        QCOMPARE(area->Text(), QStringLiteral("yyykept"));
+        QCOMPARE(offered->Reads, 1);
+        if (way == "drop")
+            delete offered;
     }
 };
 

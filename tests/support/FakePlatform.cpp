@@ -7,6 +7,9 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <new>
+#include <utility>
+
 namespace {
 void FailUnexpected(const QString& what) {
     QTest::qFail(qPrintable(QStringLiteral("unexpected ") + what), __FILE__, __LINE__);
@@ -58,6 +61,8 @@ int FakePlatform::ShowMessage(const QString& text, const QString& title, int sty
         FailUnexpected(QStringLiteral("message box \"%1\" (expected \"%2\"): %3")
                            .arg(title, expected.Title, text));
     Messages.append({text, title, style, expected.Answer});
+    if (std::exchange(NextMessageRunsOutOfMemory, false))
+        throw std::bad_alloc();
     return expected.Answer;
 }
 
@@ -119,7 +124,13 @@ void FakePlatform::SetClipboardText(const QString& text) {
 }
 
 QString FakePlatform::GetClipboardText() {
+    if (ClipboardTooLarge)
+        throw std::bad_alloc();
     return Clipboard;
+}
+
+bool FakePlatform::ClipboardHasText() {
+    return ClipboardTooLarge || !Clipboard.isEmpty();
 }
 
 QString FakePlatform::LowerCase(const QString& text) {

@@ -53,6 +53,11 @@ public:
     int ColorDialogsShown = 0;
     int FontDialogsShown = 0;
     QString Clipboard;
+    // The clipboard holds a text too large to fetch: getting it throws std::bad_alloc.
+    bool ClipboardTooLarge = false;
+    // The next message box, recorded, runs out of memory as it is built: it throws
+    // std::bad_alloc.
+    bool NextMessageRunsOutOfMemory = false;
     QString DateText = QStringLiteral("22/12/2026");
     QString TimeText = QStringLiteral("13:45:07");
     QString ProgramFolderPath = QStringLiteral("/opt/tyloran/bin");
@@ -65,6 +70,7 @@ public:
     void ClearClipboard() override;
     void SetClipboardText(const QString& text) override;
     QString GetClipboardText() override;
+    bool ClipboardHasText() override;
     QString LowerCase(const QString& text) override;
     QString UpperCase(const QString& text) override;
     QString CurrentDateText() override;

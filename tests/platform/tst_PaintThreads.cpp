@@ -1,0 +1,75 @@
+#include "AddressSpaceLimit.h"
+#include "platform/PaintThreads.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+// Painting goes on when the address space is used up.
+class tst_PaintThreads : public QObject {
+    Q_OBJECT
+
+    // Paints on a thread of its own, so that a paint that never ends fails the test instead of
+    // hanging it. The thread, its painter and its image are made while memory is plentiful.
+    struct Painting {
+        QImage Image{1000, 1000, QImage::Format_ARGB32_Premultiplied};
+        QSemaphore Go;
+        std::atomic<bool> Done = false;
+    };
+
+private Q_SLOTS:
+    void initTestCase() { KeepPaintThread(); }
+
+    // Fills that Qt splits over its thread pool, and a conversion it splits the same way.
+    void aSplitPaintFinishesWhenNoThreadCanStart_data() {
+        QTest::addColumn<QString>("paint");
+        QTest::newRow("a translucent fill") << "translucent";
+        QTest::newRow("a gradient") << "gradient";
+        QTest::newRow("a conversion") << "conversion";
+    }
+    void aSplitPaintFinishesWhenNoThreadCanStart() {
+        QFETCH(QString, paint);
+        auto painting = std::make_shared<Painting>();
+        painting->Image.fill(Qt::white);
+        std::thread painter([painting, paint] {
+            QImage converted;
+            QPainter painter(&painting->Image);
+            const QRect all = painting->Image.rect();
+            QLinearGradient gradient(all.topLeft(), all.bottomRight());
+            gradient.setColorAt(0, Qt::red);
+            gradient.setColorAt(1, Qt::blue);
+            painting->Go.acquire();
+            if (paint == "translucent")
+                painter.fillRect(all, QColor(0, 0, 255, 128));
+            else if (paint == "gradient")
+                painter.fillRect(all, gradient);
+            painter.end();
+            if (paint == "conversion")
+                converted = painting->Image.convertToFormat(QImage::Format_RGB888);
+            painting->Done = true;
+        });
+        // A paint that never ends is left behind; its thread holds what it paints.
+        const auto finish = qScopeGuard([&] {
+            if (painting->Done)
+                painter.join();
+            else
+                painter.detach();
+        });
+        {
+            // Too little to spare for a thread's stack.
+            const AddressSpaceLimit limit(4 << 20);
+            QVERIFY(limit.IsSet());
+            painting->Go.release();
+            QTRY_VERIFY_WITH_TIMEOUT(painting->Done, 10000);
+        }
+    }
+};
+
+QTEST_MAIN(tst_PaintThreads)
+#include "tst_PaintThreads.moc"
