@@ -668,7 +668,8 @@ void TextView::paintEvent(QPaintEvent* event) {
 void TextView::RestartBlink() {
     caretShown = true;
     const int flash = QApplication::cursorFlashTime();
-    if (hasFocus() && flash > 0)
+    blinkingFor.start();
+    if (hasFocus() && flash > 0 && blinkTimeout > 0)
         blinkTimer.start(flash / 2, this);
     else
         blinkTimer.stop();
@@ -691,6 +692,10 @@ void TextView::timerEvent(QTimerEvent* event) {
     if (event->timerId() == blinkTimer.timerId()) {
         // Only the caret's rectangle is painted again; no row is laid out anew.
         caretShown = !caretShown;
+        if (blinkingFor.hasExpired(blinkTimeout)) {
+            caretShown = true;
+            blinkTimer.stop();
+        }
         viewport()->update(CaretRect());
     } else if (event->timerId() == estimateTimer.timerId()) {
         RefineEstimate();

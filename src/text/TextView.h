@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QList>
 #include <QMimeData>
@@ -74,6 +75,12 @@ public:
     float FontSize() const;
     void SetFontName(const QString& face);
     void SetFontSize(float points);
+
+    // After this long without input the caret stops blinking and stays shown, so that an idle
+    // window wakes nothing (the desktop's GTK editors stop after 10 s).
+    static constexpr int DefaultBlinkTimeout = 10000;
+    void SetBlinkTimeout(int milliseconds) { blinkTimeout = milliseconds; }
+    bool CaretBlinking() const { return blinkTimer.isActive(); }
 
     // Keys that belong to the window's commands: they never act in the view itself, also
     // while their command is disabled.
@@ -252,6 +259,8 @@ private:
     QList<QKeySequence> reserved;
 
     QBasicTimer blinkTimer;
+    QElapsedTimer blinkingFor;
+    int blinkTimeout = DefaultBlinkTimeout;
     bool caretShown = true;
     QBasicTimer scrollTimer;
     QBasicTimer estimateTimer;

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void theRowEstimateIsRefinedInIdleTime();
     void theScrollBarStaysStillWhileTheEstimateIsRefined();
     void theViewIsIdleOnceLoaded();
+    void theCaretStopsBlinkingAfterAWhileWithoutInput();
     void selectedTextIsPaintedWithTheHighlight();
     void aSelectedLineBreakIsPaintedAfterItsLine();
     void aSelectedLineBreakOfARightToLeftLineIsPaintedAtItsLeft();
@@ -354,6 +355,32 @@ void tst_TextViewLayout::theViewIsIdleOnceLoaded() {
     QCOMPARE(view.Timers + surface.Timers, 0);
     QCOMPARE(surface.Paints, 0);
     QCOMPARE(f.View->Layouts().LayoutsMade(), made);
+}
+
+void tst_TextViewLayout::theCaretStopsBlinkingAfterAWhileWithoutInput() {
+    if (QApplication::cursorFlashTime() <= 0)
+        QSKIP("the desktop does not blink the caret");
+    QVERIFY(f.Show(NumberedLines(50)));
+    if (!f.View->hasFocus())
+        QSKIP("the window did not get the focus");
+    f.View->SetBlinkTimeout(QApplication::cursorFlashTime());
+    f.View->SetSelection(30, 30);
+    QVERIFY(f.View->CaretBlinking());
+    QTRY_VERIFY(!f.View->CaretBlinking());
+    // Nothing wakes the idle view any more, and the caret stays shown: without the focus,
+    // which hides it, its place looks otherwise.
+    EventCount view;
+    f.View->installEventFilter(&view);
+    QTest::qWait(QApplication::cursorFlashTime());
+    QCOMPARE(view.Timers, 0);
+    const QRect caret = f.View->CaretRect();
+    const QImage shown = f.View->viewport()->grab(caret).toImage();
+    f.View->clearFocus();
+    QVERIFY(f.View->viewport()->grab(caret).toImage() != shown);
+    f.View->setFocus();
+    // A key starts it again.
+    QTest::keyClick(f.View.get(), Qt::Key_Right);
+    QVERIFY(f.View->CaretBlinking());
 }
 
 void tst_TextViewLayout::selectedTextIsPaintedWithTheHighlight() {
