@@ -79,8 +79,7 @@ TextBuffer LoadStreaming(const QString& path, qsizetype pieceSize) {
         const qint64 read = file.read(block.data(), block.size());
         if (read <= 0)
             break;
-        const QString decoded = decoder(QByteArrayView(block.constData(), read));
-        buffer.Append(decoded);
+        buffer.Append(decoder(QByteArrayView(block.constData(), read)));
     }
     return buffer;
 }

@@ -294,9 +294,18 @@ TextBuffer::Tree TextBuffer::MakeNode(Piece piece) {
 // Pieces of text, narrowed a chunk at a time. A chunk that is all Latin-1 becomes one byte
 // string its pieces slice; in one that is not, each piece is stored on its own, narrow where
 // it can be, except that a chunk with no Latin-1 piece at all slices the owner's string where
-// there is one. The pages of a consumed string are given back as its chunks are copied.
+// there is one. The pages of a consumed string, the owner's given to the buffer alone, are
+// given back as its chunks are copied. An owner's string not given is only sliced: narrowing
+// a string that its caller keeps (an undo record's text, the clipboard's) would add a copy.
 TextBuffer::Tree TextBuffer::Build(QStringView text, const QString* owner, QString* consumed) {
     TreeBuilder tree;
+    if (owner && !consumed) {
+        const qsizetype base = text.utf16() - QStringView(*owner).utf16();
+        for (qsizetype at = 0; at < text.size(); at += pieceSize)
+            tree.Add(
+                MakeNode(Piece::Utf16(*owner, base + at, std::min(pieceSize, text.size() - at))));
+        return tree.Finish();
+    }
     const qsizetype chunkSize = pieceSize * PiecesPerChunk;
     qsizetype unshared = 0; // where in the text what no piece slices began
     for (qsizetype at = 0; at < text.size(); at += chunkSize) {
@@ -502,14 +511,15 @@ void TextBuffer::Splice(qsizetype position, qsizetype length, Tree inserted) {
     root = JoinSmoothly(JoinSmoothly(std::move(head), std::move(inserted)), std::move(tail));
 }
 
-void TextBuffer::InsertPieces(qsizetype position, PieceView inserted, const QString* owner) {
+void TextBuffer::InsertPieces(qsizetype position, PieceView inserted, const QString* owner,
+                              QString* consumed) {
     position = std::clamp<qsizetype>(position, 0, Length());
     if (inserted.isEmpty())
         return;
     if (inserted.size() <= pieceSize && InsertInPlace(root.get(), position, inserted))
         return;
     if (!inserted.IsLatin1()) {
-        Splice(position, 0, Build(inserted.Utf16(), owner, nullptr));
+        Splice(position, 0, Build(inserted.Utf16(), owner, consumed));
         return;
     }
     TreeBuilder tree;
@@ -524,15 +534,22 @@ void TextBuffer::InsertPieces(qsizetype position, PieceView inserted, const QStr
 }
 
 void TextBuffer::Insert(qsizetype position, QStringView inserted) {
-    InsertPieces(position, inserted, nullptr);
+    InsertPieces(position, inserted, nullptr, nullptr);
 }
 
 void TextBuffer::Insert(qsizetype position, QLatin1StringView inserted) {
-    InsertPieces(position, inserted, nullptr);
+    InsertPieces(position, inserted, nullptr, nullptr);
 }
 
 void TextBuffer::Insert(qsizetype position, const QString& inserted) {
-    InsertPieces(position, QStringView(inserted), HasSlack(inserted) ? nullptr : &inserted);
+    InsertPieces(position, QStringView(inserted), HasSlack(inserted) ? nullptr : &inserted,
+                 nullptr);
+}
+
+void TextBuffer::Insert(qsizetype position, QString&& inserted) {
+    QString text = WithoutSlack(std::move(inserted));
+    const bool ours = text.isDetached();
+    InsertPieces(position, QStringView(text), &text, ours ? &text : nullptr);
 }
 
 void TextBuffer::Append(const QByteArray& latin1) {

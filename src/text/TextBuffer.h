@@ -81,10 +81,11 @@ template <typename Visit, typename Walk> void ForEach(Visit& visit, Walk&& walk)
 // shared (a loaded or replaced text is sliced in place, not copied), in a balanced tree (a
 // treap) whose nodes know the length and the '\n' count of their subtree. A piece whose
 // characters are all Latin-1 (U+0000..U+00FF: ASCII, most Windows-1252 text) is held one byte a
-// character, any other as UTF-16; a piece that gains a wider character is widened, one that
-// loses its last is narrowed again where the edit copies it anyway. Offset to line and line to
-// offset descend the tree and scan one piece: O(log n). An edit changes one piece in place, or
-// splits and joins the tree around its own pieces: O(log n + its own length). Memory is the text
+// character, any other as UTF-16, except a slice of a string that someone else holds too (an
+// undo record's text, say), which narrowing would copy. A piece that gains a wider character
+// is widened; one that loses its last, or is cut from one, is narrowed again. Offset to line and
+// line to offset descend the tree and scan one piece: O(log n). An edit changes one piece in place,
+// or splits and joins the tree around its own pieces: O(log n + its own length). Memory is the text
 // at 1 byte (Latin-1) or 2 bytes per character plus one node per piece, whatever the number of
 // lines. Chosen over a piece table with a per-line index (8 bytes a line: 400 MB for 50 M line
 // feeds) and over one gap buffer (an edit far from the last one moves the text between them).
@@ -94,7 +95,7 @@ template <typename Visit, typename Walk> void ForEach(Visit& visit, Walk&& walk)
 class TextBuffer {
 public:
     TextBuffer();
-    // Takes the text without copying what is not Latin-1, and builds its index.
+    // Takes the text and builds its index; as SetText.
     explicit TextBuffer(QString text);
     // As above, with pieces of at most pieceSize characters (small ones exercise the tree).
     TextBuffer(QString text, qsizetype pieceSize);
@@ -117,8 +118,8 @@ public:
     qsizetype LineOf(qsizetype offset) const;
     // 0 <= offset < Length().
     QChar At(qsizetype offset) const;
-    // A copy of the range, which lies within the text; the whole of a text beyond Latin-1
-    // handed in by the constructor, SetText or Insert comes back shared, without copying.
+    // A copy of the range, which lies within the text; the whole of a text handed in by the
+    // constructor, SetText or Insert and kept as UTF-16 comes back shared, without copying.
     QString Text(qsizetype position, qsizetype length) const;
     QString Text() const { return Text(0, Length()); }
     // The range as UTF-16, for a short range (a row, a search window, a block to save): a view
@@ -138,23 +139,28 @@ public:
     // Positions and ranges outside the text are clipped to it.
     void Insert(qsizetype position, QStringView inserted);
     void Insert(qsizetype position, QLatin1StringView inserted);
-    // As above; a long text beyond Latin-1 is kept shared rather than copied.
+    // As above; a long text is kept shared rather than copied.
     void Insert(qsizetype position, const QString& inserted);
+    // As above, for a string given to the buffer: narrowed where it is Latin-1 and no one else
+    // holds it, as SetText.
+    void Insert(qsizetype position, QString&& inserted);
     // The range lies within the text.
     void Remove(qsizetype position, qsizetype length);
     // Adds text at the end: lets a loader fill the buffer block by block as it decodes, so
     // that memory peaks at the text plus one block, never the bytes and the text at once.
     void Append(QStringView appended) { Insert(Length(), appended); }
     void Append(QLatin1StringView appended) { Insert(Length(), appended); }
-    // As above; a long block beyond Latin-1 is kept shared rather than copied (a decoder's
-    // output block, say).
+    // As above; a long block is kept shared rather than copied.
     void Append(const QString& appended) { Insert(Length(), appended); }
+    // As above, for a block given to the buffer (a decoder's output, say): narrowed where it
+    // is Latin-1 and no one else holds it.
+    void Append(QString&& appended) { Insert(Length(), std::move(appended)); }
     // Adds Latin-1 text, one byte a character, as a decoder that knows its block is Latin-1
     // hands it; a long block is kept shared rather than copied.
     void Append(const QByteArray& latin1);
-    // Replaces everything, taking the text without copying what is not Latin-1. Where the
-    // string is the buffer's alone, the memory of what it narrows is given back as it goes,
-    // so that a large Latin-1 text is never held twice.
+    // Replaces everything. A string that others hold too is sliced, not copied; one that is
+    // the buffer's alone is narrowed where it is Latin-1, and the memory of what it narrows is
+    // given back as it goes, so that a large text is never held twice.
     void SetText(QString replacement);
     // SetText that hands back the text it replaces, shared rather than copied where it can.
     QString SwapText(QString replacement);
@@ -185,7 +191,8 @@ private:
     bool InsertInPlace(Node* node, qsizetype offset, PieceView inserted);
     bool RemoveInPlace(Node* node, qsizetype offset, qsizetype length);
     void Splice(qsizetype position, qsizetype length, Tree inserted);
-    void InsertPieces(qsizetype position, PieceView inserted, const QString* owner);
+    void InsertPieces(qsizetype position, PieceView inserted, const QString* owner,
+                      QString* consumed);
 
     Tree root;
     qsizetype pieceSize;

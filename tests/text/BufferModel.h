@@ -148,13 +148,9 @@ inline QString ReadingDifference(const TextBuffer& buffer, const QString& model,
             slice.LineBreaks() != expected.count(u'\n'))
             return QStringLiteral("Slice(%1, %2) differs").arg(position).arg(length);
     }
-    for (const HeldPiece& piece : HeldPieces(buffer, 0, buffer.Length())) {
+    for (const HeldPiece& piece : HeldPieces(buffer, 0, buffer.Length()))
         if (piece.Text.size() > buffer.PieceSize())
             return QStringLiteral("a piece of %1 characters").arg(piece.Text.size());
-        if (!piece.Latin1 && std::all_of(piece.Text.cbegin(), piece.Text.cend(),
-                                         [](QChar c) { return c.unicode() < 0x100; }))
-            return QStringLiteral("a UTF-16 piece of Latin-1 alone: %1").arg(piece.Text.left(20));
-    }
     return {};
 }
 

@@ -218,10 +218,9 @@ void tst_BufferSearch::replaceAllIsUndoneInOneStep() {
     QCOMPARE(buffer.Text(), replaced);
 }
 
-// The old and the new text are each held once: by the history and the buffer together. (A
-// text of Latin-1 alone is held one byte a character, so it cannot be shared as a QString.)
+// The old and the new text are each held once: by the history and the buffer together.
 void tst_BufferSearch::replaceAllSwapsTextsWithoutCopying() {
-    const QString text = QStringLiteral("one cat, two cats \u2192\n").repeated(2000);
+    const QString text = QStringLiteral("one cat, two cats\n").repeated(2000);
     TextBuffer buffer(text);
     UndoHistory history;
     std::optional<TextChange> change = ReplaceAllInBuffer(buffer, u"cat", u"dog", 0);

@@ -42,6 +42,23 @@ QString TextOf(PieceView piece) {
     return text;
 }
 
+// A string no one else holds, which the buffer narrows where it can (one still held elsewhere
+// it only slices).
+QString Alone(QString text) {
+    text.detach();
+    return text;
+}
+
+// Pieces held as UTF-16 though they hold only Latin-1.
+qsizetype WideLatin1Pieces(const TextBuffer& buffer) {
+    const QList<BufferModel::HeldPiece> pieces =
+        BufferModel::HeldPieces(buffer, 0, buffer.Length());
+    return std::count_if(pieces.cbegin(), pieces.cend(), [](const BufferModel::HeldPiece& piece) {
+        return !piece.Latin1 && std::all_of(piece.Text.cbegin(), piece.Text.cend(),
+                                            [](QChar c) { return c.unicode() < 0x100; });
+    });
+}
+
 bool IsLatin1(const QString& text) {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
 }
@@ -74,6 +91,7 @@ private Q_SLOTS:
     void randomEditsMatchAPlainString();
     void aLatin1TextIsHeldOneByteACharacter_data();
     void aLatin1TextIsHeldOneByteACharacter();
+    void aTextHeldElsewhereTooIsSharedNotNarrowed();
     void onlyPiecesWithAWiderCharacterAreHeldAsUtf16();
     void aPieceWidensAsItGainsAWideCharacterAndNarrowsAsItLosesIt_data();
     void aPieceWidensAsItGainsAWideCharacterAndNarrowsAsItLosesIt();
@@ -243,7 +261,7 @@ void tst_TextBuffer::insertingItsOwnPieceCopiesItFirst_data() {
 void tst_TextBuffer::insertingItsOwnPieceCopiesItFirst() {
     QFETCH(QString, text);
     for (const qsizetype pieceSize : {TextBuffer().PieceSize(), qsizetype(4)}) {
-        TextBuffer buffer(text, pieceSize);
+        TextBuffer buffer(Alone(text), pieceSize);
         buffer.Insert(1, u"x"); // a piece of its own storage
         PieceView first;
         buffer.ForEachPiece(0, buffer.Length(), [&](PieceView piece) {
@@ -347,12 +365,12 @@ void tst_TextBuffer::aLatin1TextIsHeldOneByteACharacter() {
     QFETCH(qsizetype, pieceSize);
     QRandomGenerator random(21);
     const QString text = BufferModel::RandomText(random, Latin1, 3 * 4096 + 100);
-    TextBuffer buffer(how == "constructor" ? text : QString(), pieceSize);
+    TextBuffer buffer(how == "constructor" ? Alone(text) : QString(), pieceSize);
     const QByteArray bytes = text.toLatin1();
     if (how == "SetText")
-        buffer.SetText(text);
+        buffer.SetText(Alone(text));
     else if (how == "Append")
-        buffer.Append(text);
+        buffer.Append(Alone(text));
     else if (how == "Append bytes")
         buffer.Append(bytes);
     else if (how == "Insert a Latin-1 view")
@@ -360,12 +378,32 @@ void tst_TextBuffer::aLatin1TextIsHeldOneByteACharacter() {
     else if (how == "Insert a view")
         buffer.Insert(0, QStringView(text));
     else if (how == "Insert")
-        buffer.Insert(0, text);
+        buffer.Insert(0, Alone(text));
     const QString problem = Problem(buffer, text, random, {how});
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     const QList<BufferModel::HeldPiece> pieces = BufferModel::HeldPieces(buffer, 0, text.size());
     QVERIFY(std::all_of(pieces.cbegin(), pieces.cend(),
                         [](const BufferModel::HeldPiece& piece) { return piece.Latin1; }));
+}
+
+// Narrowing a string that its caller keeps (an undo record, the clipboard) would hold it twice:
+// it is sliced, and comes back whole.
+void tst_TextBuffer::aTextHeldElsewhereTooIsSharedNotNarrowed() {
+    const QString text = QStringLiteral("plain ASCII\n").repeated(5000);
+    for (const int how : {0, 1, 2}) {
+        TextBuffer buffer;
+        if (how == 0)
+            buffer.Insert(0, text);
+        else if (how == 1)
+            buffer.SetText(text);
+        else
+            buffer.Insert(0, QString(text));
+        QCOMPARE(buffer.Text().constData(), text.constData());
+        QCOMPARE(buffer.LineCount(), 5001);
+        buffer.Insert(7, u"x");
+        QCOMPARE(buffer.Text(), text.left(7) + "x" + text.mid(7));
+        QCOMPARE(text.count(u'x'), 0);
+    }
 }
 
 // A wide character widens its own piece, not its neighbours; and a text beyond Latin-1 all
@@ -377,7 +415,7 @@ void tst_TextBuffer::onlyPiecesWithAWiderCharacterAreHeldAsUtf16() {
     for (const qsizetype piece : {3, 17, 18, 39})
         text[piece * pieceSize + 10] = QChar(0x2192);
     for (const bool inserted : {false, true}) {
-        TextBuffer buffer(inserted ? QString() : text, pieceSize);
+        TextBuffer buffer(inserted ? QString() : Alone(text), pieceSize);
         if (inserted)
             buffer.Insert(0, QStringView(text));
         const QList<BufferModel::HeldPiece> pieces =
@@ -408,7 +446,7 @@ void tst_TextBuffer::aPieceWidensAsItGainsAWideCharacterAndNarrowsAsItLosesIt() 
     QFETCH(QString, wide);
     QRandomGenerator random(23);
     const QString text = BufferModel::RandomText(random, Latin1, 1000);
-    TextBuffer buffer(text, pieceSize);
+    TextBuffer buffer(Alone(text), pieceSize);
     const auto widePieces = [&] {
         QStringList found;
         for (const BufferModel::HeldPiece& piece :
@@ -504,7 +542,7 @@ void tst_TextBuffer::everyEditCrossingBetweenOneAndTwoBytesKeepsTheText() {
     QFETCH(int, length);
     QRandomGenerator random(seed);
     QString model = BufferModel::RandomText(random, Latin1, length);
-    TextBuffer buffer(model, pieceSize);
+    TextBuffer buffer(Alone(model), pieceSize);
     const QString wideOnes = QStringLiteral("\u0100\u2192\u4e2d\ufffd");
     QStringList done;
     const auto latin1Offset = [&] {
@@ -544,7 +582,9 @@ void tst_TextBuffer::everyEditCrossingBetweenOneAndTwoBytesKeepsTheText() {
             model.remove(at, 1);
             done << QStringLiteral("remove wide at %1").arg(at);
         }
-        const QString problem = Problem(buffer, model, random, done);
+        QString problem = Problem(buffer, model, random, done);
+        if (problem.isEmpty() && WideLatin1Pieces(buffer) > 0)
+            problem = "a piece kept UTF-16 without a wider character after " + done.join(", ");
         if (!problem.isEmpty())
             QFAIL(qPrintable(problem));
     }
@@ -584,8 +624,10 @@ void tst_TextBuffer::aCutTakesTheRangeOutWithItsLineBreaks() {
     QFETCH(qsizetype, length);
     const QString taken = text.mid(position, length);
     const QString rest = text.left(position) + text.mid(position + length);
-    for (const qsizetype pieceSize : {TextBuffer().PieceSize(), qsizetype(5)}) {
-        TextBuffer buffer(text, pieceSize);
+    for (const auto& [pieceSize, shared] :
+         {std::pair{TextBuffer().PieceSize(), false}, std::pair{TextBuffer().PieceSize(), true},
+          std::pair{qsizetype(5), false}}) {
+        TextBuffer buffer(shared ? text : Alone(text), pieceSize);
         const TextSlice slice = buffer.Cut(position, length);
         QCOMPARE(slice.Length(), length);
         QCOMPARE(slice.IsEmpty(), length == 0);
@@ -608,7 +650,7 @@ void tst_TextBuffer::aCutTakesTheRangeOutWithItsLineBreaks() {
 void tst_TextBuffer::aSliceStaysAsItWasWhateverIsDoneWithItsPieces() {
     for (const QString& line : {QStringLiteral("some text\n"), QStringLiteral("\u4e2d\u6587\n")}) {
         const QString text = line.repeated(3000);
-        TextBuffer buffer(text);
+        TextBuffer buffer(Alone(text));
         const TextSlice copied = buffer.Slice(100, 20000);
         const TextSlice cut = buffer.Cut(50, 25000);
         QString model = text.left(50) + text.mid(25050);
@@ -671,8 +713,9 @@ void tst_TextBuffer::randomEditsCutsAndPastesOfBothWidthsMatchAPlainString() {
     const QStringList characters = Alphabet(alphabet);
     QRandomGenerator random(seed);
     QString model = BufferModel::RandomText(random, characters, initialLength);
-    TextBuffer buffer(model, pieceSize);
+    TextBuffer buffer(Alone(model), pieceSize);
     QList<std::pair<TextSlice, QString>> slices;
+    QStringList held; // texts inserted and kept, which the buffer slices rather than narrows
     QStringList done;
     const auto someRange = [&] {
         const qsizetype position = random.bounded(model.size() + 1);
@@ -691,8 +734,12 @@ void tst_TextBuffer::randomEditsCutsAndPastesOfBothWidthsMatchAPlainString() {
                 buffer.Insert(position, QLatin1StringView(bytes));
             else if (kind == 1)
                 buffer.Insert(position, QStringView(text));
-            else
+            else if (const int how = random.bounded(3); how == 0)
                 buffer.Insert(position, text);
+            else if (how == 1)
+                buffer.Insert(position, held.emplaceBack(text));
+            else
+                buffer.Insert(position, Alone(text));
             model.insert(position, text);
             done << QStringLiteral("Insert(%1, %2 chars)").arg(position).arg(text.size());
         } else if (kind < 5) {
@@ -727,6 +774,8 @@ void tst_TextBuffer::randomEditsCutsAndPastesOfBothWidthsMatchAPlainString() {
         }
         if (slices.size() > 8)
             slices.removeFirst();
+        if (held.size() > 8)
+            held.removeFirst();
         const QString problem = Problem(buffer, model, random, done);
         if (!problem.isEmpty())
             QFAIL(qPrintable(problem));
