@@ -7,7 +7,7 @@ void AdviseHugePages(QString& string) {
 #ifdef MADV_HUGEPAGE
     constexpr quintptr HugePage = quintptr(2) << 20;
     const qsizetype bytes = string.capacity() * qsizetype(sizeof(QChar));
-    if (bytes < qsizetype(4 * HugePage))
+    if (bytes < qsizetype(4 * HugePage) || bytes > qsizetype(64 * HugePage))
         return;
     const quintptr start = reinterpret_cast<quintptr>(string.data());
     const quintptr first = (start + HugePage - 1) & ~(HugePage - 1);
