@@ -299,11 +299,11 @@ TextBuffer::Tree TextBuffer::MakeNode(Piece piece) {
 // a string that its caller keeps (an undo record's text, the clipboard's) would add a copy.
 TextBuffer::Tree TextBuffer::Build(QStringView text, const QString* owner, QString* consumed) {
     TreeBuilder tree;
+    const qsizetype origin = owner ? text.utf16() - QStringView(*owner).utf16() : 0;
     if (owner && !consumed) {
-        const qsizetype base = text.utf16() - QStringView(*owner).utf16();
         for (qsizetype at = 0; at < text.size(); at += pieceSize)
             tree.Add(
-                MakeNode(Piece::Utf16(*owner, base + at, std::min(pieceSize, text.size() - at))));
+                MakeNode(Piece::Utf16(*owner, origin + at, std::min(pieceSize, text.size() - at))));
         return tree.Finish();
     }
     const qsizetype chunkSize = pieceSize * PiecesPerChunk;
@@ -325,12 +325,11 @@ TextBuffer::Tree TextBuffer::Build(QStringView text, const QString* owner, QStri
                               LeadingLatin1(chunk.mid(from, size)) == size);
             }
             shared = owner && !narrow.contains(true);
-            const qsizetype base = owner ? at + (text.utf16() - QStringView(*owner).utf16()) : 0;
             for (qsizetype from = 0, index = 0; from < chunk.size(); from += pieceSize, ++index) {
                 const qsizetype size = std::min(pieceSize, chunk.size() - from);
                 const QStringView part = chunk.mid(from, size);
                 if (shared)
-                    tree.Add(MakeNode(Piece::Utf16(*owner, base + from, size)));
+                    tree.Add(MakeNode(Piece::Utf16(*owner, origin + at + from, size)));
                 else if (narrow.at(index))
                     tree.Add(MakeNode(Piece::Latin1(NarrowJoined({part}), 0, size)));
                 else
@@ -340,7 +339,7 @@ TextBuffer::Tree TextBuffer::Build(QStringView text, const QString* owner, QStri
         if (shared)
             unshared = at + chunk.size();
         else if (consumed)
-            GiveBackPages(*consumed, unshared, at + chunk.size());
+            GiveBackPages(*consumed, origin + unshared, origin + at + chunk.size());
     }
     return tree.Finish();
 }
@@ -442,13 +441,14 @@ bool TextBuffer::InsertInPlace(Node* node, qsizetype offset, PieceView inserted)
         const PieceView piece = node->View();
         const PieceView before = piece.mid(0, at);
         const PieceView after = piece.mid(at, piece.size() - at);
-        if (node->latin1 && IsLatin1(inserted)) {
-            if (node->OwnsStorage())
+        const bool narrow = IsLatin1(inserted) && IsLatin1(piece);
+        if (node->OwnsStorage() && narrow == node->latin1) {
+            if (narrow)
                 node->narrow.insert(at, NarrowJoined({inserted}));
             else
-                node->SetLatin1(NarrowJoined({before, inserted, after}));
-        } else if (node->OwnsStorage() && !node->latin1) {
-            node->wide.insert(at, WideJoined({inserted}));
+                node->wide.insert(at, WideJoined({inserted}));
+        } else if (narrow) {
+            node->SetLatin1(NarrowJoined({before, inserted, after}));
         } else {
             node->SetUtf16(WideJoined({before, inserted, after})); // wider where it gains one
         }
@@ -489,7 +489,7 @@ bool TextBuffer::RemoveInPlace(Node* node, qsizetype offset, qsizetype length) {
         } else if (at == 0) {
             node->begin += length;
         } else if (at + length < node->size) {
-            if (node->latin1)
+            if (IsLatin1(before) && IsLatin1(after))
                 node->SetLatin1(NarrowJoined({before, after}));
             else
                 node->SetUtf16(WideJoined({before, after}));

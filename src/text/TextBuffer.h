@@ -89,9 +89,11 @@ template <typename Visit, typename Walk> void ForEach(Visit& visit, Walk&& walk)
 // at 1 byte (Latin-1) or 2 bytes per character plus one node per piece, whatever the number of
 // lines. Chosen over a piece table with a per-line index (8 bytes a line: 400 MB for 50 M line
 // feeds) and over one gap buffer (an edit far from the last one moves the text between them).
-// Measured (bench_buffer, 200 MB of 80-column lines, UTF-16 pieces): LineOf and LineStart at
-// random 1.9 us (cache misses; piece sizes of 1K/4K/8K/16K/64K gave 1.8/1.8/2.7/4.7/15 us, and
-// loads of 0.41/0.14/0.15/0.18/0.42 s).
+// Measured (bench_buffer, 200 MB of 80-column ASCII lines): loaded block by block in 1.04 bytes
+// a character, at peak and once loaded (2.03 as UTF-16); an edit anywhere 0.2 to 0.7 us; LineOf
+// and LineStart at random 1.3 to 2.1 us, as with UTF-16 pieces (cache misses; piece sizes of
+// 1K/4K/8K/16K/64K gave 1.8/1.8/2.7/4.7/15 us, and loads of 0.41/0.14/0.15/0.18/0.42 s); Cut
+// of all of it 2 to 4 ms, Paste 2 ms.
 class TextBuffer {
 public:
     TextBuffer();

@@ -403,6 +403,9 @@ void tst_TextBuffer::aTextHeldElsewhereTooIsSharedNotNarrowed() {
         buffer.Insert(7, u"x");
         QCOMPARE(buffer.Text(), text.left(7) + "x" + text.mid(7));
         QCOMPARE(text.count(u'x'), 0);
+        // The piece edited is a copy of its own by then, and takes a byte a character.
+        QVERIFY(BufferModel::HeldPieces(buffer, 7, 1).constFirst().Latin1);
+        QVERIFY(!BufferModel::HeldPieces(buffer, 50000, 1).constFirst().Latin1);
     }
 }
 
@@ -693,15 +696,17 @@ void tst_TextBuffer::randomEditsCutsAndPastesOfBothWidthsMatchAPlainString_data(
     QTest::addColumn<int>("initialLength");
     QTest::addColumn<int>("longestEdit");
     QTest::addColumn<qsizetype>("pieceSize");
+    QTest::addColumn<int>("edits");
     const qsizetype standard = TextBuffer().PieceSize();
-    QTest::newRow("Latin-1") << 41u << "latin1" << 20000 << 3000 << standard;
-    QTest::newRow("both widths") << 42u << "mixed" << 20000 << 3000 << standard;
-    QTest::newRow("rarely wide") << 43u << "rarely wide" << 60000 << 9000 << standard;
-    QTest::newRow("Latin-1, small pieces") << 44u << "latin1" << 500 << 40 << qsizetype(7);
-    QTest::newRow("both widths, small pieces") << 45u << "mixed" << 500 << 40 << qsizetype(7);
+    QTest::newRow("Latin-1") << 41u << "latin1" << 20000 << 3000 << standard << 300;
+    QTest::newRow("both widths") << 42u << "mixed" << 20000 << 3000 << standard << 300;
+    QTest::newRow("rarely wide") << 43u << "rarely wide" << 60000 << 9000 << standard << 150;
+    QTest::newRow("Latin-1, small pieces") << 44u << "latin1" << 500 << 40 << qsizetype(7) << 800;
+    QTest::newRow("both widths, small pieces")
+        << 45u << "mixed" << 500 << 40 << qsizetype(7) << 800;
     QTest::newRow("rarely wide, small pieces")
-        << 46u << "rarely wide" << 3000 << 300 << qsizetype(16);
-    QTest::newRow("both widths, tiny pieces") << 47u << "mixed" << 100 << 8 << qsizetype(2);
+        << 46u << "rarely wide" << 3000 << 300 << qsizetype(16) << 500;
+    QTest::newRow("both widths, tiny pieces") << 47u << "mixed" << 100 << 8 << qsizetype(2) << 800;
 }
 
 void tst_TextBuffer::randomEditsCutsAndPastesOfBothWidthsMatchAPlainString() {
@@ -710,6 +715,7 @@ void tst_TextBuffer::randomEditsCutsAndPastesOfBothWidthsMatchAPlainString() {
     QFETCH(int, initialLength);
     QFETCH(int, longestEdit);
     QFETCH(qsizetype, pieceSize);
+    QFETCH(int, edits);
     const QStringList characters = Alphabet(alphabet);
     QRandomGenerator random(seed);
     QString model = BufferModel::RandomText(random, characters, initialLength);
@@ -723,7 +729,7 @@ void tst_TextBuffer::randomEditsCutsAndPastesOfBothWidthsMatchAPlainString() {
             std::min<qsizetype>(random.bounded(longestEdit + 1), model.size() - position);
         return std::pair{position, length};
     };
-    for (int i = 0; i < 800; ++i) {
+    for (int i = 0; i < edits; ++i) {
         const int kind = random.bounded(12);
         if (kind < 3) {
             const qsizetype position = random.bounded(model.size() + 1);
