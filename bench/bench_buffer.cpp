@@ -451,6 +451,52 @@ void HugePages(const QString& path, int megabytes) {
     }
 }
 
+// Select All + Delete as the history keeps it when the range is cut out as its pieces, its
+// Undo and its Redo, in 200 MB after typing.
+void SelectAllDeleteAsSlices(const QString& path) {
+    std::printf("-- Select All + Delete of 200 MB kept as slices\n");
+    TextBuffer buffer = LoadStreaming(path, TextBuffer().PieceSize());
+    for (int i = 0; i < 40; ++i)
+        buffer.Insert(buffer.Length() / 2 + i, u"x");
+    const qsizetype length = buffer.Length();
+    UndoHistory history;
+    malloc_trim(0);
+    const qint64 before = StatusField("VmRSS:");
+    ResetPeak();
+    std::vector<double> times[3];
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        history.Record(SliceChange{0, buffer.Cut(0, length), {}}, EditKind::Erasing, {0, length});
+        times[0].push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.start();
+        history.Undo(buffer);
+        times[1].push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.start();
+        history.Redo(buffer);
+        times[2].push_back(double(timer.nsecsElapsed()) / 1e6);
+        history.Undo(buffer);
+        history.Clear();
+    }
+    const double peak = double(StatusField("VmHWM:") - before);
+    double medians[3];
+    for (int i = 0; i < 3; ++i) {
+        std::sort(times[i].begin(), times[i].end());
+        medians[i] = times[i].at(times[i].size() / 2);
+    }
+    Bench::Figure("select all + delete, recorded", medians[0], "ms");
+    Bench::Figure("  its undo", medians[1], "ms");
+    Bench::Figure("  its redo", medians[2], "ms");
+    Bench::Figure("  peak beyond the text held", peak / MB, "MB");
+    Check(medians[0] < 20 && medians[1] < 20 && buffer.Length() == length &&
+              peak <= 0.05 * double(length),
+          QStringLiteral("Select All + Delete of 200 MB and its undo under 20 ms each, nothing "
+                         "copied: %1 / %2 ms, +%3 MB")
+              .arg(medians[0], 0, 'f', 2)
+              .arg(medians[1], 0, 'f', 2)
+              .arg(peak / MB, 0, 'f', 1));
+}
+
 // The size of a piece trades the cost of an edit inside one (moving its characters) against
 // the number of nodes (memory, depth): figures to choose it by.
 void PieceSizes(const QString& path) {
@@ -528,8 +574,10 @@ int main(int argc, char** argv) {
         Edits(large);
     if (wanted("erase"))
         SelectAllDelete();
-    if (wanted("cut"))
+    if (wanted("cut")) {
         CutAndPaste(large);
+        SelectAllDeleteAsSlices(large);
+    }
     if (wanted("replace"))
         ReplaceAll();
     if (wanted("pieces"))
