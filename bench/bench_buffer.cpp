@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
+#include <sys/prctl.h>
 #include <vector>
 
 namespace {
@@ -60,36 +62,42 @@ QByteArray MakeFile(qsizetype bytes, QByteArray line = {}) {
 
 using Bench::MakeWords;
 
-QString ReadAndDecode(const QString& path) {
+QString ReadAndDecode(const QString& path,
+                      QStringDecoder::Encoding encoding = QStringDecoder::Utf8) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(file.readAll());
+    QStringDecoder decoder(encoding);
+    return decoder(file.readAll());
 }
 
 // Reads and decodes block by block into the buffer, never holding the whole file's bytes.
-TextBuffer LoadStreaming(const QString& path, qsizetype pieceSize) {
+TextBuffer LoadStreaming(const QString& path, qsizetype pieceSize,
+                         QStringDecoder::Encoding encoding = QStringDecoder::Utf8) {
     TextBuffer buffer(QString(), pieceSize);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return buffer;
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    QStringDecoder decoder(encoding);
     QByteArray block(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 read = file.read(block.data(), block.size());
         if (read <= 0)
             break;
-        const QString decoded = decoder(QByteArrayView(block.constData(), read));
-        buffer.Append(decoded);
+        buffer.Append(decoder(QByteArrayView(block.constData(), read)));
     }
     return buffer;
 }
 
-void Load(const QString& path, qsizetype bytes, int megabytes, const char* lines) {
+// oneByte: the text is all Latin-1 (ASCII, or Windows-1252 read as Latin-1), which the buffer
+// holds one byte a character.
+void Load(const QString& path, qsizetype bytes, int megabytes, const char* lines,
+          bool oneByte = false, QStringDecoder::Encoding encoding = QStringDecoder::Utf8) {
     std::printf("-- load %d MB of %s\n", megabytes, lines);
-    const double floor = MedianMs([&] { ReadAndDecode(path); });
-    const double streaming = MedianMs([&] { LoadStreaming(path, TextBuffer().PieceSize()); });
-    const double whole = MedianMs([&] { TextBuffer buffer(ReadAndDecode(path)); });
+    const double floor = MedianMs([&] { ReadAndDecode(path, encoding); });
+    const double streaming =
+        MedianMs([&] { LoadStreaming(path, TextBuffer().PieceSize(), encoding); });
+    const double whole = MedianMs([&] { TextBuffer buffer(ReadAndDecode(path, encoding)); });
     Bench::Figure("read + decode alone", floor, "ms");
     Bench::Figure("buffer, decoded block by block", streaming, "ms");
     Bench::Figure("buffer, decoded whole and taken over", whole, "ms");
@@ -102,7 +110,7 @@ void Load(const QString& path, qsizetype bytes, int megabytes, const char* lines
     const qint64 before = StatusField("VmRSS:");
     ResetPeak();
     {
-        TextBuffer buffer = LoadStreaming(path, TextBuffer().PieceSize());
+        TextBuffer buffer = LoadStreaming(path, TextBuffer().PieceSize(), encoding);
         const double peak = double(StatusField("VmHWM:") - before);
         const double held = double(StatusField("VmRSS:") - before);
         Bench::Figure("peak while loading block by block", peak / MB, "MB");
@@ -112,12 +120,23 @@ void Load(const QString& path, qsizetype bytes, int megabytes, const char* lines
               QStringLiteral("peak while loading %1 MB at most 2.5x the file: x%2")
                   .arg(megabytes)
                   .arg(peak / double(bytes), 0, 'f', 2));
+        if (oneByte)
+            Check(peak <= 1.2 * double(bytes) && held <= 1.2 * double(bytes),
+                  QStringLiteral("%1 MB of Latin-1 held in at most 1.2x the file: peak x%2, "
+                                 "held x%3")
+                      .arg(megabytes)
+                      .arg(peak / double(bytes), 0, 'f', 2)
+                      .arg(held / double(bytes), 0, 'f', 2));
     }
+    malloc_trim(0);
+    const qint64 empty = StatusField("VmRSS:");
     ResetPeak();
     {
-        TextBuffer buffer(ReadAndDecode(path));
+        TextBuffer buffer(ReadAndDecode(path, encoding));
         Bench::Figure("peak, decoded whole (file + text)",
-                      double(StatusField("VmHWM:") - before) / MB, "MB");
+                      double(StatusField("VmHWM:") - empty) / MB, "MB");
+        malloc_trim(0); // what the decoder freed is not the buffer's
+        Bench::Figure("  then held", double(StatusField("VmRSS:") - empty) / MB, "MB");
     }
 }
 
@@ -282,6 +301,205 @@ void ReplaceAll() {
     }
 }
 
+// Select All + Delete and its Undo as an undo record keeps them: the range cut out as its
+// pieces, and pasted back.
+void CutAndPaste(const QString& path) {
+    std::printf("-- Cut and Paste of 200 MB\n");
+    TextBuffer buffer = LoadStreaming(path, TextBuffer().PieceSize());
+    const qsizetype length = buffer.Length();
+    // Typing first, as a user does before a Select All: the text is no longer one string.
+    for (int i = 0; i < 40; ++i)
+        buffer.Insert(length / 2 + i, u"x");
+    const qsizetype typed = buffer.Length();
+    for (const auto& [name, from, count] :
+         {std::tuple{"everything", qsizetype(0), typed},
+          std::tuple{"all but a line at either end", qsizetype(1000), typed - 2000}}) {
+        malloc_trim(0);
+        const qint64 before = StatusField("VmRSS:");
+        ResetPeak();
+        std::vector<double> cuts;
+        std::vector<double> pastes;
+        for (int run = 0; run < 5; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            const TextSlice slice = buffer.Cut(from, count);
+            cuts.push_back(double(timer.nsecsElapsed()) / 1e6);
+            timer.start();
+            buffer.Paste(from, slice);
+            pastes.push_back(double(timer.nsecsElapsed()) / 1e6);
+            if (slice.Length() != count || buffer.Length() != typed)
+                return Check(false, QStringLiteral("Cut and Paste keep the text"));
+        }
+        const double peak = double(StatusField("VmHWM:") - before);
+        std::sort(cuts.begin(), cuts.end());
+        std::sort(pastes.begin(), pastes.end());
+        const double cut = cuts.at(cuts.size() / 2);
+        const double paste = pastes.at(pastes.size() / 2);
+        Bench::Figure(qPrintable(QStringLiteral("Cut, %1").arg(QString::fromLatin1(name))), cut,
+                      "ms");
+        Bench::Figure("  Paste of it", paste, "ms");
+        Bench::Figure("  peak beyond the text held", peak / MB, "MB");
+        // What a slice and the nodes pasted need: a few dozen bytes a piece of 4096 characters.
+        Check(cut < 20 && paste < 20 && peak <= 0.05 * double(typed),
+              QStringLiteral("Cut and Paste of %1 of 200 MB under 20 ms each, and only the "
+                             "pieces' bookkeeping beyond the text: %2 / %3 ms, +%4 MB")
+                  .arg(QString::fromLatin1(name))
+                  .arg(cut, 0, 'f', 2)
+                  .arg(paste, 0, 'f', 2)
+                  .arg(peak / MB, 0, 'f', 1));
+    }
+}
+
+// One operation on a large text, first in a fresh process as a user meets it, with or without huge
+// pages (the system's setting is to give them only where advised; disabling them for the
+// process makes the advice void). Prints its two times and the peak it adds, in MB.
+int HugePageCase(const QString& name, bool hugePages, const QString& path) {
+    if (!hugePages && prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0)
+        return 2;
+    double first = 0;
+    double second = 0;
+    QElapsedTimer timer;
+    const auto typed = [&] {
+        TextBuffer buffer = LoadStreaming(path, TextBuffer().PieceSize());
+        for (int i = 0; i < 40; ++i)
+            buffer.Insert(buffer.Length() / 2, u"x");
+        return buffer;
+    };
+    qint64 before = StatusField("VmRSS:");
+    ResetPeak();
+    if (name == "load") {
+        timer.start();
+        const TextBuffer buffer = LoadStreaming(path, TextBuffer().PieceSize());
+        first = double(timer.nsecsElapsed()) / 1e6;
+    } else if (name == "copy") {
+        const TextBuffer buffer = typed();
+        before = StatusField("VmRSS:");
+        ResetPeak();
+        timer.start();
+        const QString text = buffer.Text();
+        first = double(timer.nsecsElapsed()) / 1e6;
+    } else if (name == "erase" || name == "cut") {
+        TextBuffer buffer = typed();
+        UndoHistory history;
+        before = StatusField("VmRSS:");
+        ResetPeak();
+        timer.start();
+        if (name == "erase") {
+            const qsizetype length = buffer.Length();
+            TextChange change{0, buffer.Text(), {}};
+            buffer.Remove(0, length);
+            history.Record(std::move(change), EditKind::Erasing, {0, length});
+            first = double(timer.nsecsElapsed()) / 1e6;
+            timer.start();
+            history.Undo(buffer);
+        } else {
+            const TextSlice slice = buffer.Cut(0, buffer.Length());
+            first = double(timer.nsecsElapsed()) / 1e6;
+            timer.start();
+            buffer.Paste(0, slice);
+        }
+        second = double(timer.nsecsElapsed()) / 1e6;
+    } else if (name == "replace") {
+        TextBuffer buffer(MakeWords(QFileInfo(path).size()));
+        UndoHistory history;
+        before = StatusField("VmRSS:");
+        ResetPeak();
+        timer.start();
+        std::optional<TextChange> change = ReplaceAllInBuffer(buffer, u"cat", u"dog", 0);
+        history.Record(std::move(*change), EditKind::Command, {0, 0});
+        first = double(timer.nsecsElapsed()) / 1e6;
+        timer.start();
+        history.Undo(buffer);
+        second = double(timer.nsecsElapsed()) / 1e6;
+    } else {
+        return 1;
+    }
+    std::printf("%.3f %.3f %.1f\n", first, second, double(StatusField("VmHWM:") - before) / MB);
+    return 0;
+}
+
+// Huge pages for large fresh strings: faster to fill where the system has them ready, far
+// slower where it must find and clear them first. Five fresh processes a way, taken in turns.
+void HugePages(const QString& path, int megabytes) {
+    std::printf("-- huge pages, %d MB, each in a fresh process (median of 5)\n", megabytes);
+    for (const char* name : {"load", "copy", "erase", "cut", "replace"}) {
+        std::vector<double> runs[2][3];
+        for (int run = 0; run < 10; ++run) {
+            const bool huge = run % 2 == 0;
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("hugepage-case"), QString::fromLatin1(name),
+                         huge ? QStringLiteral("1") : QStringLiteral("0"), path});
+            if (!child.waitForFinished(600000) || child.exitCode() != 0)
+                return Check(false, QStringLiteral("the %1 case runs").arg(name));
+            const QList<QByteArray> fields = child.readAllStandardOutput().simplified().split(' ');
+            for (int field = 0; field < 3; ++field)
+                runs[huge][field].push_back(fields.value(field).toDouble());
+        }
+        const auto median = [&](bool huge, int field) {
+            std::vector<double>& values = runs[huge][field];
+            std::sort(values.begin(), values.end());
+            return values.at(values.size() / 2);
+        };
+        for (const bool huge : {true, false}) {
+            std::printf("  %-8s %-8s", name, huge ? "huge" : "without");
+            for (const double value : runs[huge][0])
+                std::printf(" %7.1f", value);
+            std::printf(" ms\n");
+        }
+        std::printf("  %-8s with huge pages %9.1f ms %9.1f ms %7.1f MB; without %9.1f ms %9.1f "
+                    "ms %7.1f MB\n",
+                    name, median(true, 0), median(true, 1), median(true, 2), median(false, 0),
+                    median(false, 1), median(false, 2));
+    }
+}
+
+// Select All + Delete as the history keeps it when the range is cut out as its pieces, its
+// Undo and its Redo, in 200 MB after typing.
+void SelectAllDeleteAsSlices(const QString& path) {
+    std::printf("-- Select All + Delete of 200 MB kept as slices\n");
+    TextBuffer buffer = LoadStreaming(path, TextBuffer().PieceSize());
+    for (int i = 0; i < 40; ++i)
+        buffer.Insert(buffer.Length() / 2 + i, u"x");
+    const qsizetype length = buffer.Length();
+    UndoHistory history;
+    malloc_trim(0);
+    const qint64 before = StatusField("VmRSS:");
+    ResetPeak();
+    std::vector<double> times[3];
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        history.Record(SliceChange{0, buffer.Cut(0, length), {}}, EditKind::Erasing, {0, length});
+        times[0].push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.start();
+        history.Undo(buffer);
+        times[1].push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.start();
+        history.Redo(buffer);
+        times[2].push_back(double(timer.nsecsElapsed()) / 1e6);
+        history.Undo(buffer);
+        history.Clear();
+    }
+    const double peak = double(StatusField("VmHWM:") - before);
+    double medians[3];
+    for (int i = 0; i < 3; ++i) {
+        std::sort(times[i].begin(), times[i].end());
+        medians[i] = times[i].at(times[i].size() / 2);
+    }
+    Bench::Figure("select all + delete, recorded", medians[0], "ms");
+    Bench::Figure("  its undo", medians[1], "ms");
+    Bench::Figure("  its redo", medians[2], "ms");
+    Bench::Figure("  peak beyond the text held", peak / MB, "MB");
+    Check(medians[0] < 20 && medians[1] < 20 && buffer.Length() == length &&
+              peak <= 0.05 * double(length),
+          QStringLiteral("Select All + Delete of 200 MB and its undo under 20 ms each, nothing "
+                         "copied: %1 / %2 ms, +%3 MB")
+              .arg(medians[0], 0, 'f', 2)
+              .arg(medians[1], 0, 'f', 2)
+              .arg(peak / MB, 0, 'f', 1));
+}
+
 // The size of a piece trades the cost of an edit inside one (moving its characters) against
 // the number of nodes (memory, depth): figures to choose it by.
 void PieceSizes(const QString& path) {
@@ -304,11 +522,13 @@ void PieceSizes(const QString& path) {
 }
 } // namespace
 
-// Runs every part, or only those named on the command line (load, edits, erase, replace,
-// pieces, gigabyte; the last two only when named).
+// Runs every part, or only those named on the command line (load, edits, erase, cut, replace,
+// pieces, hugepages, gigabyte; the last three only when named).
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList named = app.arguments().mid(1);
+    if (named.value(0) == QLatin1String("hugepage-case"))
+        return HugePageCase(named.value(1), named.value(2) == QLatin1String("1"), named.value(3));
     const auto wanted = [&](const char* part) {
         return named.isEmpty() ? qstrcmp(part, "pieces") != 0
                                : named.contains(QString::fromLatin1(part));
@@ -324,8 +544,21 @@ int main(int argc, char** argv) {
         }
     }
     if (wanted("load")) {
-        Load(small, 50 * MB, 50, "80-column lines");
-        Load(large, 200 * MB, 200, "80-column lines");
+        Load(small, 50 * MB, 50, "80-column lines", true);
+        Load(large, 200 * MB, 200, "80-column lines", true);
+        // Windows-1252 text beyond ASCII, read as Latin-1 (its accented letters are the same).
+        const QString western = folder.filePath(QStringLiteral("western.txt"));
+        {
+            QFile file(western);
+            const QByteArray line = QStringLiteral("D\u00e9j\u00e0 vu: na\u00efve caf\u00e9 "
+                                                   "cr\u00e8me br\u00fbl\u00e9e, \u00bd "
+                                                   "\u00fcber Stra\u00dfe \u00a9 1998\n")
+                                        .toLatin1();
+            if (!file.open(QIODevice::WriteOnly) || file.write(MakeFile(50 * MB, line)) < 0)
+                return 1;
+        }
+        Load(western, QFileInfo(western).size(), 50, "Windows-1252 lines", true,
+             QStringDecoder::Latin1);
         const QString shortLines = folder.filePath(QStringLiteral("short.txt"));
         const QString wide = folder.filePath(QStringLiteral("wide.txt"));
         // Three bytes a character: the decoded text is smaller than the file.
@@ -337,17 +570,25 @@ int main(int argc, char** argv) {
             if (!file.open(QIODevice::WriteOnly) || file.write(MakeFile(50 * MB, line)) < 0)
                 return 1;
         }
-        Load(shortLines, QFileInfo(shortLines).size(), 50, "1M short lines");
+        Load(shortLines, QFileInfo(shortLines).size(), 50, "1M short lines", true);
         Load(wide, QFileInfo(wide).size(), 50, "lines of 3-byte characters");
     }
     if (wanted("edits"))
         Edits(large);
     if (wanted("erase"))
         SelectAllDelete();
+    if (wanted("cut")) {
+        CutAndPaste(large);
+        SelectAllDeleteAsSlices(large);
+    }
     if (wanted("replace"))
         ReplaceAll();
     if (wanted("pieces"))
         PieceSizes(large);
+    if (named.contains(QStringLiteral("hugepages"))) {
+        HugePages(small, 50);
+        HugePages(large, 200);
+    }
     if (named.contains(QStringLiteral("gigabyte"))) {
         const QString huge = folder.filePath(QStringLiteral("1000.txt"));
         QFile file(huge);
@@ -357,7 +598,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 10; ++i)
             file.write(block);
         file.close();
-        Load(huge, 1000 * MB, 1000, "80-column lines");
+        Load(huge, 1000 * MB, 1000, "80-column lines", true);
         QFile::remove(huge);
     }
     std::printf(Bench::AllMet() ? "-- all targets met\n" : "-- SOME TARGETS MISSED\n");

@@ -30,6 +30,28 @@ qsizetype CountLineBreaks(QStringView text) {
     return count;
 }
 
+qsizetype CountLineBreaks(QLatin1StringView text) {
+    const uchar* at = reinterpret_cast<const uchar*>(text.data());
+    const uchar* end = at + text.size();
+    qsizetype count = 0;
+#ifdef __SSE2__
+    // Sixteen characters at a time, in byte lanes summed before one could overflow.
+    const __m128i breaks = _mm_set1_epi8(char('\n'));
+    while (end - at >= 16) {
+        __m128i lanes = _mm_setzero_si128();
+        for (int round = 0; round < 255 && end - at >= 16; ++round, at += 16) {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(chars, breaks));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    }
+#endif
+    for (; at != end; ++at)
+        count += *at == '\n';
+    return count;
+}
+
 qsizetype IndexOfLineBreak(QStringView text, qsizetype nth) {
     const char16_t* begin = text.utf16();
     const char16_t* at = begin;
@@ -53,6 +75,32 @@ qsizetype IndexOfLineBreak(QStringView text, qsizetype nth) {
 #endif
     for (;; ++at)
         if (*at == u'\n' && --nth == 0)
+            return at - begin;
+}
+
+qsizetype IndexOfLineBreak(QLatin1StringView text, qsizetype nth) {
+    const char* begin = text.data();
+    const char* at = begin;
+#ifdef __SSE2__
+    const char* end = begin + text.size();
+    const __m128i breaks = _mm_set1_epi8(char('\n'));
+    for (; end - at >= 16; at += 16) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, breaks)));
+        if (mask == 0)
+            continue;
+        const qsizetype found = __builtin_popcount(mask);
+        if (found < nth) {
+            nth -= found;
+            continue;
+        }
+        while (--nth > 0)
+            mask &= mask - 1;
+        return at - begin + __builtin_ctz(mask);
+    }
+#endif
+    for (;; ++at)
+        if (*at == '\n' && --nth == 0)
             return at - begin;
 }
 

@@ -3,18 +3,29 @@
 #include "text/HugePages.h"
 #include "text/LineBreaks.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <optional>
+#include <span>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 constexpr qsizetype DefaultPieceSize = 4096;
+// Text is narrowed a chunk of pieces at a time: small enough to stay in the cache, large
+// enough that a loaded text is one allocation a megabyte, not one a piece.
+constexpr qsizetype PiecesPerChunk = 256;
 
 // A string whose storage is much larger than its text (a decoder's output, sized for the
 // worst case) would hold that slack for as long as one piece slices it.
-bool HasSlack(const QString& text) {
+template <typename String> bool HasSlack(const String& text) {
     return text.capacity() > text.size() + text.size() / 4;
 }
 
-QString WithoutSlack(QString text) {
+template <typename String> String WithoutSlack(String text) {
     if (HasSlack(text))
         text.squeeze();
     return text;
@@ -25,30 +36,205 @@ void Clip(qsizetype& position, qsizetype& length, qsizetype textLength) {
     position = std::clamp<qsizetype>(position, 0, textLength);
     length = std::clamp<qsizetype>(length, 0, textLength - position);
 }
+
+// Writes the text's leading Latin-1 characters one byte each from `to`; returns how many.
+qsizetype NarrowLeadingLatin1(QStringView text, char* to) {
+    const char16_t* from = text.utf16();
+    const char16_t* end = from + text.size();
+    const char16_t* at = from;
+#ifdef __SSE2__
+    const __m128i high = _mm_set1_epi16(short(0xFF00));
+    for (; end - at >= 16; at += 16, to += 16) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8));
+        const __m128i wide = _mm_and_si128(_mm_or_si128(first, second), high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) != 0xFFFF)
+            break; // the characters one by one find where
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(first, second));
+    }
+#endif
+    for (; at != end && *at < 0x100; ++at)
+        *to++ = char(*at);
+    return at - from;
+}
+
+qsizetype LeadingLatin1(QStringView text) {
+    const char16_t* from = text.utf16();
+    const char16_t* end = from + text.size();
+    const char16_t* at = from;
+#ifdef __SSE2__
+    const __m128i high = _mm_set1_epi16(short(0xFF00));
+    for (; end - at >= 16; at += 16) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8));
+        const __m128i wide = _mm_and_si128(_mm_or_si128(first, second), high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) != 0xFFFF)
+            break;
+    }
+#endif
+    while (at != end && *at < 0x100)
+        ++at;
+    return at - from;
+}
+
+bool IsLatin1(PieceView text) {
+    return text.IsLatin1() || LeadingLatin1(text.Utf16()) == text.size();
+}
+
+// Only for texts that are all Latin-1.
+QByteArray NarrowJoined(std::span<const PieceView> texts) {
+    qsizetype size = 0;
+    for (const PieceView& text : texts)
+        size += text.size();
+    QByteArray bytes(size, Qt::Uninitialized);
+    char* to = bytes.data();
+    for (const PieceView& text : texts)
+        to = text.IsLatin1() ? std::copy_n(text.Latin1().data(), text.size(), to)
+                             : to + NarrowLeadingLatin1(text.Utf16(), to);
+    return bytes;
+}
+
+QString WideJoined(std::span<const PieceView> texts) {
+    qsizetype size = 0;
+    for (const PieceView& text : texts)
+        size += text.size();
+    QString chars(size, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(chars.data());
+    for (const PieceView& text : texts)
+        to = text.WidenInto(to);
+    return chars;
+}
+
+QByteArray NarrowJoined(std::initializer_list<PieceView> texts) {
+    return NarrowJoined(std::span(texts.begin(), texts.size()));
+}
+
+QString WideJoined(std::initializer_list<PieceView> texts) {
+    return WideJoined(std::span(texts.begin(), texts.size()));
+}
+
+qsizetype CountLineBreaks(PieceView text) {
+    return text.Visit([](auto chars) { return ::CountLineBreaks(chars); });
+}
 } // namespace
 
-struct TextBuffer::Node {
-    // The piece is storage[begin, begin + size); other nodes may slice the same storage.
-    QString storage;
+char16_t* PieceView::WidenInto(char16_t* to) const {
+    if (!latin1)
+        return std::copy_n(Utf16().utf16(), length, to);
+    const uchar* at = static_cast<const uchar*>(chars);
+    const uchar* end = at + length;
+#ifdef __SSE2__
+    for (; end - at >= 16; at += 16, to += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    return std::copy(at, end, to);
+}
+
+// One piece: storage[begin, begin + size) of a byte string (Latin-1) or a UTF-16 one, which
+// other pieces may slice too.
+struct TextBuffer::Piece {
+    QByteArray narrow;
+    QString wide;
     qsizetype begin = 0;
     qsizetype size = 0;
     qsizetype breaks = 0;
+    bool latin1 = true;
+
+    static Piece Latin1(QByteArray storage, qsizetype begin, qsizetype size) {
+        Piece piece{std::move(storage), {}, begin, size, 0, true};
+        piece.breaks = CountLineBreaks(piece.View());
+        return piece;
+    }
+    static Piece Utf16(QString storage, qsizetype begin, qsizetype size) {
+        Piece piece{{}, std::move(storage), begin, size, 0, false};
+        piece.breaks = CountLineBreaks(piece.View());
+        return piece;
+    }
+    // A piece of its own holding text, narrow where it can be.
+    static Piece Of(PieceView text) {
+        return IsLatin1(text) ? Latin1(NarrowJoined({text}), 0, text.size())
+                              : Utf16(WideJoined({text}), 0, text.size());
+    }
+    // The part [from, from + count) of this piece, sharing its storage, or narrowed where it
+    // holds no wider character.
+    Piece Part(qsizetype from, qsizetype count) const {
+        Piece part =
+            latin1 ? Latin1(narrow, begin + from, count) : Utf16(wide, begin + from, count);
+        part.NarrowIfLatin1();
+        return part;
+    }
+    // Keeps a UTF-16 piece to what needs it: one that lost its last wider character, or a
+    // part cut from one, becomes one byte a character.
+    void NarrowIfLatin1() {
+        if (!latin1 && LeadingLatin1(View().Utf16()) == size)
+            SetLatin1(NarrowJoined({View()}));
+    }
+
+    PieceView View() const {
+        return latin1 ? PieceView(QLatin1StringView(narrow.constData() + begin, size))
+                      : PieceView(QStringView(wide).mid(begin, size));
+    }
+    qsizetype StorageSize() const { return latin1 ? narrow.size() : wide.size(); }
+    // Only a piece that is its whole storage edits it in place; QString and QByteArray copy
+    // it first if it is shared with anyone else.
+    bool OwnsStorage() const { return begin == 0 && size == StorageSize(); }
+    void SetLatin1(QByteArray storage) {
+        narrow = std::move(storage);
+        wide = QString();
+        latin1 = true;
+        begin = 0;
+    }
+    void SetUtf16(QString storage) {
+        wide = std::move(storage);
+        narrow = QByteArray();
+        latin1 = false;
+        begin = 0;
+    }
+};
+
+struct TextBuffer::Node : Piece {
     quint32 priority = 0;
     Tree left;
     Tree right;
     qsizetype totalSize = 0;
     qsizetype totalBreaks = 0;
 
-    QStringView Piece() const { return QStringView(storage).mid(begin, size); }
-    // Only a node that is its whole storage edits it in place; QString copies it first if it
-    // is shared with anyone else.
-    bool OwnsStorage() const { return begin == 0 && size == storage.size(); }
     void Update() {
         totalSize = size + SizeOf(left) + SizeOf(right);
         totalBreaks = breaks + BreaksOf(left) + BreaksOf(right);
     }
     static qsizetype SizeOf(const Tree& tree) { return tree ? tree->totalSize : 0; }
     static qsizetype BreaksOf(const Tree& tree) { return tree ? tree->totalBreaks : 0; }
+};
+
+// Builds a treap from nodes given in order in time linear in their number: a node goes onto
+// the right spine below the last node of higher priority, taking the spine beneath as its left.
+class TextBuffer::TreeBuilder {
+public:
+    void Add(Tree node) {
+        while (!spine.empty() && spine.back()->priority < node->priority) {
+            spine.back()->Update();
+            spine.pop_back();
+        }
+        Tree& below = spine.empty() ? root : spine.back()->right;
+        node->left = std::move(below);
+        spine.push_back(node.get());
+        below = std::move(node);
+    }
+    Tree Finish() {
+        for (auto node = spine.rbegin(); node != spine.rend(); ++node)
+            (*node)->Update();
+        spine.clear();
+        return std::move(root);
+    }
+
+private:
+    Tree root;
+    std::vector<Node*> spine;
 };
 
 namespace {
@@ -113,9 +299,9 @@ QString FaultIn(const Node* node, qsizetype pieceSize, qsizetype& offset, qsizet
     const QString piece = QStringLiteral("the piece at %1 ").arg(offset);
     if (node->size < 1 || node->size > pieceSize)
         return piece + QStringLiteral("holds %1 characters").arg(node->size);
-    if (node->begin < 0 || node->begin + node->size > node->storage.size())
+    if (node->begin < 0 || node->begin + node->size > node->StorageSize())
         return piece + QStringLiteral("lies outside its storage");
-    if (node->breaks != CountLineBreaks(node->Piece()))
+    if (node->breaks != CountLineBreaks(node->View()))
         return piece + QStringLiteral("counts %1 line breaks").arg(node->breaks);
     if (node->totalSize != node->size + Node::SizeOf(node->left) + Node::SizeOf(node->right))
         return piece + QStringLiteral("sums its subtree's length wrong");
@@ -133,6 +319,15 @@ QString FaultIn(const Node* node, qsizetype pieceSize, qsizetype& offset, qsizet
     previousSize = node->size;
     offset += node->size;
     return FaultIn(node->right.get(), pieceSize, offset, previousSize);
+}
+
+// Moves the pieces of a subtree out, in order, and frees its nodes.
+template <typename Tree, typename Piece> void TakePieces(Tree tree, std::vector<Piece>& pieces) {
+    while (tree) {
+        TakePieces(std::move(tree->left), pieces);
+        pieces.push_back(std::move(static_cast<Piece&>(*tree)));
+        tree = std::move(tree->right);
+    }
 }
 } // namespace
 
@@ -156,12 +351,9 @@ qsizetype TextBuffer::LineCount() const {
     return Node::BreaksOf(root) + 1;
 }
 
-TextBuffer::Tree TextBuffer::MakeNode(QString storage, qsizetype begin, qsizetype size) {
+TextBuffer::Tree TextBuffer::MakeNode(Piece piece) {
     Tree node = std::make_unique<Node>();
-    node->storage = std::move(storage);
-    node->begin = begin;
-    node->size = size;
-    node->breaks = CountLineBreaks(node->Piece());
+    static_cast<Piece&>(*node) = std::move(piece);
     // xorshift: a treap needs its priorities random, not secret
     seed ^= seed << 13;
     seed ^= seed >> 17;
@@ -171,21 +363,64 @@ TextBuffer::Tree TextBuffer::MakeNode(QString storage, qsizetype begin, qsizetyp
     return node;
 }
 
-TextBuffer::Tree TextBuffer::Build(const QString& storage, qsizetype begin, qsizetype size) {
-    Tree tree;
-    for (qsizetype at = begin; at < begin + size; at += pieceSize)
-        tree =
-            Merge(std::move(tree), MakeNode(storage, at, std::min(pieceSize, begin + size - at)));
-    return tree;
+// Pieces of text, narrowed a chunk at a time. A chunk that is all Latin-1 becomes one byte
+// string its pieces slice; in one that is not, each piece is stored on its own, narrow where
+// it can be, except that a chunk with no Latin-1 piece at all slices the owner's string where
+// there is one. The pages of a consumed string, the owner's given to the buffer alone, are
+// given back as its chunks are copied. An owner's string not given is only sliced: narrowing
+// a string that its caller keeps (an undo record's text, the clipboard's) would add a copy.
+TextBuffer::Tree TextBuffer::Build(QStringView text, const QString* owner, QString* consumed) {
+    TreeBuilder tree;
+    const qsizetype origin = owner ? text.utf16() - QStringView(*owner).utf16() : 0;
+    if (owner && !consumed) {
+        for (qsizetype at = 0; at < text.size(); at += pieceSize)
+            tree.Add(
+                MakeNode(Piece::Utf16(*owner, origin + at, std::min(pieceSize, text.size() - at))));
+        return tree.Finish();
+    }
+    const qsizetype chunkSize = pieceSize * PiecesPerChunk;
+    qsizetype unshared = 0; // where in the text what no piece slices began
+    for (qsizetype at = 0; at < text.size(); at += chunkSize) {
+        const QStringView chunk = text.mid(at, std::min(chunkSize, text.size() - at));
+        QByteArray bytes(chunk.size(), Qt::Uninitialized);
+        const qsizetype latin1 = NarrowLeadingLatin1(chunk, bytes.data());
+        bool shared = false;
+        if (latin1 == chunk.size()) {
+            for (qsizetype from = 0; from < chunk.size(); from += pieceSize)
+                tree.Add(
+                    MakeNode(Piece::Latin1(bytes, from, std::min(pieceSize, chunk.size() - from))));
+        } else {
+            QVarLengthArray<bool, PiecesPerChunk> narrow;
+            for (qsizetype from = 0; from < chunk.size(); from += pieceSize) {
+                const qsizetype size = std::min(pieceSize, chunk.size() - from);
+                narrow.append(from + size <= latin1 ||
+                              LeadingLatin1(chunk.mid(from, size)) == size);
+            }
+            shared = owner && !narrow.contains(true);
+            for (qsizetype from = 0, index = 0; from < chunk.size(); from += pieceSize, ++index) {
+                const qsizetype size = std::min(pieceSize, chunk.size() - from);
+                const QStringView part = chunk.mid(from, size);
+                if (shared)
+                    tree.Add(MakeNode(Piece::Utf16(*owner, origin + at + from, size)));
+                else if (narrow.at(index))
+                    tree.Add(MakeNode(Piece::Latin1(NarrowJoined({part}), 0, size)));
+                else
+                    tree.Add(MakeNode(Piece::Utf16(part.toString(), 0, size)));
+            }
+        }
+        if (shared)
+            unshared = at + chunk.size();
+        else if (consumed)
+            GiveBackPages(*consumed, origin + unshared, origin + at + chunk.size());
+    }
+    return tree.Finish();
 }
 
-TextBuffer::Tree TextBuffer::BuildOwned(QStringView text) {
-    Tree tree;
-    for (qsizetype at = 0; at < text.size(); at += pieceSize) {
-        const QStringView piece = text.mid(at, std::min(pieceSize, text.size() - at));
-        tree = Merge(std::move(tree), MakeNode(piece.toString(), 0, piece.size()));
-    }
-    return tree;
+TextBuffer::Tree TextBuffer::BuildLatin1(const QByteArray& storage) {
+    TreeBuilder tree;
+    for (qsizetype at = 0; at < storage.size(); at += pieceSize)
+        tree.Add(MakeNode(Piece::Latin1(storage, at, std::min(pieceSize, storage.size() - at))));
+    return tree.Finish();
 }
 
 std::pair<TextBuffer::Tree, TextBuffer::Tree> TextBuffer::Split(Tree tree, qsizetype offset) {
@@ -205,11 +440,12 @@ std::pair<TextBuffer::Tree, TextBuffer::Tree> TextBuffer::Split(Tree tree, qsize
         return {std::move(tree), std::move(after)};
     }
     const qsizetype cut = offset - leftSize;
-    Tree tail = MakeNode(tree->storage, tree->begin + cut, tree->size - cut);
+    Tree tail = MakeNode(tree->Part(cut, tree->size - cut));
     // In the cut piece's place, below the same ancestors: a priority of its own could be higher.
     tail->priority = tree->priority;
     tree->size = cut;
     tree->breaks -= tail->breaks;
+    tree->NarrowIfLatin1();
     Tree right = std::move(tree->right);
     tree->Update();
     return {std::move(tree), Merge(std::move(tail), std::move(right))};
@@ -257,32 +493,35 @@ TextBuffer::Tree TextBuffer::JoinSmoothly(Tree left, Tree right) {
     const qsizetype headSize = Node::SizeOf(left) - fromLeft;
     auto [head, leftPart] = Split(std::move(left), headSize);
     auto [rightPart, tail] = Split(std::move(right), fromRight);
-    QString joined(fromLeft + fromRight, Qt::Uninitialized);
-    char16_t* to = reinterpret_cast<char16_t*>(joined.data());
-    auto append = [&](const Node& node, qsizetype from, qsizetype length) {
-        to = std::copy_n(node.Piece().utf16() + from, length, to);
+    std::vector<PieceView> views;
+    auto gather = [&](const Node& node, qsizetype from, qsizetype length) {
+        views.push_back(node.View().mid(from, length));
     };
-    VisitRange(leftPart.get(), 0, fromLeft, append);
-    VisitRange(rightPart.get(), 0, fromRight, append);
-    return Merge(Merge(std::move(head), BuildEven(std::move(joined))), std::move(tail));
+    VisitRange(leftPart.get(), 0, fromLeft, gather);
+    VisitRange(rightPart.get(), 0, fromRight, gather);
+    if (std::all_of(views.begin(), views.end(), [](PieceView view) { return IsLatin1(view); })) {
+        const QByteArray joined = NarrowJoined(views);
+        return Merge(Merge(std::move(head), BuildEven(QLatin1StringView(joined))), std::move(tail));
+    }
+    const QString joined = WideJoined(views);
+    return Merge(Merge(std::move(head), BuildEven(QStringView(joined))), std::move(tail));
 }
 
-// Pieces of nearly equal size, so that where there are two or more each holds over half a piece.
-TextBuffer::Tree TextBuffer::BuildEven(QString text) {
+// Pieces of nearly equal size, each of its own storage, so that where there are two or more
+// each holds over half a piece.
+TextBuffer::Tree TextBuffer::BuildEven(PieceView text) {
     const qsizetype size = text.size();
     const qsizetype count = (size + pieceSize - 1) / pieceSize;
-    if (count <= 1)
-        return size == 0 ? nullptr : MakeNode(std::move(text), 0, size);
     Tree tree;
     for (qsizetype i = 0; i < count; ++i) {
         const qsizetype begin = size * i / count;
         const qsizetype end = size * (i + 1) / count;
-        tree = Merge(std::move(tree), MakeNode(text.mid(begin, end - begin), 0, end - begin));
+        tree = Merge(std::move(tree), MakeNode(Piece::Of(text.mid(begin, end - begin))));
     }
     return tree;
 }
 
-bool TextBuffer::InsertInPlace(Node* node, qsizetype offset, QStringView inserted) {
+bool TextBuffer::InsertInPlace(Node* node, qsizetype offset, PieceView inserted) {
     if (!node)
         return false;
     const qsizetype leftSize = Node::SizeOf(node->left);
@@ -293,17 +532,22 @@ bool TextBuffer::InsertInPlace(Node* node, qsizetype offset, QStringView inserte
         if (node->size + inserted.size() > pieceSize)
             return false;
         const qsizetype at = offset - leftSize;
-        // Counted first: the text inserted may be a view of the storage about to change.
+        // Counted and copied first: the text inserted may be a view of the storage about to
+        // change.
         const qsizetype breaks = CountLineBreaks(inserted);
-        if (node->OwnsStorage()) {
-            node->storage.insert(at, inserted);
+        const PieceView piece = node->View();
+        const PieceView before = piece.mid(0, at);
+        const PieceView after = piece.mid(at, piece.size() - at);
+        const bool narrow = IsLatin1(inserted) && IsLatin1(piece);
+        if (node->OwnsStorage() && narrow == node->latin1) {
+            if (narrow)
+                node->narrow.insert(at, NarrowJoined({inserted}));
+            else
+                node->wide.insert(at, WideJoined({inserted}));
+        } else if (narrow) {
+            node->SetLatin1(NarrowJoined({before, inserted, after}));
         } else {
-            const QStringView piece = node->Piece();
-            QString edited;
-            edited.reserve(piece.size() + inserted.size());
-            edited.append(piece.left(at)).append(inserted).append(piece.mid(at));
-            node->storage = std::move(edited);
-            node->begin = 0;
+            node->SetUtf16(WideJoined({before, inserted, after})); // wider where it gains one
         }
         node->size += inserted.size();
         node->breaks += breaks;
@@ -329,18 +573,25 @@ bool TextBuffer::RemoveInPlace(Node* node, qsizetype offset, qsizetype length, q
         if (node->size - length < smallest)
             return false; // a small piece may not stay beside another: the splice packs it
         const qsizetype at = offset - leftSize;
-        node->breaks -= CountLineBreaks(node->Piece().mid(at, length));
-        if (node->OwnsStorage()) {
-            node->storage.remove(at, length);
+        const PieceView piece = node->View();
+        const PieceView removed = piece.mid(at, length);
+        node->breaks -= CountLineBreaks(removed);
+        const PieceView before = piece.mid(0, at);
+        const PieceView after = piece.mid(at + length, piece.size() - at - length);
+        if (!IsLatin1(removed) && IsLatin1(before) && IsLatin1(after)) {
+            node->SetLatin1(NarrowJoined({before, after})); // its last wide character went
+        } else if (node->OwnsStorage()) {
+            if (node->latin1)
+                node->narrow.remove(at, length);
+            else
+                node->wide.remove(at, length);
         } else if (at == 0) {
             node->begin += length;
         } else if (at + length < node->size) {
-            const QStringView piece = node->Piece();
-            QString edited;
-            edited.reserve(piece.size() - length);
-            edited.append(piece.left(at)).append(piece.mid(at + length));
-            node->storage = std::move(edited);
-            node->begin = 0;
+            if (IsLatin1(before) && IsLatin1(after))
+                node->SetLatin1(NarrowJoined({before, after}));
+            else
+                node->SetUtf16(WideJoined({before, after}));
         }
         node->size -= length;
         done = true;
@@ -359,21 +610,52 @@ void TextBuffer::Splice(qsizetype position, qsizetype length, Tree inserted) {
     root = JoinSmoothly(JoinSmoothly(std::move(head), std::move(inserted)), std::move(tail));
 }
 
-void TextBuffer::Insert(qsizetype position, QStringView inserted) {
+void TextBuffer::InsertPieces(qsizetype position, PieceView inserted, const QString* owner,
+                              QString* consumed) {
     position = std::clamp<qsizetype>(position, 0, Length());
     if (inserted.isEmpty())
         return;
     if (inserted.size() <= pieceSize && InsertInPlace(root.get(), position, inserted))
         return;
-    Splice(position, 0, BuildOwned(inserted));
+    if (!inserted.IsLatin1()) {
+        Splice(position, 0, Build(inserted.Utf16(), owner, consumed));
+        return;
+    }
+    TreeBuilder tree;
+    const qsizetype chunkSize = pieceSize * PiecesPerChunk;
+    for (qsizetype at = 0; at < inserted.size(); at += chunkSize) {
+        const QByteArray chunk = NarrowJoined({inserted.mid(at, chunkSize)});
+        for (qsizetype from = 0; from < chunk.size(); from += pieceSize)
+            tree.Add(
+                MakeNode(Piece::Latin1(chunk, from, std::min(pieceSize, chunk.size() - from))));
+    }
+    Splice(position, 0, tree.Finish());
+}
+
+void TextBuffer::Insert(qsizetype position, QStringView inserted) {
+    InsertPieces(position, inserted, nullptr, nullptr);
+}
+
+void TextBuffer::Insert(qsizetype position, QLatin1StringView inserted) {
+    InsertPieces(position, inserted, nullptr, nullptr);
 }
 
 void TextBuffer::Insert(qsizetype position, const QString& inserted) {
-    position = std::clamp<qsizetype>(position, 0, Length());
-    if (inserted.size() <= pieceSize || HasSlack(inserted))
-        Insert(position, QStringView(inserted));
+    InsertPieces(position, QStringView(inserted), HasSlack(inserted) ? nullptr : &inserted,
+                 nullptr);
+}
+
+void TextBuffer::Insert(qsizetype position, QString&& inserted) {
+    QString text = WithoutSlack(std::move(inserted));
+    const bool ours = text.isDetached();
+    InsertPieces(position, QStringView(text), &text, ours ? &text : nullptr);
+}
+
+void TextBuffer::Append(const QByteArray& latin1) {
+    if (latin1.size() <= pieceSize || HasSlack(latin1))
+        Insert(Length(), QLatin1StringView(latin1));
     else
-        Splice(position, 0, Build(inserted, 0, inserted.size()));
+        Splice(Length(), 0, BuildLatin1(latin1));
 }
 
 void TextBuffer::Remove(qsizetype position, qsizetype length) {
@@ -388,8 +670,9 @@ void TextBuffer::Remove(qsizetype position, qsizetype length) {
 
 void TextBuffer::SetText(QString replacement) {
     root.reset();
-    const QString text = WithoutSlack(std::move(replacement));
-    root = Build(text, 0, text.size());
+    QString text = WithoutSlack(std::move(replacement));
+    const bool ours = text.isDetached();
+    root = Build(text, &text, ours ? &text : nullptr);
 }
 
 QString TextBuffer::SwapText(QString replacement) {
@@ -402,6 +685,80 @@ QString TextBuffer::StructureFault() const {
     qsizetype offset = 0;
     qsizetype previousSize = 0;
     return FaultIn(root.get(), pieceSize, offset, previousSize);
+}
+
+TextSlice TextBuffer::Cut(qsizetype position, qsizetype length) {
+    Clip(position, length, Length());
+    if (length <= 0)
+        return {};
+    TextSlice slice;
+    auto pieces = std::make_shared<std::vector<Piece>>();
+    auto [head, rest] = Split(std::move(root), position);
+    auto [removed, tail] = Split(std::move(rest), length);
+    slice.length = Node::SizeOf(removed);
+    slice.breaks = Node::BreaksOf(removed);
+    TakePieces(std::move(removed), *pieces);
+    // A short end of a piece would keep all the storage it slices alive for as long as an
+    // undo keeps the slice.
+    for (Piece* end : {&pieces->front(), &pieces->back()})
+        if (end->size < pieceSize / 4 && !end->OwnsStorage())
+            *end = Piece::Of(end->View());
+    root = JoinSmoothly(std::move(head), std::move(tail));
+    slice.pieces = std::move(pieces);
+    return slice;
+}
+
+TextSlice TextBuffer::Slice(qsizetype position, qsizetype length) const {
+    Clip(position, length, Length());
+    if (length <= 0)
+        return {};
+    TextSlice slice;
+    auto pieces = std::make_shared<std::vector<Piece>>();
+    auto take = [&](const Node& node, qsizetype from, qsizetype count) {
+        pieces->push_back(from == 0 && count == node.size ? static_cast<const Piece&>(node)
+                                                          : node.Part(from, count));
+        slice.breaks += pieces->back().breaks;
+    };
+    VisitRange(root.get(), position, position + length, take);
+    slice.length = length;
+    slice.pieces = std::move(pieces);
+    return slice;
+}
+
+void TextBuffer::Paste(qsizetype position, const TextSlice& slice) {
+    position = std::clamp<qsizetype>(position, 0, Length());
+    if (slice.IsEmpty())
+        return;
+    // A slice's end may be a short part of a piece beside a short piece; those two are packed
+    // into one, as a join would, so that no two small pieces stand together.
+    const qsizetype small = pieceSize / 4;
+    TreeBuilder tree;
+    std::optional<Piece> held;
+    auto add = [&](Piece part) {
+        if (held && held->size < small && part.size < small) {
+            const PieceView before = held->View();
+            const PieceView after = part.View();
+            const qsizetype size = before.size() + after.size();
+            held = IsLatin1(before) && IsLatin1(after)
+                       ? Piece::Latin1(NarrowJoined({before, after}), 0, size)
+                       : Piece::Utf16(WideJoined({before, after}), 0, size);
+            return;
+        }
+        if (held)
+            tree.Add(MakeNode(std::move(*held)));
+        held = std::move(part);
+    };
+    for (const Piece& piece : *slice.pieces) {
+        if (piece.size <= pieceSize) {
+            add(piece);
+            continue;
+        }
+        // From a buffer with larger pieces: cut to this one's size.
+        for (qsizetype from = 0; from < piece.size; from += pieceSize)
+            add(piece.Part(from, std::min(pieceSize, piece.size - from)));
+    }
+    tree.Add(MakeNode(std::move(*held)));
+    Splice(position, 0, tree.Finish());
 }
 
 qsizetype TextBuffer::LineStart(qsizetype line) const {
@@ -418,7 +775,9 @@ qsizetype TextBuffer::LineStart(qsizetype line) const {
         remaining -= Node::BreaksOf(node->left);
         offset += Node::SizeOf(node->left);
         if (remaining <= node->breaks)
-            return offset + IndexOfLineBreak(node->Piece(), remaining) + 1;
+            return offset + 1 + node->View().Visit([&](auto piece) {
+                return IndexOfLineBreak(piece, remaining);
+            });
         remaining -= node->breaks;
         offset += node->size;
         node = node->right.get();
@@ -443,7 +802,7 @@ qsizetype TextBuffer::LineOf(qsizetype offset) const {
         line += Node::BreaksOf(node->left);
         offset -= leftSize;
         if (offset <= node->size)
-            return line + CountLineBreaks(node->Piece().left(offset));
+            return line + CountLineBreaks(node->View().mid(0, offset));
         line += node->breaks;
         offset -= node->size;
         node = node->right.get();
@@ -461,7 +820,7 @@ QChar TextBuffer::At(qsizetype offset) const {
         }
         offset -= leftSize;
         if (offset < node->size)
-            return node->Piece().at(offset);
+            return node->View().at(offset);
         offset -= node->size;
         node = node->right.get();
     }
@@ -480,32 +839,74 @@ QString TextBuffer::Text(qsizetype position, qsizetype length) const {
         const qsizetype at = node.begin + from;
         if (!first) {
             first = &node;
-            whole = at == 0;
+            whole = !node.latin1 && at == 0;
         } else if (whole) {
-            whole = node.storage.constData() == first->storage.constData() && at == next;
+            whole = !node.latin1 && node.wide.constData() == first->wide.constData() && at == next;
         }
         next = at + count;
     };
     VisitRange(root.get(), position, position + length, follow);
-    if (whole && first && next == first->storage.size())
-        return first->storage;
+    if (whole && first && next == first->wide.size())
+        return first->wide;
     QString text(length, Qt::Uninitialized);
     AdviseHugePages(text);
     char16_t* to = reinterpret_cast<char16_t*>(text.data());
     auto append = [&](const Node& node, qsizetype from, qsizetype count) {
-        to = std::copy_n(node.Piece().utf16() + from, count, to);
+        to = node.View().mid(from, count).WidenInto(to);
     };
     VisitRange(root.get(), position, position + length, append);
     return text;
 }
 
-void TextBuffer::VisitPieces(qsizetype position, qsizetype length, PieceVisitor visitor,
+QStringView TextBuffer::View(qsizetype position, qsizetype length, QString& scratch) const {
+    Clip(position, length, Length());
+    if (length <= 0)
+        return {};
+    PieceView only;
+    int pieces = 0;
+    auto count = [&](const Node& node, qsizetype from, qsizetype count) {
+        if (++pieces == 1)
+            only = node.View().mid(from, count);
+    };
+    VisitRange(root.get(), position, position + length, count);
+    if (pieces == 1 && !only.IsLatin1())
+        return only.Utf16();
+    scratch.resize(length);
+    char16_t* to = reinterpret_cast<char16_t*>(scratch.data());
+    auto widen = [&](const Node& node, qsizetype from, qsizetype count) {
+        to = node.View().mid(from, count).WidenInto(to);
+    };
+    VisitRange(root.get(), position, position + length, widen);
+    return QStringView(scratch);
+}
+
+void TextBuffer::VisitPieces(qsizetype position, qsizetype length, TextPieces::Visitor visitor,
                              void* context) const {
     Clip(position, length, Length());
     if (length <= 0)
         return;
     auto visit = [&](const Node& node, qsizetype from, qsizetype count) {
-        visitor(context, node.Piece().mid(from, count));
+        visitor(context, node.View().mid(from, count));
     };
     VisitRange(root.get(), position, position + length, visit);
+}
+
+TextSlice::TextSlice(QStringView text) {
+    TextBuffer buffer;
+    buffer.Insert(0, text);
+    *this = buffer.Cut(0, buffer.Length());
+}
+
+QString TextSlice::Text() const {
+    QString text(length, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(text.data());
+    ForEachPiece([&](PieceView piece) { to = piece.WidenInto(to); });
+    return text;
+}
+
+void TextSlice::VisitPieces(TextPieces::Visitor visitor, void* context) const {
+    if (!pieces)
+        return;
+    for (const TextBuffer::Piece& piece : *pieces)
+        visitor(context, piece.View());
 }

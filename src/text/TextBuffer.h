@@ -1,32 +1,104 @@
 #pragma once
 
+#include <QByteArray>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
 
 #include <memory>
+#include <type_traits>
+#include <vector>
+
+// A stored piece of text, or part of one, as the buffer holds it: Latin-1 characters one byte
+// each, or UTF-16. Valid until the next edit of the buffer that holds it.
+class PieceView {
+public:
+    PieceView() = default;
+    PieceView(QLatin1StringView text) : chars(text.data()), length(text.size()), latin1(true) {}
+    PieceView(QStringView text) : chars(text.utf16()), length(text.size()), latin1(false) {}
+
+    bool IsLatin1() const { return latin1; }
+    qsizetype size() const { return length; }
+    bool isEmpty() const { return length == 0; }
+    // Only for a Latin-1 piece.
+    QLatin1StringView Latin1() const { return {static_cast<const char*>(chars), length}; }
+    // Only for a UTF-16 piece.
+    QStringView Utf16() const { return {static_cast<const char16_t*>(chars), length}; }
+    QChar at(qsizetype index) const {
+        return latin1 ? QChar(uchar(Latin1()[index].toLatin1())) : Utf16()[index];
+    }
+    PieceView mid(qsizetype position, qsizetype count) const {
+        return latin1 ? PieceView(Latin1().mid(position, count))
+                      : PieceView(Utf16().mid(position, count));
+    }
+    // visit(QLatin1StringView) or visit(QStringView), whichever the piece is.
+    template <typename F> decltype(auto) Visit(F&& visit) const {
+        return latin1 ? visit(Latin1()) : visit(Utf16());
+    }
+    // Writes the characters as UTF-16 from `to`; returns the end of what it wrote.
+    char16_t* WidenInto(char16_t* to) const;
+
+private:
+    const void* chars = nullptr;
+    qsizetype length = 0;
+    bool latin1 = true;
+};
+
+class TextSlice;
+
+namespace TextPieces {
+using Visitor = void (*)(void* context, PieceView piece);
+
+// Hands visit each piece a walk gives, as a PieceView, or widened to a QStringView for a
+// visitor that takes only that (a Latin-1 piece is widened into one reused block, so such a
+// view lasts only for its call).
+template <typename Visit, typename Walk> void ForEach(Visit& visit, Walk&& walk) {
+    if constexpr (std::is_invocable_v<Visit&, PieceView>) {
+        walk([](void* context, PieceView piece) { (*static_cast<Visit*>(context))(piece); },
+             const_cast<void*>(static_cast<const void*>(&visit)));
+    } else {
+        struct Widening {
+            Visit& visit;
+            QString block;
+            void operator()(PieceView piece) {
+                if (!piece.IsLatin1())
+                    return void(visit(piece.Utf16()));
+                block.resize(piece.size());
+                piece.WidenInto(reinterpret_cast<char16_t*>(block.data()));
+                visit(QStringView(block));
+            }
+        } widening{visit, {}};
+        walk([](void* context, PieceView piece) { (*static_cast<Widening*>(context))(piece); },
+             static_cast<void*>(&widening));
+    }
+}
+} // namespace TextPieces
 
 // The text of a document with an index of its line breaks. Positions are UTF-16 code-unit
 // offsets; a line break is one '\n' (a '\r' is an ordinary character of its line).
 //
 // The text is kept in pieces of at most 4096 characters, each a slice of a string that may be
 // shared (a loaded or replaced text is sliced in place, not copied), in a balanced tree (a
-// treap) whose nodes know the length and the '\n' count of their subtree. Offset to line and
-// line to offset descend the tree and scan one piece: O(log n). An edit changes one piece in
-// place, or splits and joins the tree around its own pieces: O(log n + its own length). Memory
-// is the text at 2 bytes per character plus one node per piece, whatever the number of lines;
-// no two neighbouring pieces are both under a quarter full, so there are at most 8 per 4096
-// characters, however the text was edited.
-// Chosen over a piece table with a per-line index (8 bytes a line: 400 MB for 50 M line feeds)
-// and over one gap buffer (an edit far from the last one moves the text between them).
-// Measured (bench_buffer, 200 MB of 80-column lines): load decoded block by block 0.14 s
-// against 0.47 s for read + decode alone, peak and held 2.03 bytes a character; insert and
-// remove a character 0.15 to 0.7 us anywhere, 0.2 us inside a 10 MB line; LineOf and LineStart
-// at random 1.9 us (cache misses; piece sizes of 1K/4K/8K/16K/64K gave 1.8/1.8/2.7/4.7/15 us,
-// and loads of 0.41/0.14/0.15/0.18/0.42 s).
+// treap) whose nodes know the length and the '\n' count of their subtree. A piece whose
+// characters are all Latin-1 (U+0000..U+00FF: ASCII, most Windows-1252 text) is held one byte a
+// character, any other as UTF-16, except a slice of a string that someone else holds too (an
+// undo record's text, say), which narrowing would copy. A piece that gains a wider character
+// is widened; one that loses its last, or is cut from one, is narrowed again. Offset to line and
+// line to offset descend the tree and scan one piece: O(log n). An edit changes one piece in place,
+// or splits and joins the tree around its own pieces: O(log n + its own length). Memory is the text
+// at 1 byte (Latin-1) or 2 bytes per character plus one node per piece, whatever the number of
+// lines; no two neighbouring pieces are both under a quarter full, so there are at most 8
+// per 4096 characters, however the text was edited. Chosen over a piece table with a per-line index
+// (8 bytes a line: 400 MB for 50 M line feeds) and over one gap buffer (an edit far from the last
+// one moves the text between them). Measured (bench_buffer, 200 MB of 80-column ASCII lines):
+// loaded block by block in 1.04 bytes a character, at peak and once loaded (2.03 as UTF-16); an
+// edit anywhere 0.2 to 0.7 us; LineOf and LineStart at random 1.3 to 2.1 us, as with UTF-16 pieces
+// (cache misses; piece sizes of 1K/4K/8K/16K/64K gave 1.8/1.8/2.7/4.7/15 us, and loads of
+// 0.41/0.14/0.15/0.18/0.42 s); Cut of all of it 2 to 4 ms, Paste 2 ms.
 class TextBuffer {
 public:
     TextBuffer();
-    // Takes the text without copying it and builds its index.
+    // Takes the text and builds its index; as SetText.
     explicit TextBuffer(QString text);
     // As above, with pieces of at most pieceSize characters (small ones exercise the tree).
     TextBuffer(QString text, qsizetype pieceSize);
@@ -50,36 +122,60 @@ public:
     // 0 <= offset < Length().
     QChar At(qsizetype offset) const;
     // A copy of the range, which lies within the text; the whole of a text handed in by the
-    // constructor, SetText or Insert comes back shared, without copying.
+    // constructor, SetText or Insert and kept as UTF-16 comes back shared, without copying.
     QString Text(qsizetype position, qsizetype length) const;
     QString Text() const { return Text(0, Length()); }
-    // Calls visit(QStringView) for each stored piece of the range, in order, without copying.
-    // The views are valid until the next edit.
+    // The range as UTF-16, for a short range (a row, a search window, a block to save): a view
+    // into the piece where one UTF-16 piece holds it, else widened into scratch, whose room is
+    // kept for the next call. Valid until the next edit or the next use of scratch.
+    QStringView View(qsizetype position, qsizetype length, QString& scratch) const;
+    // Calls visit(PieceView) for each stored piece of the range, in order, without copying;
+    // the views are valid until the next edit. A visitor that takes only a QStringView gets
+    // Latin-1 pieces widened, each view valid only during its call.
     template <typename Visit>
     void ForEachPiece(qsizetype position, qsizetype length, Visit&& visit) const {
-        VisitPieces(
-            position, length,
-            [](void* context, QStringView piece) {
-                (*static_cast<decltype(&visit)>(context))(piece);
-            },
-            &visit);
+        TextPieces::ForEach(visit, [&](TextPieces::Visitor visitor, void* context) {
+            VisitPieces(position, length, visitor, context);
+        });
     }
 
     // Positions and ranges outside the text are clipped to it.
     void Insert(qsizetype position, QStringView inserted);
+    void Insert(qsizetype position, QLatin1StringView inserted);
     // As above; a long text is kept shared rather than copied.
     void Insert(qsizetype position, const QString& inserted);
+    // As above, for a string given to the buffer: narrowed where it is Latin-1 and no one else
+    // holds it, as SetText.
+    void Insert(qsizetype position, QString&& inserted);
     // The range lies within the text.
     void Remove(qsizetype position, qsizetype length);
     // Adds text at the end: lets a loader fill the buffer block by block as it decodes, so
     // that memory peaks at the text plus one block, never the bytes and the text at once.
     void Append(QStringView appended) { Insert(Length(), appended); }
-    // As above; a long block is kept shared rather than copied (a decoder's output block, say).
+    void Append(QLatin1StringView appended) { Insert(Length(), appended); }
+    // As above; a long block is kept shared rather than copied.
     void Append(const QString& appended) { Insert(Length(), appended); }
-    // Replaces everything, taking the text without copying it.
+    // As above, for a block given to the buffer (a decoder's output, say): narrowed where it
+    // is Latin-1 and no one else holds it.
+    void Append(QString&& appended) { Insert(Length(), std::move(appended)); }
+    // Adds Latin-1 text, one byte a character, as a decoder that knows its block is Latin-1
+    // hands it; a long block is kept shared rather than copied.
+    void Append(const QByteArray& latin1);
+    // Replaces everything. A string that others hold too is sliced, not copied; one that is
+    // the buffer's alone is narrowed where it is Latin-1, and the memory of what it narrows is
+    // given back as it goes, so that a large text is never held twice.
     void SetText(QString replacement);
     // SetText that hands back the text it replaces, shared rather than copied where it can.
     QString SwapText(QString replacement);
+
+    // Takes the range out and hands back its pieces with their line counts, sharing them:
+    // what an undo keeps of a removal. O(log n + the pieces taken).
+    TextSlice Cut(qsizetype position, qsizetype length);
+    // The range's pieces, shared, leaving the text as it is. O(log n + the pieces).
+    TextSlice Slice(qsizetype position, qsizetype length) const;
+    // Puts a slice's pieces back in at position, sharing them and counting nothing again.
+    // O(log n + its pieces).
+    void Paste(qsizetype position, const TextSlice& slice);
 
     // The first rule of the tree that does not hold, or an empty text: each node's sums of
     // length and line breaks, pieces of 1 to PieceSize() characters inside their storage,
@@ -88,23 +184,57 @@ public:
     QString StructureFault() const;
 
 private:
+    friend class TextSlice;
+    struct Piece;
     struct Node;
+    class TreeBuilder;
     using Tree = std::unique_ptr<Node>;
-    using PieceVisitor = void (*)(void* context, QStringView piece);
-    void VisitPieces(qsizetype position, qsizetype length, PieceVisitor visitor,
+    void VisitPieces(qsizetype position, qsizetype length, TextPieces::Visitor visitor,
                      void* context) const;
-    Tree MakeNode(QString storage, qsizetype begin, qsizetype size);
-    Tree Build(const QString& storage, qsizetype begin, qsizetype size);
-    Tree BuildOwned(QStringView text);
+    Tree MakeNode(Piece piece);
+    Tree Build(QStringView text, const QString* owner, QString* consumed);
+    Tree BuildLatin1(const QByteArray& storage);
     std::pair<Tree, Tree> Split(Tree tree, qsizetype offset);
     static Tree Merge(Tree left, Tree right);
     Tree JoinSmoothly(Tree left, Tree right);
-    Tree BuildEven(QString text);
-    bool InsertInPlace(Node* node, qsizetype offset, QStringView inserted);
+    Tree BuildEven(PieceView text);
+    bool InsertInPlace(Node* node, qsizetype offset, PieceView inserted);
     bool RemoveInPlace(Node* node, qsizetype offset, qsizetype length, qsizetype smallest);
     void Splice(qsizetype position, qsizetype length, Tree inserted);
+    void InsertPieces(qsizetype position, PieceView inserted, const QString* owner,
+                      QString* consumed);
 
     Tree root;
     qsizetype pieceSize;
     quint32 seed = 0x9E3779B9u;
+};
+
+// A run of text as immutable pieces, each with its line count: what Cut takes out and Paste
+// puts back, so that removing and restoring a large range copies and counts nothing. Copies
+// share the pieces.
+class TextSlice {
+public:
+    TextSlice() = default;
+    // The text, copied into pieces of its own.
+    explicit TextSlice(QStringView text);
+
+    qsizetype Length() const { return length; }
+    bool IsEmpty() const { return length == 0; }
+    // The number of '\n' in it.
+    qsizetype LineBreaks() const { return breaks; }
+    QString Text() const;
+    // As TextBuffer::ForEachPiece, over the whole slice.
+    template <typename Visit> void ForEachPiece(Visit&& visit) const {
+        TextPieces::ForEach(visit, [&](TextPieces::Visitor visitor, void* context) {
+            VisitPieces(visitor, context);
+        });
+    }
+
+private:
+    friend class TextBuffer;
+    void VisitPieces(TextPieces::Visitor visitor, void* context) const;
+
+    std::shared_ptr<const std::vector<TextBuffer::Piece>> pieces;
+    qsizetype length = 0;
+    qsizetype breaks = 0;
 };

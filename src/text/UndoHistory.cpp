@@ -11,9 +11,9 @@ UndoHistory::UndoHistory()
       }) {}
 
 bool UndoHistory::Merge(Step& step, TextChange& change, EditKind kind, CaretSelection before) {
-    if (step.Kind != kind || before.Anchor != before.Caret)
+    if (step.Kind != kind || before.Anchor != before.Caret || step.Changes.back().Slices)
         return false;
-    TextChange& last = step.Changes.back();
+    TextChange& last = step.Changes.back().Texts;
     if (kind == EditKind::Typing) {
         if (!change.Removed.isEmpty() || before.Caret != change.Position ||
             change.Position != last.Position + last.Inserted.size())
@@ -39,6 +39,16 @@ bool UndoHistory::Merge(Step& step, TextChange& change, EditKind kind, CaretSele
 void UndoHistory::Record(TextChange change, EditKind kind, CaretSelection before) {
     if (change.Removed.isEmpty() && change.Inserted.isEmpty())
         return;
+    Keep({std::move(change), std::nullopt}, kind, before);
+}
+
+void UndoHistory::Record(SliceChange change, EditKind kind, CaretSelection before) {
+    if (change.Removed.IsEmpty() && change.Inserted.IsEmpty())
+        return;
+    Keep({{}, std::move(change)}, kind, before);
+}
+
+void UndoHistory::Keep(Change change, EditKind kind, CaretSelection before) {
     redoSteps.clear();
     const qint64 at = now();
     const bool paused = at - lastEdit >= TypingPause;
@@ -47,16 +57,22 @@ void UndoHistory::Record(TextChange change, EditKind kind, CaretSelection before
         if (stepOpen) {
             undoSteps.back().Changes.push_back(std::move(change));
         } else {
-            undoSteps.push_back({{std::move(change)}, before, EditKind::Command});
+            undoSteps.push_back({{}, before, EditKind::Command});
+            undoSteps.back().Changes.push_back(std::move(change));
             stepOpen = true;
         }
         return;
     }
     // A run ends at a line break, so that one Undo never takes back more than a line.
-    const bool lineBreak = change.Inserted.contains(u'\n') || change.Removed.contains(u'\n');
-    if (!mergeable || paused || kind == EditKind::Command || undoSteps.empty() ||
-        !Merge(undoSteps.back(), change, kind, before))
-        undoSteps.push_back({{std::move(change)}, before, kind});
+    const bool lineBreak =
+        change.Slices
+            ? change.Slices->Removed.LineBreaks() + change.Slices->Inserted.LineBreaks() > 0
+            : change.Texts.Inserted.contains(u'\n') || change.Texts.Removed.contains(u'\n');
+    if (!mergeable || paused || kind == EditKind::Command || undoSteps.empty() || change.Slices ||
+        !Merge(undoSteps.back(), change.Texts, kind, before)) {
+        undoSteps.push_back({{}, before, kind});
+        undoSteps.back().Changes.push_back(std::move(change));
+    }
     mergeable = kind != EditKind::Command && !lineBreak;
 }
 
@@ -72,12 +88,27 @@ void UndoHistory::EndStep() {
         stepOpen = false;
 }
 
-void UndoHistory::Apply(TextBuffer& buffer, qsizetype position, const QString& removed,
-                        const QString& inserted) {
-    buffer.Remove(position, removed.size());
-    buffer.Insert(position, inserted);
-    if (Applied)
-        Applied(TextChange{position, removed, inserted});
+// Makes the change again, or reverts it.
+void UndoHistory::Apply(TextBuffer& buffer, const Change& change, bool undoing) {
+    if (!change.Slices) {
+        const TextChange& texts = change.Texts;
+        const QString& removed = undoing ? texts.Inserted : texts.Removed;
+        const QString& inserted = undoing ? texts.Removed : texts.Inserted;
+        buffer.Remove(texts.Position, removed.size());
+        buffer.Insert(texts.Position, inserted);
+        if (Applied)
+            Applied(TextChange{texts.Position, removed, inserted});
+        return;
+    }
+    const SliceChange& slices = *change.Slices;
+    const TextSlice& removed = undoing ? slices.Inserted : slices.Removed;
+    const TextSlice& inserted = undoing ? slices.Removed : slices.Inserted;
+    buffer.Remove(slices.Position, removed.Length());
+    buffer.Paste(slices.Position, inserted);
+    if (AppliedSlices)
+        AppliedSlices(SliceChange{slices.Position, removed, inserted});
+    else if (Applied)
+        Applied(TextChange{slices.Position, removed.Text(), inserted.Text()});
 }
 
 CaretSelection UndoHistory::Undo(TextBuffer& buffer) {
@@ -88,7 +119,7 @@ CaretSelection UndoHistory::Undo(TextBuffer& buffer) {
     Step step = std::move(undoSteps.back());
     undoSteps.pop_back();
     for (auto change = step.Changes.rbegin(); change != step.Changes.rend(); ++change)
-        Apply(buffer, change->Position, change->Inserted, change->Removed);
+        Apply(buffer, *change, true);
     const CaretSelection before = step.Before;
     redoSteps.push_back(std::move(step));
     return before;
@@ -101,10 +132,10 @@ CaretSelection UndoHistory::Redo(TextBuffer& buffer) {
         return {};
     Step step = std::move(redoSteps.back());
     redoSteps.pop_back();
-    for (const TextChange& change : step.Changes)
-        Apply(buffer, change.Position, change.Removed, change.Inserted);
-    const TextChange& last = step.Changes.back();
-    const qsizetype caret = last.Position + last.Inserted.size();
+    for (const Change& change : step.Changes)
+        Apply(buffer, change, false);
+    const Change& last = step.Changes.back();
+    const qsizetype caret = last.Position() + last.InsertedLength();
     undoSteps.push_back(std::move(step));
     return {caret, caret};
 }

@@ -1,17 +1,26 @@
 #pragma once
 
+#include "text/TextBuffer.h"
+
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
-
-class TextBuffer;
 
 // One edit as applied to a buffer: at Position, Removed gave way to Inserted.
 struct TextChange {
     qsizetype Position = 0;
     QString Removed;
     QString Inserted;
+};
+
+// The same with its texts as the buffer's own pieces (what TextBuffer::Cut takes out): a large
+// removal is kept, undone and redone without copying it or counting its lines again.
+struct SliceChange {
+    qsizetype Position = 0;
+    TextSlice Removed;
+    TextSlice Inserted;
 };
 
 // A selection by its two ends; the caret is the end that moves. Anchor == Caret: no selection.
@@ -43,6 +52,8 @@ public:
     // TypingPause, nor into a step that took in a line break. Recording clears what could be
     // redone.
     void Record(TextChange change, EditKind kind, CaretSelection before);
+    // As above; such a change never merges with another, though it can be one of a step's.
+    void Record(SliceChange change, EditKind kind, CaretSelection before);
     // Typing goes on that has changed nothing yet (an input method composing): no pause.
     void TypingGoesOn() { lastEdit = now(); }
     // The clock that tells pauses; a steady clock unless set.
@@ -67,16 +78,28 @@ public:
     // Called with each change Undo and Redo make to the buffer, right after it is made, in the
     // order made; a change reported here is one to apply, not one recorded.
     std::function<void(const TextChange&)> Applied;
+    // As Applied, for a change recorded as slices. Where it is not set, Applied is called
+    // instead, with the slices' texts copied out.
+    std::function<void(const SliceChange&)> AppliedSlices;
 
 private:
+    // A change as recorded: its texts, or its slices.
+    struct Change {
+        TextChange Texts;
+        std::optional<SliceChange> Slices;
+        qsizetype Position() const { return Slices ? Slices->Position : Texts.Position; }
+        qsizetype InsertedLength() const {
+            return Slices ? Slices->Inserted.Length() : Texts.Inserted.size();
+        }
+    };
     struct Step {
-        std::vector<TextChange> Changes;
+        std::vector<Change> Changes;
         CaretSelection Before;
         EditKind Kind = EditKind::Command;
     };
     static bool Merge(Step& step, TextChange& change, EditKind kind, CaretSelection before);
-    void Apply(TextBuffer& buffer, qsizetype position, const QString& removed,
-               const QString& inserted);
+    void Keep(Change change, EditKind kind, CaretSelection before);
+    void Apply(TextBuffer& buffer, const Change& change, bool undoing);
 
     std::vector<Step> undoSteps;
     std::vector<Step> redoSteps;

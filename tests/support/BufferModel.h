@@ -107,4 +107,53 @@ inline QString RandomText(QRandomGenerator& random, const QStringList& alphabet,
     return text;
 }
 
+// The pieces of a range as the buffer holds them, each Latin-1 one marked by a flag.
+struct HeldPiece {
+    QString Text;
+    bool Latin1 = false;
+};
+
+inline QList<HeldPiece> HeldPieces(const TextBuffer& buffer, qsizetype position, qsizetype length) {
+    QList<HeldPiece> pieces;
+    buffer.ForEachPiece(position, length, [&](PieceView piece) {
+        QString text(piece.size(), Qt::Uninitialized);
+        piece.WidenInto(reinterpret_cast<char16_t*>(text.data()));
+        pieces.append({text, piece.IsLatin1()});
+    });
+    return pieces;
+}
+
+inline QString Joined(const QList<HeldPiece>& pieces) {
+    QString joined;
+    for (const HeldPiece& piece : pieces)
+        joined += piece.Text;
+    return joined;
+}
+
+// The first way in which the buffer's other readings (pieces as held, views of ranges, copied
+// slices) differ from the model, or an empty text.
+inline QString ReadingDifference(const TextBuffer& buffer, const QString& model,
+                                 QRandomGenerator& random) {
+    QString scratch;
+    for (int i = 0; i < 8; ++i) {
+        const qsizetype position = random.bounded(model.size() + 1);
+        const qsizetype length =
+            i < 4 ? random.bounded(std::min<qsizetype>(model.size() - position, 300) + 1)
+                  : random.bounded(model.size() - position + 1);
+        const QString expected = model.mid(position, length);
+        if (Joined(HeldPieces(buffer, position, length)) != expected)
+            return QStringLiteral("pieces of (%1, %2) differ").arg(position).arg(length);
+        if (buffer.View(position, length, scratch) != expected)
+            return QStringLiteral("View(%1, %2) differs").arg(position).arg(length);
+        const TextSlice slice = buffer.Slice(position, length);
+        if (slice.Length() != length || slice.Text() != expected ||
+            slice.LineBreaks() != expected.count(u'\n'))
+            return QStringLiteral("Slice(%1, %2) differs").arg(position).arg(length);
+    }
+    for (const HeldPiece& piece : HeldPieces(buffer, 0, buffer.Length()))
+        if (piece.Text.size() > buffer.PieceSize())
+            return QStringLiteral("a piece of %1 characters").arg(piece.Text.size());
+    return {};
+}
+
 } // namespace BufferModel

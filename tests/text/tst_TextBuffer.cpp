@@ -10,12 +10,66 @@ const QStringList Wide = {"a",          "\n",
                           "\r\n",       QString::fromUcs4(U"\U0001F600"),
                           u"\u00e9"_qs, QString::fromUcs4(U"\U00010400")};
 
+// Latin-1 beyond ASCII too (Windows-1252 text loads as such), and the same with wider
+// characters, often or now and then.
+const QStringList Latin1 = {"a", "b", u"\u00e9"_qs, u"\u00ff"_qs, " ", "\n", "\r", u"\u00a0"_qs};
+const QStringList Mixed =
+    Latin1 + QStringList{u"\u2192"_qs, QString::fromUcs4(U"\U0001F600"), u"\u0100"_qs};
+const QStringList RarelyWide = [] {
+    QStringList alphabet;
+    for (int i = 0; i < 60; ++i)
+        alphabet += Latin1;
+    return alphabet << u"\u4e2d"_qs;
+}();
+
 QStringList Alphabet(const QString& name) {
     if (name == "breaks")
         return Breaks;
     if (name == "wide")
         return Wide;
+    if (name == "latin1")
+        return Latin1;
+    if (name == "mixed")
+        return Mixed;
+    if (name == "rarely wide")
+        return RarelyWide;
     return Letters;
+}
+
+QString TextOf(PieceView piece) {
+    QString text(piece.size(), Qt::Uninitialized);
+    piece.WidenInto(reinterpret_cast<char16_t*>(text.data()));
+    return text;
+}
+
+// A string no one else holds, which the buffer narrows where it can (one still held elsewhere
+// it only slices).
+QString Alone(QString text) {
+    text.detach();
+    return text;
+}
+
+// Pieces held as UTF-16 though they hold only Latin-1.
+qsizetype WideLatin1Pieces(const TextBuffer& buffer) {
+    const QList<BufferModel::HeldPiece> pieces =
+        BufferModel::HeldPieces(buffer, 0, buffer.Length());
+    return std::count_if(pieces.cbegin(), pieces.cend(), [](const BufferModel::HeldPiece& piece) {
+        return !piece.Latin1 && std::all_of(piece.Text.cbegin(), piece.Text.cend(),
+                                            [](QChar c) { return c.unicode() < 0x100; });
+    });
+}
+
+bool IsLatin1(const QString& text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
+}
+
+// Both of the model's checks, with what was done before the first difference.
+QString Problem(const TextBuffer& buffer, const QString& model, QRandomGenerator& random,
+                const QStringList& done) {
+    QString problem = BufferModel::Difference(buffer, model, random);
+    if (problem.isEmpty())
+        problem = BufferModel::ReadingDifference(buffer, model, random);
+    return problem.isEmpty() ? problem : problem + " after " + done.join(", ");
 }
 } // namespace
 
@@ -30,10 +84,28 @@ private Q_SLOTS:
     void appendingPiecesBuildsTheText();
     void setTextReplacesEverything();
     void sharedTextsStayApart();
+    void insertingItsOwnPieceCopiesItFirst_data();
     void insertingItsOwnPieceCopiesItFirst();
     void rangesOutsideTheTextAreClipped();
     void randomEditsMatchAPlainString_data();
     void randomEditsMatchAPlainString();
+    void aLatin1TextIsHeldOneByteACharacter_data();
+    void aLatin1TextIsHeldOneByteACharacter();
+    void aTextHeldElsewhereTooIsSharedNotNarrowed();
+    void onlyPiecesWithAWiderCharacterAreHeldAsUtf16();
+    void aPieceWidensAsItGainsAWideCharacterAndNarrowsAsItLosesIt_data();
+    void aPieceWidensAsItGainsAWideCharacterAndNarrowsAsItLosesIt();
+    void aLargeTextHandedOverReadsBackWhole_data();
+    void aLargeTextHandedOverReadsBackWhole();
+    void appendedBytesStayApartFromTheCallers();
+    void everyEditCrossingBetweenOneAndTwoBytesKeepsTheText_data();
+    void everyEditCrossingBetweenOneAndTwoBytesKeepsTheText();
+    void aCutTakesTheRangeOutWithItsLineBreaks_data();
+    void aCutTakesTheRangeOutWithItsLineBreaks();
+    void aSliceStaysAsItWasWhateverIsDoneWithItsPieces();
+    void aSliceOfLargerPiecesIsPastedInTheBuffersOwn();
+    void randomEditsCutsAndPastesOfBothWidthsMatchAPlainString_data();
+    void randomEditsCutsAndPastesOfBothWidthsMatchAPlainString();
 };
 
 void tst_TextBuffer::anEmptyBufferHasOneEmptyLine() {
@@ -192,17 +264,25 @@ void tst_TextBuffer::sharedTextsStayApart() {
     QCOMPARE(buffer.Text(), "y" + QString(90, u'a') + QString(30000, u'b') + QString(49900, u'a'));
 }
 
+void tst_TextBuffer::insertingItsOwnPieceCopiesItFirst_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Latin-1") << QStringLiteral("abc\nd\u00e9fgh");
+    QTest::newRow("UTF-16") << QStringLiteral("\u2192bc\ndefgh");
+}
+
 void tst_TextBuffer::insertingItsOwnPieceCopiesItFirst() {
+    QFETCH(QString, text);
     for (const qsizetype pieceSize : {TextBuffer().PieceSize(), qsizetype(4)}) {
-        TextBuffer buffer(QStringLiteral("abc\ndefgh"), pieceSize);
+        TextBuffer buffer(Alone(text), pieceSize);
         buffer.Insert(1, u"x"); // a piece of its own storage
-        QStringView first;
-        buffer.ForEachPiece(0, buffer.Length(), [&](QStringView piece) {
-            if (first.isNull())
+        PieceView first;
+        buffer.ForEachPiece(0, buffer.Length(), [&](PieceView piece) {
+            if (first.isEmpty())
                 first = piece;
         });
-        const QString expected = first.toString() + buffer.Text();
-        buffer.Insert(0, first);
+        QCOMPARE(first.IsLatin1(), IsLatin1(text));
+        const QString expected = TextOf(first) + buffer.Text();
+        first.Visit([&](auto view) { buffer.Insert(0, view); });
         QCOMPARE(buffer.Text(), expected);
     }
 }
@@ -284,6 +364,446 @@ void tst_TextBuffer::randomEditsMatchAPlainString() {
         if (!problem.isEmpty())
             QFAIL(qPrintable(problem + " after " + done.join(", ")));
     }
+}
+
+void tst_TextBuffer::aLatin1TextIsHeldOneByteACharacter_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<qsizetype>("pieceSize");
+    for (const char* how : {"constructor", "SetText", "Append", "Append bytes",
+                            "Insert a Latin-1 view", "Insert a view", "Insert"})
+        for (const qsizetype pieceSize : {TextBuffer().PieceSize(), qsizetype(7)})
+            QTest::addRow("%s, pieces of %lld", how, qlonglong(pieceSize))
+                << QString::fromLatin1(how) << pieceSize;
+}
+
+void tst_TextBuffer::aLatin1TextIsHeldOneByteACharacter() {
+    QFETCH(QString, how);
+    QFETCH(qsizetype, pieceSize);
+    QRandomGenerator random(21);
+    const QString text = BufferModel::RandomText(random, Latin1, 3 * 4096 + 100);
+    TextBuffer buffer(how == "constructor" ? Alone(text) : QString(), pieceSize);
+    const QByteArray bytes = text.toLatin1();
+    if (how == "SetText")
+        buffer.SetText(Alone(text));
+    else if (how == "Append")
+        buffer.Append(Alone(text));
+    else if (how == "Append bytes")
+        buffer.Append(bytes);
+    else if (how == "Insert a Latin-1 view")
+        buffer.Insert(0, QLatin1StringView(bytes));
+    else if (how == "Insert a view")
+        buffer.Insert(0, QStringView(text));
+    else if (how == "Insert")
+        buffer.Insert(0, Alone(text));
+    const QString problem = Problem(buffer, text, random, {how});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const QList<BufferModel::HeldPiece> pieces = BufferModel::HeldPieces(buffer, 0, text.size());
+    QVERIFY(std::all_of(pieces.cbegin(), pieces.cend(),
+                        [](const BufferModel::HeldPiece& piece) { return piece.Latin1; }));
+}
+
+// Narrowing a string that its caller keeps (an undo record, the clipboard) would hold it twice:
+// it is sliced, and comes back whole.
+void tst_TextBuffer::aTextHeldElsewhereTooIsSharedNotNarrowed() {
+    const QString text = QStringLiteral("plain ASCII\n").repeated(5000);
+    for (const int how : {0, 1, 2}) {
+        TextBuffer buffer;
+        if (how == 0)
+            buffer.Insert(0, text);
+        else if (how == 1)
+            buffer.SetText(text);
+        else
+            buffer.Insert(0, QString(text));
+        QCOMPARE(buffer.Text().constData(), text.constData());
+        QCOMPARE(buffer.LineCount(), 5001);
+        buffer.Insert(7, u"x");
+        QCOMPARE(buffer.Text(), text.left(7) + "x" + text.mid(7));
+        QCOMPARE(text.count(u'x'), 0);
+        // The piece edited is a copy of its own by then, and takes a byte a character.
+        QVERIFY(BufferModel::HeldPieces(buffer, 7, 1).constFirst().Latin1);
+        QVERIFY(!BufferModel::HeldPieces(buffer, 50000, 1).constFirst().Latin1);
+    }
+}
+
+// A wide character widens its own piece, not its neighbours; and a text beyond Latin-1 all
+// through is still taken without a copy.
+void tst_TextBuffer::onlyPiecesWithAWiderCharacterAreHeldAsUtf16() {
+    const qsizetype pieceSize = 64;
+    QRandomGenerator random(22);
+    QString text = BufferModel::RandomText(random, Latin1, 40 * pieceSize);
+    for (const qsizetype piece : {3, 17, 18, 39})
+        text[piece * pieceSize + 10] = QChar(0x2192);
+    for (const bool inserted : {false, true}) {
+        TextBuffer buffer(inserted ? QString() : Alone(text), pieceSize);
+        if (inserted)
+            buffer.Insert(0, QStringView(text));
+        const QList<BufferModel::HeldPiece> pieces =
+            BufferModel::HeldPieces(buffer, 0, buffer.Length());
+        QCOMPARE(BufferModel::Joined(pieces), text);
+        QCOMPARE(pieces.size(), 40);
+        for (const BufferModel::HeldPiece& piece : pieces)
+            QCOMPARE(piece.Latin1, IsLatin1(piece.Text));
+    }
+    const QString wide = QStringLiteral("\u4e2d\u6587 ").repeated(5000);
+    const TextBuffer buffer(wide);
+    QCOMPARE(buffer.Text().constData(), wide.constData());
+}
+
+void tst_TextBuffer::aPieceWidensAsItGainsAWideCharacterAndNarrowsAsItLosesIt_data() {
+    QTest::addColumn<qsizetype>("pieceSize");
+    QTest::addColumn<QString>("wide");
+    for (const qsizetype pieceSize : {TextBuffer().PieceSize(), qsizetype(16), qsizetype(3)}) {
+        QTest::addRow("U+2192, pieces of %lld", qlonglong(pieceSize))
+            << pieceSize << QStringLiteral("\u2192");
+        QTest::addRow("a surrogate pair, pieces of %lld", qlonglong(pieceSize))
+            << pieceSize << QString::fromUcs4(U"\U0001F600");
+    }
+}
+
+void tst_TextBuffer::aPieceWidensAsItGainsAWideCharacterAndNarrowsAsItLosesIt() {
+    QFETCH(qsizetype, pieceSize);
+    QFETCH(QString, wide);
+    QRandomGenerator random(23);
+    const QString text = BufferModel::RandomText(random, Latin1, 1000);
+    TextBuffer buffer(Alone(text), pieceSize);
+    const auto widePieces = [&] {
+        QStringList found;
+        for (const BufferModel::HeldPiece& piece :
+             BufferModel::HeldPieces(buffer, 0, buffer.Length()))
+            if (!piece.Latin1)
+                found << piece.Text;
+        return found;
+    };
+    buffer.Insert(500, wide);
+    QCOMPARE(widePieces().size(), 1);
+    QVERIFY(widePieces().constFirst().contains(wide));
+    buffer.Insert(500 + wide.size(), QLatin1StringView("\xe9"));
+    buffer.Insert(500, u"\u00ff");
+    QCOMPARE(widePieces().size(), 1);
+    QCOMPARE(buffer.Text(), text.left(500) + u'\u00ff' + wide + u'\u00e9' + text.mid(500));
+    buffer.Remove(501, wide.size());
+    QCOMPARE(widePieces(), QStringList());
+    QCOMPARE(buffer.Text(), text.left(500) + u'\u00ff' + u'\u00e9' + text.mid(500));
+    QString problem = Problem(buffer, buffer.Text(), random, {});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+// The buffer gives back the pages of a string that is its alone as it narrows it: what it
+// keeps must read back whole, and a string still the caller's must be left as it was.
+void tst_TextBuffer::aLargeTextHandedOverReadsBackWhole_data() {
+    QTest::addColumn<QString>("chunks");
+    QTest::addColumn<bool>("kept");
+    // Chunks of a megabyte of characters: L Latin-1, W every piece wide, M a few pieces wide.
+    QTest::newRow("Latin-1, the buffer's alone") << "LLLLLL" << false;
+    QTest::newRow("Latin-1, still the caller's") << "LLLLLL" << true;
+    QTest::newRow("wide chunks between, the buffer's alone") << "LWLLMWWLM" << false;
+    QTest::newRow("wide chunks between, still the caller's") << "WLMLW" << true;
+}
+
+void tst_TextBuffer::aLargeTextHandedOverReadsBackWhole() {
+    QFETCH(QString, chunks);
+    QFETCH(bool, kept);
+    const qsizetype chunk = 256 * TextBuffer().PieceSize();
+    const auto make = [&]() -> QString {
+        QRandomGenerator random(24);
+        QString text;
+        for (const QChar kind : chunks) {
+            QString part = BufferModel::RandomText(random, Latin1, chunk).left(chunk);
+            for (qsizetype at = 100; kind != u'L' && at < part.size(); at += 4096)
+                if (kind == u'W' || at % (4096 * 50) == 100)
+                    part[at] = QChar(0x4e2d);
+            text += part;
+        }
+        return text + QStringLiteral("end");
+    };
+    const QString expected = make();
+    QString text = make();
+    TextBuffer buffer(QString(), TextBuffer().PieceSize());
+    if (kept)
+        buffer.SetText(text);
+    else
+        buffer.SetText(std::move(text));
+    QVERIFY(buffer.Text() == expected);
+    if (kept)
+        QVERIFY(text == expected);
+    QRandomGenerator random(25);
+    const QString problem = Problem(buffer, expected, random, {});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void tst_TextBuffer::appendedBytesStayApartFromTheCallers() {
+    QByteArray bytes(50000, 'a');
+    TextBuffer buffer;
+    buffer.Append(bytes);
+    bytes[0] = 'x';
+    QCOMPARE(buffer.At(0), u'a');
+    buffer.Insert(0, u"y");
+    buffer.Remove(1, 10);
+    buffer.Insert(100, QLatin1StringView("\xe9"));
+    QCOMPARE(bytes.count('a'), 49999);
+    QCOMPARE(buffer.Text(), "y" + QString(99, u'a') + u'\u00e9' + QString(49891, u'a'));
+}
+
+// Each edit crosses between the widths: a wide character goes into a Latin-1 piece, a Latin-1
+// one beside it, and a wide one is removed again, so pieces widen and narrow all the time.
+void tst_TextBuffer::everyEditCrossingBetweenOneAndTwoBytesKeepsTheText_data() {
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<qsizetype>("pieceSize");
+    QTest::addColumn<int>("length");
+    QTest::newRow("standard pieces") << 31u << TextBuffer().PieceSize() << 20000;
+    QTest::newRow("small pieces") << 32u << qsizetype(16) << 2000;
+    QTest::newRow("tiny pieces") << 33u << qsizetype(2) << 300;
+}
+
+void tst_TextBuffer::everyEditCrossingBetweenOneAndTwoBytesKeepsTheText() {
+    QFETCH(quint32, seed);
+    QFETCH(qsizetype, pieceSize);
+    QFETCH(int, length);
+    QRandomGenerator random(seed);
+    QString model = BufferModel::RandomText(random, Latin1, length);
+    TextBuffer buffer(Alone(model), pieceSize);
+    const QString wideOnes = QStringLiteral("\u0100\u2192\u4e2d\ufffd");
+    QStringList done;
+    const auto latin1Offset = [&] {
+        QList<qsizetype> offsets;
+        qsizetype at = 0;
+        for (const BufferModel::HeldPiece& piece :
+             BufferModel::HeldPieces(buffer, 0, buffer.Length())) {
+            if (piece.Latin1)
+                offsets << at + random.bounded(piece.Text.size() + 1);
+            at += piece.Text.size();
+        }
+        return offsets.isEmpty() ? random.bounded(model.size() + 1)
+                                 : offsets.at(random.bounded(offsets.size()));
+    };
+    const auto wideOffset = [&] {
+        QList<qsizetype> offsets;
+        for (qsizetype at = 0; at < model.size(); ++at)
+            if (model.at(at).unicode() > 0xFF)
+                offsets << at;
+        return offsets.isEmpty() ? -1 : offsets.at(random.bounded(offsets.size()));
+    };
+    for (int i = 0; i < 600; ++i) {
+        if (i % 3 == 0) {
+            const qsizetype at = latin1Offset();
+            const QChar wide = wideOnes.at(random.bounded(wideOnes.size()));
+            buffer.Insert(at, QStringView(&wide, 1));
+            model.insert(at, wide);
+            done << QStringLiteral("wide at %1").arg(at);
+        } else if (i % 3 == 1) {
+            const qsizetype at = wideOffset() + random.bounded(2);
+            const QChar latin1 = Latin1.at(random.bounded(Latin1.size())).at(0);
+            buffer.Insert(at, QStringView(&latin1, 1));
+            model.insert(at, latin1);
+            done << QStringLiteral("Latin-1 at %1").arg(at);
+        } else if (const qsizetype at = wideOffset(); at >= 0 && random.bounded(3) > 0) {
+            buffer.Remove(at, 1);
+            model.remove(at, 1);
+            done << QStringLiteral("remove wide at %1").arg(at);
+        }
+        QString problem = Problem(buffer, model, random, done);
+        if (problem.isEmpty() && WideLatin1Pieces(buffer) > 0)
+            problem = "a piece kept UTF-16 without a wider character after " + done.join(", ");
+        if (!problem.isEmpty())
+            QFAIL(qPrintable(problem));
+    }
+    for (qsizetype at = wideOffset(); at >= 0; at = wideOffset()) {
+        buffer.Remove(at, 1);
+        model.remove(at, 1);
+    }
+    QCOMPARE(buffer.Text(), model);
+    // Once the last wide character of each piece has gone, the text is one byte a character.
+    const QList<BufferModel::HeldPiece> pieces = BufferModel::HeldPieces(buffer, 0, model.size());
+    QVERIFY(std::all_of(pieces.cbegin(), pieces.cend(),
+                        [](const BufferModel::HeldPiece& piece) { return piece.Latin1; }));
+}
+
+void tst_TextBuffer::aCutTakesTheRangeOutWithItsLineBreaks_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("position");
+    QTest::addColumn<qsizetype>("length");
+    const QString lines = QStringLiteral("line one\nline two\n\nfour\r\n").repeated(400);
+    const QString wide = QStringLiteral("\u4e2d\n\u00e9x\U0001F600\n").repeated(700);
+    const QString mixed = lines.left(5000) + wide.left(3000) + lines.left(5000);
+    QTest::newRow("nothing") << lines << 10LL << 0LL;
+    QTest::newRow("everything") << lines << 0LL << lines.size();
+    QTest::newRow("one character") << lines << 8LL << 1LL;
+    QTest::newRow("within a piece") << lines << 100LL << 300LL;
+    QTest::newRow("across pieces") << lines << 4000LL << 5000LL;
+    QTest::newRow("to the end") << lines << 1000LL << lines.size() - 1000;
+    QTest::newRow("from the start") << lines << 0LL << 7000LL;
+    QTest::newRow("wide, across pieces") << wide << 11LL << 4500LL;
+    QTest::newRow("both widths") << mixed << 4000LL << 6000LL;
+    QTest::newRow("half a pair") << wide << 5LL << 1LL;
+}
+
+void tst_TextBuffer::aCutTakesTheRangeOutWithItsLineBreaks() {
+    QFETCH(QString, text);
+    QFETCH(qsizetype, position);
+    QFETCH(qsizetype, length);
+    const QString taken = text.mid(position, length);
+    const QString rest = text.left(position) + text.mid(position + length);
+    for (const auto& [pieceSize, shared] :
+         {std::pair{TextBuffer().PieceSize(), false}, std::pair{TextBuffer().PieceSize(), true},
+          std::pair{qsizetype(5), false}}) {
+        TextBuffer buffer(shared ? text : Alone(text), pieceSize);
+        const TextSlice slice = buffer.Cut(position, length);
+        QCOMPARE(slice.Length(), length);
+        QCOMPARE(slice.IsEmpty(), length == 0);
+        QCOMPARE(slice.Text(), taken);
+        QCOMPARE(slice.LineBreaks(), taken.count(u'\n'));
+        QRandomGenerator random(26);
+        QString problem = Problem(buffer, rest, random, {QStringLiteral("Cut")});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        buffer.Paste(position, slice);
+        problem = Problem(buffer, text, random, {QStringLiteral("Cut, Paste back")});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        buffer.Paste(0, slice);
+        problem = Problem(buffer, taken + text, random, {QStringLiteral("Paste at the start")});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+}
+
+// The pieces a slice holds are shared with the buffer it was cut from and every buffer it was
+// pasted into: editing them there, in place or not, must leave the slice as it was.
+void tst_TextBuffer::aSliceStaysAsItWasWhateverIsDoneWithItsPieces() {
+    for (const QString& line : {QStringLiteral("some text\n"), QStringLiteral("\u4e2d\u6587\n")}) {
+        const QString text = line.repeated(3000);
+        TextBuffer buffer(Alone(text));
+        const TextSlice copied = buffer.Slice(100, 20000);
+        const TextSlice cut = buffer.Cut(50, 25000);
+        QString model = text.left(50) + text.mid(25050);
+        for (int round = 0; round < 3; ++round) {
+            buffer.Paste(round * 7, cut);
+            buffer.Paste(buffer.Length(), copied);
+            model.insert(round * 7, text.mid(50, 25000));
+            model += text.mid(100, 20000);
+            for (qsizetype at = 0; at < buffer.Length(); at += 997) {
+                buffer.Insert(at, u"ab");
+                buffer.Remove(at + 5, 3);
+                model.insert(at, u"ab");
+                model.remove(at + 5, 3);
+            }
+        }
+        QCOMPARE(cut.Text(), text.mid(50, 25000));
+        QCOMPARE(copied.Text(), text.mid(100, 20000));
+        QCOMPARE(TextSlice(cut).Text(), text.mid(50, 25000));
+        QRandomGenerator random(27);
+        const QString problem = Problem(buffer, model, random, {});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+}
+
+void tst_TextBuffer::aSliceOfLargerPiecesIsPastedInTheBuffersOwn() {
+    const QString text = QStringLiteral("a\u00e9\n\u4e2d").repeated(5000);
+    const TextSlice slice = TextBuffer(text).Slice(3, 15000);
+    QCOMPARE(TextSlice(QStringView(text).mid(3, 15000)).Text(), slice.Text());
+    TextBuffer buffer(QStringLiteral("0123456789"), 5);
+    buffer.Paste(4, slice);
+    QRandomGenerator random(28);
+    const QString problem =
+        Problem(buffer, "0123" + text.mid(3, 15000) + "456789", random, {QStringLiteral("Paste")});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void tst_TextBuffer::randomEditsCutsAndPastesOfBothWidthsMatchAPlainString_data() {
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<QString>("alphabet");
+    QTest::addColumn<int>("initialLength");
+    QTest::addColumn<int>("longestEdit");
+    QTest::addColumn<qsizetype>("pieceSize");
+    QTest::addColumn<int>("edits");
+    const qsizetype standard = TextBuffer().PieceSize();
+    QTest::newRow("Latin-1") << 41u << "latin1" << 20000 << 3000 << standard << 300;
+    QTest::newRow("both widths") << 42u << "mixed" << 20000 << 3000 << standard << 300;
+    QTest::newRow("rarely wide") << 43u << "rarely wide" << 60000 << 9000 << standard << 150;
+    QTest::newRow("Latin-1, small pieces") << 44u << "latin1" << 500 << 40 << qsizetype(7) << 800;
+    QTest::newRow("both widths, small pieces")
+        << 45u << "mixed" << 500 << 40 << qsizetype(7) << 800;
+    QTest::newRow("rarely wide, small pieces")
+        << 46u << "rarely wide" << 3000 << 300 << qsizetype(16) << 500;
+    QTest::newRow("both widths, tiny pieces") << 47u << "mixed" << 100 << 8 << qsizetype(2) << 800;
+}
+
+void tst_TextBuffer::randomEditsCutsAndPastesOfBothWidthsMatchAPlainString() {
+    QFETCH(quint32, seed);
+    QFETCH(QString, alphabet);
+    QFETCH(int, initialLength);
+    QFETCH(int, longestEdit);
+    QFETCH(qsizetype, pieceSize);
+    QFETCH(int, edits);
+    const QStringList characters = Alphabet(alphabet);
+    QRandomGenerator random(seed);
+    QString model = BufferModel::RandomText(random, characters, initialLength);
+    TextBuffer buffer(Alone(model), pieceSize);
+    QList<std::pair<TextSlice, QString>> slices;
+    QStringList held; // texts inserted and kept, which the buffer slices rather than narrows
+    QStringList done;
+    const auto someRange = [&] {
+        const qsizetype position = random.bounded(model.size() + 1);
+        const qsizetype length =
+            std::min<qsizetype>(random.bounded(longestEdit + 1), model.size() - position);
+        return std::pair{position, length};
+    };
+    for (int i = 0; i < edits; ++i) {
+        const int kind = random.bounded(12);
+        if (kind < 3) {
+            const qsizetype position = random.bounded(model.size() + 1);
+            const QString text =
+                BufferModel::RandomText(random, characters, random.bounded(longestEdit) + 1);
+            const QByteArray bytes = text.toLatin1();
+            if (kind == 0 && IsLatin1(text))
+                buffer.Insert(position, QLatin1StringView(bytes));
+            else if (kind == 1)
+                buffer.Insert(position, QStringView(text));
+            else if (const int how = random.bounded(3); how == 0)
+                buffer.Insert(position, text);
+            else if (how == 1)
+                buffer.Insert(position, held.emplaceBack(text));
+            else
+                buffer.Insert(position, Alone(text));
+            model.insert(position, text);
+            done << QStringLiteral("Insert(%1, %2 chars)").arg(position).arg(text.size());
+        } else if (kind < 5) {
+            const auto [position, length] = someRange();
+            buffer.Remove(position, length);
+            model.remove(position, length);
+            done << QStringLiteral("Remove(%1, %2)").arg(position).arg(length);
+        } else if (kind < 6) {
+            const QString text =
+                BufferModel::RandomText(random, characters, random.bounded(longestEdit) + 1);
+            if (IsLatin1(text))
+                buffer.Append(text.toLatin1());
+            else
+                buffer.Append(text);
+            model += text;
+            done << QStringLiteral("Append(%1 chars)").arg(text.size());
+        } else if (kind < 8) {
+            const auto [position, length] = someRange();
+            slices.append({buffer.Cut(position, length), model.mid(position, length)});
+            model.remove(position, length);
+            done << QStringLiteral("Cut(%1, %2)").arg(position).arg(length);
+        } else if (kind < 9) {
+            const auto [position, length] = someRange();
+            slices.append({buffer.Slice(position, length), model.mid(position, length)});
+            done << QStringLiteral("Slice(%1, %2)").arg(position).arg(length);
+        } else if (!slices.isEmpty()) {
+            const qsizetype position = random.bounded(model.size() + 1);
+            const auto& [slice, text] = slices.at(random.bounded(slices.size()));
+            buffer.Paste(position, slice);
+            model.insert(position, text);
+            done << QStringLiteral("Paste(%1, %2 chars)").arg(position).arg(text.size());
+        }
+        if (slices.size() > 8)
+            slices.removeFirst();
+        if (held.size() > 8)
+            held.removeFirst();
+        const QString problem = Problem(buffer, model, random, done);
+        if (!problem.isEmpty())
+            QFAIL(qPrintable(problem));
+    }
+    for (const auto& [slice, text] : slices)
+        QCOMPARE(slice.Text(), text);
 }
 
 QTEST_GUILESS_MAIN(tst_TextBuffer)

@@ -49,6 +49,15 @@ struct Editor {
     }
     void Paste(const QString& text) { Change(Selection.Caret, 0, text, EditKind::Command); }
     void Wait(qint64 milliseconds) { Now += milliseconds; }
+    // Removes a range as its pieces, puts a slice in its place and records both as slices.
+    void Replace(qsizetype position, qsizetype length, const TextSlice& inserted,
+                 EditKind kind = EditKind::Command) {
+        SliceChange change{position, Buffer.Cut(position, length), inserted};
+        Buffer.Paste(position, inserted);
+        const CaretSelection before = Selection;
+        Selection = {position + inserted.Length(), position + inserted.Length()};
+        History.Record(std::move(change), kind, before);
+    }
     void Undo() { Selection = History.Undo(Buffer); }
     void Redo() { Selection = History.Redo(Buffer); }
     QString Text() const { return Buffer.Text(); }
@@ -82,6 +91,12 @@ private Q_SLOTS:
     void nothingToUndoChangesNothing();
     void randomHistoriesReturnEveryState_data();
     void randomHistoriesReturnEveryState();
+    void aCutIsUndoneAndRedoneAsItsPieces_data();
+    void aCutIsUndoneAndRedoneAsItsPieces();
+    void withoutAnObserverOfSlicesAppliedGetsTheirTexts();
+    void aChangeOfSlicesNeverMerges();
+    void randomHistoriesOfSlicesOfBothWidthsReturnEveryState_data();
+    void randomHistoriesOfSlicesOfBothWidthsReturnEveryState();
 };
 
 void tst_UndoHistory::consecutiveTypingIsOneStep() {
@@ -426,6 +441,170 @@ void tst_UndoHistory::randomHistoriesReturnEveryState() {
     }
     if (editor.Text() != end)
         fail("redoing all gave " + editor.Text());
+}
+
+void tst_UndoHistory::aCutIsUndoneAndRedoneAsItsPieces_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("pieceSize");
+    const QString latin1 = QStringLiteral("caf\u00e9 na\u00efve\n").repeated(2000);
+    const QString wide = QStringLiteral("\u4e2d\u6587 \U0001F600\n").repeated(2000);
+    for (const qsizetype pieceSize : {TextBuffer().PieceSize(), qsizetype(5)}) {
+        QTest::addRow("Latin-1, pieces of %lld", qlonglong(pieceSize)) << latin1 << pieceSize;
+        QTest::addRow("UTF-16, pieces of %lld", qlonglong(pieceSize)) << wide << pieceSize;
+        QTest::addRow("both, pieces of %lld", qlonglong(pieceSize))
+            << latin1.left(9000) + wide.left(9000) + latin1.left(9000) << pieceSize;
+    }
+}
+
+void tst_UndoHistory::aCutIsUndoneAndRedoneAsItsPieces() {
+    QFETCH(QString, text);
+    QFETCH(qsizetype, pieceSize);
+    Editor editor;
+    editor.Buffer = TextBuffer(text, pieceSize);
+    editor.Select(3, 15003);
+    const TextSlice inserted(u"new\ntext \u2192");
+    editor.Replace(3, 15000, inserted);
+    const QString after = text.left(3) + inserted.Text() + text.mid(15003);
+    QCOMPARE(editor.Text(), after);
+    QList<std::tuple<qsizetype, QString, QString>> seen;
+    editor.History.AppliedSlices = [&](const SliceChange& change) {
+        seen.append({change.Position, change.Removed.Text(), change.Inserted.Text()});
+        QCOMPARE(editor.Buffer.Text(change.Position, change.Inserted.Length()),
+                 change.Inserted.Text());
+    };
+    editor.Undo();
+    QCOMPARE(editor.Text(), text);
+    QCOMPARE(editor.Selection, (CaretSelection{3, 15003}));
+    QCOMPARE(editor.Buffer.LineCount(), text.count(u'\n') + 1);
+    editor.Redo();
+    QCOMPARE(editor.Text(), after);
+    QCOMPARE(editor.Selection, (CaretSelection{3 + inserted.Length(), 3 + inserted.Length()}));
+    const QList<std::tuple<qsizetype, QString, QString>> expected = {
+        {3, inserted.Text(), text.mid(3, 15000)}, {3, text.mid(3, 15000), inserted.Text()}};
+    QCOMPARE(seen, expected);
+    QRandomGenerator random(31);
+    const QString problem = BufferModel::Difference(editor.Buffer, after, random);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void tst_UndoHistory::withoutAnObserverOfSlicesAppliedGetsTheirTexts() {
+    Editor editor("one two three");
+    editor.Replace(4, 3, TextSlice(u"2"));
+    QList<std::tuple<qsizetype, QString, QString>> seen;
+    editor.History.Applied = [&](const TextChange& change) {
+        seen.append({change.Position, change.Removed, change.Inserted});
+    };
+    editor.Undo();
+    editor.Redo();
+    const QList<std::tuple<qsizetype, QString, QString>> expected = {{4, "2", "two"},
+                                                                     {4, "two", "2"}};
+    QCOMPARE(seen, expected);
+}
+
+// Typing and erasing merge by extending the texts they recorded; a change of slices has none
+// to extend, so it stands alone, though a group takes it in.
+void tst_UndoHistory::aChangeOfSlicesNeverMerges() {
+    Editor editor("abc");
+    editor.MoveCaret(3);
+    editor.Type("de");
+    editor.Replace(5, 0, TextSlice(u"f"), EditKind::Typing);
+    editor.Type("g");
+    QCOMPARE(editor.Text(), "abcdefg");
+    editor.Undo();
+    QCOMPARE(editor.Text(), "abcdef");
+    editor.Undo();
+    QCOMPARE(editor.Text(), "abcde");
+    editor.Undo();
+    QCOMPARE(editor.Text(), "abc");
+    editor.History.BeginStep();
+    editor.Replace(0, 1, TextSlice(u"A"));
+    editor.Change(1, 1, "B", EditKind::Command);
+    editor.Replace(2, 1, TextSlice(u"C"));
+    editor.History.EndStep();
+    QCOMPARE(editor.Text(), "ABC");
+    editor.Undo();
+    QCOMPARE(editor.Text(), "abc");
+    editor.Redo();
+    QCOMPARE(editor.Text(), "ABC");
+}
+
+void tst_UndoHistory::randomHistoriesOfSlicesOfBothWidthsReturnEveryState_data() {
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<qsizetype>("pieceSize");
+    QTest::newRow("seed 41") << 41u << TextBuffer().PieceSize();
+    QTest::newRow("seed 42, small pieces") << 42u << qsizetype(5);
+    QTest::newRow("seed 43, tiny pieces") << 43u << qsizetype(2);
+}
+
+// As above, with ranges cut out and slices put in, in text of one-byte and two-byte pieces
+// that every few edits turns from one to the other.
+void tst_UndoHistory::randomHistoriesOfSlicesOfBothWidthsReturnEveryState() {
+    QFETCH(quint32, seed);
+    QFETCH(qsizetype, pieceSize);
+    QRandomGenerator random(seed);
+    const QStringList latin1 = {"a", u"\u00e9"_qs, "\n", " "};
+    const QStringList wide = {u"\u4e2d"_qs, QString::fromUcs4(U"\U0001F600"), u"\u2192"_qs};
+    QString start = BufferModel::RandomText(random, latin1, 3000);
+    start.detach(); // the buffer's alone, so that it is narrowed
+    Editor editor;
+    editor.Buffer = TextBuffer(start, pieceSize);
+    QList<TextSlice> slices;
+    QStringList done;
+    const auto fail = [&](const QString& problem) {
+        QFAIL(qPrintable(problem + " after " + done.join(", ")));
+    };
+    for (int i = 0; i < 800; ++i) {
+        const int kind = random.bounded(12);
+        const qsizetype length = editor.Buffer.Length();
+        const qsizetype at = random.bounded(length + 1);
+        const qsizetype count = std::min<qsizetype>(random.bounded(400), length - at);
+        if (kind < 3) {
+            editor.MoveCaret(at);
+            const QString text = BufferModel::RandomText(random, kind == 0 ? wide : latin1, 1);
+            editor.Type(text);
+            done << QStringLiteral("type %1 at %2").arg(text).arg(at);
+        } else if (kind < 5) {
+            slices.append(editor.Buffer.Slice(at, count));
+            editor.Replace(at, count, TextSlice());
+            done << QStringLiteral("cut (%1, %2)").arg(at).arg(count);
+        } else if (kind < 7 && !slices.isEmpty()) {
+            editor.Replace(at, count, slices.at(random.bounded(slices.size())));
+            done << QStringLiteral("paste over (%1, %2)").arg(at).arg(count);
+        } else if (kind < 8) {
+            const QString text = BufferModel::RandomText(random, latin1 + wide, 30);
+            editor.Replace(at, count, TextSlice(text));
+            done << QStringLiteral("replace (%1, %2)").arg(at).arg(count);
+        } else if (kind < 10 && editor.History.CanUndo()) {
+            editor.Undo();
+            done << QStringLiteral("undo");
+        } else if (editor.History.CanRedo()) {
+            editor.Redo();
+            done << QStringLiteral("redo");
+        }
+        if (slices.size() > 6)
+            slices.removeFirst();
+    }
+    const QString end = editor.Text();
+    QStringList undone{end};
+    while (editor.History.CanUndo()) {
+        editor.Undo();
+        undone.prepend(editor.Text());
+    }
+    if (editor.Text() != start)
+        fail(QStringLiteral("undoing all did not give the start"));
+    QRandomGenerator check(seed);
+    if (const QString problem = BufferModel::Difference(editor.Buffer, start, check);
+        !problem.isEmpty())
+        fail(problem);
+    // Redos left over from the edits, if any, lie beyond the end.
+    for (qsizetype step = 1; step < undone.size(); ++step) {
+        editor.Redo();
+        if (editor.Text() != undone.at(step))
+            fail(QStringLiteral("redo %1 differs").arg(step));
+    }
+    if (const QString problem = BufferModel::Difference(editor.Buffer, end, check);
+        !problem.isEmpty())
+        fail(problem);
 }
 
 QTEST_GUILESS_MAIN(tst_UndoHistory)
