@@ -43,6 +43,10 @@ bool RenameOver(const QString& path) {
     return WriteBytes(other, "theirs, renamed over\n") &&
            ::rename(NativePath(other).constData(), NativePath(path).constData()) == 0;
 }
+bool LinkUnderAnotherName(const QString& path) {
+    return ::link(NativePath(path).constData(),
+                  NativePath(path + QStringLiteral(".link")).constData()) == 0;
+}
 bool Delete(const QString& path) {
     return QFile::remove(path);
 }
@@ -54,16 +58,17 @@ bool DeleteAndCreate(const QString& path) {
     return QFile::remove(path) && WriteBytes(path, "theirs, created anew\n");
 }
 
+// The old file lives on under its other name, and its own watch with it.
+bool LinkAndRenameOver(const QString& path) {
+    return LinkUnderAnotherName(path) && RenameOver(path);
+}
+
 // Changes that leave what the watch compares as it was.
 bool TouchAnotherFile(const QString& path) {
     return WriteBytes(path + QStringLiteral(".other"), "another file\n");
 }
 bool ChangePermissions(const QString& path) {
     return QFile::setPermissions(path, QFileDevice::ReadOwner);
-}
-bool LinkUnderAnotherName(const QString& path) {
-    return ::link(NativePath(path).constData(),
-                  NativePath(path + QStringLiteral(".link")).constData()) == 0;
 }
 
 // The file system itself, whose commits let the event loop run before the document hears of
@@ -202,6 +207,7 @@ private Q_SLOTS:
     void theFileMadeAnewIsWatchedAgain_data() {
         QTest::addColumn<Change>("change");
         QTest::newRow("renamed over") << Change(RenameOver);
+        QTest::newRow("renamed over, the old file linked elsewhere") << Change(LinkAndRenameOver);
         QTest::newRow("deleted and created") << Change(DeleteAndCreate);
     }
     void theFileMadeAnewIsWatchedAgain() {
