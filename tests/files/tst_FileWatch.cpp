@@ -238,6 +238,37 @@ private Q_SLOTS:
         QCOMPARE(back->Kind, FileChangeKind::Replaced);
     }
 
+    // Where the path is a link, the file comes back in the folder of the file it names.
+    void aLinkedFileIsWatchedInItsOwnFolder() {
+        QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("real")));
+        const QString target = folder->filePath(QStringLiteral("real/watched.txt"));
+        QVERIFY(WriteBytes(target, "mine\n"));
+        QVERIFY(QFile::link(target, path));
+        QCOMPARE(document->Load(path, QStringLiteral("watched.txt"), GoOn).What,
+                 LoadResult::Loaded);
+        watch->Start();
+        QVERIFY(Delete(target));
+        const std::optional<ChangeNotice> gone = NoticeOnceTold();
+        QVERIFY(gone);
+        QCOMPARE(gone->Kind, FileChangeKind::Gone);
+        watch->Answered();
+        QVERIFY(WriteBytes(target, "back again\n"));
+        const std::optional<ChangeNotice> back = NoticeOnceTold();
+        QVERIFY(back);
+        QCOMPARE(back->Kind, FileChangeKind::Replaced);
+    }
+
+    // Qt's watcher cannot name such a file, but its folder's watch hears a save by rename.
+    void aFileNamedByBytesThatAreNotUtf8IsWatchedThroughItsFolder() {
+        path = folder->path() + QLatin1Char('/') + PathFromNative("caf\xe9.txt");
+        LoadAndWatch("mine\n");
+        QVERIFY(RenameOver(path));
+        const std::optional<ChangeNotice> notice = NoticeOnceTold();
+        QVERIFY(notice);
+        QCOMPARE(notice->Kind, FileChangeKind::Replaced);
+        RemoveTreeContent(folder->path());
+    }
+
     void theEditorsOwnSaveIsNotTold_data() {
         QTest::addColumn<bool>("linked");
         QTest::newRow("renamed into place") << false;
