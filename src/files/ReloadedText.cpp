@@ -57,13 +57,17 @@ qsizetype SharedEnd(const TextBuffer& buffer, QStringView text, qsizetype limit)
 } // namespace
 
 std::optional<TextChange> ReplaceDiffering(TextBuffer& buffer, const QString& text) {
-    const qsizetype start = SharedStart(buffer, text);
-    const qsizetype end = SharedEnd(buffer, text, qMin(buffer.Length(), text.size()) - start);
+    qsizetype start = SharedStart(buffer, text);
+    qsizetype end = SharedEnd(buffer, text, qMin(buffer.Length(), text.size()) - start);
+    if (start + end == buffer.Length() && start + end == text.size())
+        return std::nullopt;
+    // What differs being most of both texts, the text read goes in whole, shared by the
+    // buffer and the undo step, rather than as a copy of nearly all of it.
+    if (text.size() - start - end > text.size() / 2 &&
+        buffer.Length() - start - end > buffer.Length() / 2)
+        start = end = 0;
     const qsizetype removed = buffer.Length() - start - end;
     const qsizetype inserted = text.size() - start - end;
-    if (removed == 0 && inserted == 0)
-        return std::nullopt;
-    // A text wholly new is kept shared by the buffer and the undo step, not copied.
     TextChange change{start, buffer.Text(start, removed),
                       inserted == text.size() ? text : text.sliced(start, inserted)};
     buffer.Remove(start, removed);

@@ -33,6 +33,16 @@ private Q_SLOTS:
         QTest::newRow("all of it") << "abc"
                                    << "xyz" << qsizetype(0) << "abc"
                                    << "xyz";
+        // Most of the text new: it goes in whole rather than as a copy of its middle.
+        QTest::newRow("most of it") << "abcdefgh"
+                                    << "aXYZWVUh" << qsizetype(0) << "abcdefgh"
+                                    << "aXYZWVUh";
+        QTest::newRow("half of it") << "abcdefgh"
+                                    << "abXYZWgh" << qsizetype(2) << "cdef"
+                                    << "XYZW";
+        QTest::newRow("doubled") << "abcd"
+                                 << "abcdabcd" << qsizetype(4) << ""
+                                 << "abcd";
         QTest::newRow("emptied") << "abc"
                                  << "" << qsizetype(0) << "abc"
                                  << "";
