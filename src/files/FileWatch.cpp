@@ -73,8 +73,9 @@ std::optional<ChangeNotice> FileWatch::TakeNotice(bool windowActive, bool modalO
 }
 
 void FileWatch::Answered() {
+    // The answer covers the file as it is when given, also a change not yet heard of.
+    LookNow();
     notices.Answered();
-    // A reload gave the document another file, which the notices must start from.
     Look();
 }
 

@@ -44,7 +44,7 @@ public:
     // The notice to tell now, looked at afresh; nothing unless the window is active and no
     // dialog or question is open. Call Answered once its message is answered.
     std::optional<ChangeNotice> TakeNotice(bool windowActive, bool modalOpen);
-    // The notice taken was answered. Without a reload, the file as last seen is known from now
+    // The notice taken was answered. Without a reload, the file as it is now is known from then
     // on; after a reload, the file the document read is.
     void Answered();
 

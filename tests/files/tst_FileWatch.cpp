@@ -354,6 +354,20 @@ private Q_SLOTS:
         QVERIFY(watch->TakeNotice(true, false));
     }
 
+    // The user answers for the file as it is then, a line not yet heard of included.
+    void anAnswerCoversAChangeNotYetHeard() {
+        LoadAndWatch("line 1\n");
+        QVERIFY(Append(path));
+        QVERIFY(NoticeOnceTold());
+        QSignalSpy looked(watch.get(), &FileWatch::Looked);
+        QVERIFY(Append(path));
+        watch->Answered();
+        QVERIFY(!watch->Pending());
+        looked.clear();
+        QVERIFY(LookedAgain(looked));
+        QVERIFY(!watch->Pending());
+    }
+
     void aNoticeWaitsWhileTheWindowIsInactiveOrAQuestionIsOpen() {
         LoadAndWatch("mine\n");
         QVERIFY(Append(path));
