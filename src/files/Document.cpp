@@ -51,6 +51,19 @@ void Document::Bind(const QString& path, const QString& fileTitle) {
 
 LoadResult Document::Load(const QString& path, const QString& fileTitle,
                           const std::function<bool(qint64 length)>& goOn) {
+    return LoadInto(path, fileTitle, goOn,
+                    [this](QString text) { content.SetText(std::move(text)); });
+}
+
+LoadResult Document::Reload(const std::function<void(QString text)>& take) {
+    // Asked to reload, the user has already chosen to read the file, whatever its length.
+    const auto anyLength = [](qint64) { return true; };
+    return LoadInto(fullPath, title, anyLength, take);
+}
+
+LoadResult Document::LoadInto(const QString& path, const QString& fileTitle,
+                              const std::function<bool(qint64 length)>& goOn,
+                              const std::function<void(QString text)>& take) {
     return Attempted<LoadResult>([&]() -> LoadResult {
         if (!goOn(files.FileLength(path)))
             return {LoadResult::Declined, std::nullopt};
@@ -59,7 +72,7 @@ LoadResult Document::Load(const QString& path, const QString& fileTitle,
         LoadedDocument loaded = LoadDocumentFile(files, path);
         if (!FitsInMemory(TextAreaCost(ShapeOf(loaded.Document.Text)), AvailableMemory()))
             throw MakeFailure(ErrorNumber::OutOfMemory);
-        content.SetText(std::move(loaded.Document.Text));
+        take(std::move(loaded.Document.Text));
         TakeFile(path, fileTitle, loaded.Document.Format, loaded.Identity);
         return {};
     });

@@ -41,6 +41,13 @@ public:
     // failure the document is as it was.
     LoadResult Load(const QString& path, const QString& fileTitle,
                     const std::function<bool(qint64 length)>& goOn);
+    // Reads the bound file again as Load does, but hands its text to take, which puts it in
+    // the content (as one step Undo reverts, say); then takes the file's format and identity,
+    // unmodified. On failure, take's included, the document keeps its format and identity.
+    LoadResult Reload(const std::function<void(QString text)>& take);
+
+    // The bound file as it was when last loaded or saved; none for a new document.
+    const std::optional<FileIdentity>& Identity() const { return identity; }
 
     // How the file at path differs from the one last loaded or saved: another program changed
     // or replaced it, or removed it. None for a new document, which remembers no file.
@@ -53,6 +60,9 @@ public:
     SaveResult Write(const QString& path, const QString& fileTitle);
 
 private:
+    LoadResult LoadInto(const QString& path, const QString& fileTitle,
+                        const std::function<bool(qint64 length)>& goOn,
+                        const std::function<void(QString text)>& take);
     // Bound to the file just read or written, which the text now matches.
     void TakeFile(const QString& path, const QString& fileTitle, const DocumentFormat& fileFormat,
                   const FileIdentity& fileIdentity);

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <new>
 
 namespace {
 const QString Path = QStringLiteral("/fake/doc.txt");
@@ -221,6 +222,62 @@ private Q_SLOTS:
         QCOMPARE(document->ChangeOnDisk(Path), Document::DiskChange::Gone);
         document->Clear();
         QCOMPARE(document->ChangeOnDisk(Path), Document::DiskChange::None);
+    }
+
+    // A reload leaves the text to the caller, which keeps it undoable, and takes the file.
+    void aReloadHandsOverTheTextAndTakesTheFileAgain() {
+        LoadEdited("old\n", QStringLiteral("edited"));
+        const int textsSet = text->TextsSet;
+        disk->PutFile(Path, QByteArray("\xff\xfet\0h\0e\0i\0r\0s\0\r\0\n\0", 16));
+        QString taken;
+        const LoadResult result = document->Reload([&taken](QString text) { taken = text; });
+        QCOMPARE(result.What, LoadResult::Loaded);
+        QCOMPARE(taken, QStringLiteral("theirs\n"));
+        QCOMPARE(text->TextsSet, textsSet);
+        QCOMPARE(document->FullPathToFile(), Path);
+        QCOMPARE(document->Title(), QStringLiteral("doc.txt"));
+        QVERIFY(!document->IsModified());
+        QCOMPARE(document->Identity(), std::optional(disk->StateOf(Path).Identity));
+        QCOMPARE(document->ChangeOnDisk(Path), Document::DiskChange::None);
+        text->Text = taken;
+        QCOMPARE(document->Write(Path, QStringLiteral("doc.txt")).What, SaveResult::Saved);
+        QCOMPARE(disk->Bytes(Path), QByteArray("\xff\xfet\0h\0e\0i\0r\0s\0\r\0\n\0", 16));
+    }
+
+    void aFailedReloadLeavesTheDocument_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("throwsInTake");
+        QTest::addColumn<int>("number");
+        QTest::newRow("I/O error on read") << Fault([](FakeFileSystem& f) { f.ReadError = EIO; })
+                                           << false << ErrorNumber::DeviceIO;
+        QTest::newRow("the file gone") << Fault([](FakeFileSystem& f) { f.RemoveFile(Path); })
+                                       << false << ErrorNumber::FileNotFound;
+        QTest::newRow("no memory to take the text")
+            << Fault([](FakeFileSystem&) {}) << true << ErrorNumber::OutOfMemory;
+    }
+    void aFailedReloadLeavesTheDocument() {
+        QFETCH(Fault, fault);
+        QFETCH(bool, throwsInTake);
+        QFETCH(int, number);
+        LoadEdited("old\r\n", QStringLiteral("edited"));
+        const std::optional<FileIdentity> loaded = document->Identity();
+        disk->PutFile(Path, "theirs\n");
+        fault(*disk);
+        bool taken = false;
+        const LoadResult result = document->Reload([&](QString) {
+            taken = true;
+            if (throwsInTake)
+                throw std::bad_alloc();
+        });
+        QCOMPARE(result.What, LoadResult::Failed);
+        QCOMPARE(result.Problem->Number, number);
+        QCOMPARE(taken, throwsInTake);
+        QCOMPARE(document->Identity(), loaded);
+        QVERIFY(document->ChangeOnDisk(Path) != Document::DiskChange::None);
+        QVERIFY(document->IsModified());
+        // The format is still the one loaded.
+        QCOMPARE(document->Write(Path, QStringLiteral("doc.txt")).What, SaveResult::Saved);
+        QCOMPARE(disk->Bytes(Path), QByteArray("edited\r\n"));
     }
 
     void clearingLeavesANewDocument() {

@@ -1,0 +1,132 @@
+#include "files/ReloadedText.h"
+
+#include <QTest>
+
+// A file read again, put in place of the text: only what differs is changed, and the caret
+// stays on its line.
+class tst_ReloadedText : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void onlyWhatDiffersIsReplaced_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<qsizetype>("position");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("inserted");
+        QTest::newRow("lines appended") << "one\ntwo\n"
+                                        << "one\ntwo\nthree\nfour\n"
+                                        << qsizetype(8) << ""
+                                        << "three\nfour\n";
+        QTest::newRow("a line put first") << "one\ntwo\n"
+                                          << "zero\none\ntwo\n"
+                                          << qsizetype(0) << ""
+                                          << "zero\n";
+        QTest::newRow("a word changed") << "one two three"
+                                        << "one 2 three" << qsizetype(4) << "two"
+                                        << "2";
+        // The shortest change, wherever it falls: "one\nt" and "hree\n" are shared.
+        QTest::newRow("a line removed") << "one\ntwo\nthree\n"
+                                        << "one\nthree\n"
+                                        << qsizetype(5) << "wo\nt"
+                                        << "";
+        QTest::newRow("all of it") << "abc"
+                                   << "xyz" << qsizetype(0) << "abc"
+                                   << "xyz";
+        // Most of the text new: it goes in whole rather than as a copy of its middle.
+        QTest::newRow("most of it") << "abcdefgh"
+                                    << "aXYZWVUh" << qsizetype(0) << "abcdefgh"
+                                    << "aXYZWVUh";
+        QTest::newRow("half of it") << "abcdefgh"
+                                    << "abXYZWgh" << qsizetype(2) << "cdef"
+                                    << "XYZW";
+        QTest::newRow("doubled") << "abcd"
+                                 << "abcdabcd" << qsizetype(4) << ""
+                                 << "abcd";
+        QTest::newRow("emptied") << "abc"
+                                 << "" << qsizetype(0) << "abc"
+                                 << "";
+        QTest::newRow("filled") << ""
+                                << "abc" << qsizetype(0) << ""
+                                << "abc";
+        // The start and end shared must not overlap where the text repeats.
+        QTest::newRow("a repeat grown") << "aaaa"
+                                        << "aaaaaa" << qsizetype(4) << ""
+                                        << "aa";
+        QTest::newRow("a repeat shrunk") << "abab"
+                                         << "ab" << qsizetype(2) << "ab"
+                                         << "";
+    }
+    void onlyWhatDiffersIsReplaced() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(qsizetype, position);
+        QFETCH(QString, removed);
+        QFETCH(QString, inserted);
+        // Pieces of three characters make the comparison cross pieces.
+        for (const qsizetype pieceSize : {qsizetype(3), qsizetype(4096)}) {
+            TextBuffer buffer(before, pieceSize);
+            const std::optional<TextChange> change = ReplaceDiffering(buffer, after);
+            QVERIFY(change);
+            QCOMPARE(buffer.Text(), after);
+            QCOMPARE(change->Position, position);
+            QCOMPARE(change->Removed, removed);
+            QCOMPARE(change->Inserted, inserted);
+        }
+    }
+
+    void anEqualTextChangesNothing() {
+        TextBuffer buffer(QStringLiteral("one\ntwo\n"), 3);
+        QVERIFY(!ReplaceDiffering(buffer, QStringLiteral("one\ntwo\n")));
+        QCOMPARE(buffer.Text(), QStringLiteral("one\ntwo\n"));
+    }
+
+    // Over a few blocks of the end's comparison, a difference at any place is found exactly.
+    void aDifferenceInALargeTextIsFoundWhereItIs_data() {
+        QTest::addColumn<qsizetype>("at");
+        QTest::newRow("near the start") << qsizetype(17);
+        QTest::newRow("at a block of the end") << qsizetype(300000 - 65536);
+        QTest::newRow("past a block of the end") << qsizetype(300000 - 65537);
+        QTest::newRow("in the middle") << qsizetype(150001);
+        QTest::newRow("the last character") << qsizetype(299999);
+    }
+    void aDifferenceInALargeTextIsFoundWhereItIs() {
+        QFETCH(qsizetype, at);
+        QString before;
+        for (int line = 0; before.size() < 300000; ++line)
+            before += QString::number(line) + QLatin1Char('\n');
+        before.truncate(300000);
+        QString after = before;
+        after[at] = QLatin1Char('#');
+        TextBuffer buffer(before);
+        const std::optional<TextChange> change = ReplaceDiffering(buffer, after);
+        QVERIFY(change);
+        QCOMPARE(change->Position, at);
+        QCOMPARE(change->Removed, before.mid(at, 1));
+        QCOMPARE(change->Inserted, QStringLiteral("#"));
+        QCOMPARE(buffer.Text(), after);
+    }
+
+    void theCaretKeepsItsLineAndColumnWhereTheyAreStillThere_data() {
+        QTest::addColumn<qsizetype>("line");
+        QTest::addColumn<qsizetype>("column");
+        QTest::addColumn<qsizetype>("position");
+        // one\ntwo three\n\nfour
+        QTest::newRow("both there") << qsizetype(1) << qsizetype(4) << qsizetype(8);
+        QTest::newRow("the line shorter") << qsizetype(0) << qsizetype(9) << qsizetype(3);
+        QTest::newRow("an empty line") << qsizetype(2) << qsizetype(5) << qsizetype(14);
+        QTest::newRow("the line gone") << qsizetype(7) << qsizetype(2) << qsizetype(17);
+        QTest::newRow("the line gone, a long column")
+            << qsizetype(7) << qsizetype(9) << qsizetype(19);
+    }
+    void theCaretKeepsItsLineAndColumnWhereTheyAreStillThere() {
+        QFETCH(qsizetype, line);
+        QFETCH(qsizetype, column);
+        QFETCH(qsizetype, position);
+        const TextBuffer buffer(QStringLiteral("one\ntwo three\n\nfour"));
+        QCOMPARE(PositionOnLine(buffer, line, column), position);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ReloadedText)
+#include "tst_ReloadedText.moc"
