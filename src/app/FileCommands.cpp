@@ -1,7 +1,13 @@
 #include "app/Caption.h"
+#include "app/ClientTextArea.h"
 #include "app/frmMainForm.h"
 #include "files/Document.h"
 #include "files/DocumentSession.h"
+#include "files/ReloadedText.h"
+#include "platform/BusyCursor.h"
+
+#include <QApplication>
+#include <QTimer>
 
 void frmMainForm::mnuNew_Click() {
     if (!documents->New())
@@ -46,4 +52,19 @@ bool frmMainForm::PromptSaveChanges() {
 
 int frmMainForm::IsReadOnly(const QString& Fn) {
     return document().IsReadOnly(Fn) ? 1 : 0;
+}
+
+void frmMainForm::TellFileChange() {
+    const bool modalOpen = QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+                           BusyCursor::Active();
+    documents->TellFileChange(isActiveWindow(), modalOpen,
+                              [this] { return ReloadIntoView(*doc, *txtClientArea); });
+}
+
+void frmMainForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // A change heard while the window was inactive, or behind a dialog now closed, is told on
+    // its return, after the event that brought it back.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        QTimer::singleShot(0, this, &frmMainForm::TellFileChange);
 }

@@ -6,6 +6,7 @@
 #include "dialogs/EditorLook.h"
 #include "files/Document.h"
 #include "files/DocumentSession.h"
+#include "files/FileWatch.h"
 #include "files/LastFolder.h"
 #include "files/PosixFileSystem.h"
 #include "files/RecentFiles.h"
@@ -38,6 +39,11 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
     TextIsEmpty = [this] { return txtClientArea->IsEmpty(); };
     documents = new DocumentSession(*doc, services, cdlMain, *recentFiles, *lastFolder, this);
     session = new SearchSession(*txtClientArea, services, this);
+    fileWatch = new FileWatch(*doc, files, this);
+    documents->WatchWith(*fileWatch);
+    // Queued: the question waits for the event that heard the change to end.
+    connect(fileWatch, &FileWatch::NoticePending, this, &frmMainForm::TellFileChange,
+            Qt::QueuedConnection);
 
     CreateMenus();
     ReserveShortcutKeys();

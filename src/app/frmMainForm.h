@@ -14,6 +14,7 @@ class ClientTextArea;
 class Document;
 class DocumentSession;
 class FileSystem;
+class FileWatch;
 class LastFolder;
 class Platform;
 class QAction;
@@ -186,6 +187,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The menus' separators, but for the one the recent files show and hide.
@@ -226,6 +228,10 @@ private:
     bool closingConfirmed = false;
     bool reportingOutOfMemory = false;
 
+    // Another program's change to the bound file, told once the window is active and free of
+    // dialogs and questions (FileCommands.cpp).
+    void TellFileChange();
+
     // A large file declined leaves the focus with the window.
     void TakeFocusIfDeclined(const std::optional<LoadResult>& load);
 
@@ -256,5 +262,6 @@ private:
     std::unique_ptr<RecentFiles> recentFiles;
     std::unique_ptr<LastFolder> lastFolder;
     DocumentSession* documents = nullptr; // a child of the window
+    FileWatch* fileWatch = nullptr;       // a child of the window
     SearchSession* session = nullptr;     // a child of the window
 };

@@ -1,7 +1,9 @@
 #include "files/DocumentSession.h"
 
+#include "files/ChangeNotice.h"
 #include "files/Document.h"
 #include "files/DocumentPaths.h"
+#include "files/FileWatch.h"
 #include "files/LastFolder.h"
 #include "files/RecentFiles.h"
 #include "platform/BusyCursor.h"
@@ -19,6 +21,24 @@ namespace {
 constexpr qint64 LargeFileBytes = 150000;
 
 const QString SavingTitle = QStringLiteral("Error Saving File");
+
+// The editor's own write is not another program's change, also when it fails or throws.
+class WatchHeldBack {
+public:
+    explicit WatchHeldBack(FileWatch* watch) : watch(watch) {
+        if (watch)
+            watch->Suspend();
+    }
+    ~WatchHeldBack() {
+        if (watch)
+            watch->Resume();
+    }
+    WatchHeldBack(const WatchHeldBack&) = delete;
+    WatchHeldBack& operator=(const WatchHeldBack&) = delete;
+
+private:
+    FileWatch* watch;
+};
 
 void ShowTooLargeToOpen(Platform& platform) {
     platform.ShowMessage(
@@ -68,6 +88,8 @@ bool DocumentSession::New() {
     if (!PromptSaveChanges())
         return false;
     document.Clear();
+    if (watch)
+        watch->Stop();
     return true;
 }
 
@@ -135,6 +157,8 @@ std::optional<LoadResult> DocumentSession::LoadDocument(const QString& path, con
     if (result.What == LoadResult::Loaded) {
         AddToFileHistory(path);
         Q_EMIT Titled(title);
+        if (watch)
+            watch->Start();
     }
     busy.reset();
     if (result.What != LoadResult::Failed)
@@ -163,10 +187,13 @@ SaveResult DocumentSession::WriteChosenFile(const QString& path, const QString& 
     {
         BusyCursor busy;
         Q_EMIT WorkBegins();
+        const WatchHeldBack heldBack(watch);
         result = document.Write(path, title);
         if (result.What == SaveResult::Saved) {
             AddToFileHistory(path);
             Q_EMIT Titled(title);
+            if (watch)
+                watch->Start();
         }
     }
     // Every failure is told, the path/file access error too: a save that did not happen must
@@ -245,4 +272,29 @@ void DocumentSession::AddToFileHistory(const QString& path) {
 void DocumentSession::RemoveFromFileHistory(qint16 index) {
     recentFiles.Remove(index);
     Q_EMIT FileHistoryChanged();
+}
+
+void DocumentSession::TellFileChange(bool windowActive, bool modalOpen,
+                                     const std::function<LoadResult()>& reload) {
+    if (!watch)
+        return;
+    const std::optional<ChangeNotice> notice = watch->TakeNotice(windowActive, modalOpen);
+    if (!notice)
+        return;
+    const NoticeMessage message =
+        MessageForNotice(notice->Kind, document.IsModified(), document.Title());
+    const int answer = platform.ShowMessage(message.Text, message.Title, message.Style);
+    if (OffersReload(notice->Kind) && answer == Answer::Yes) {
+        const LoadResult result = reload();
+        if (result.What == LoadResult::Failed && result.Problem) {
+            if (result.Problem->Number == ErrorNumber::OutOfMemory)
+                ShowTooLargeToOpen(platform);
+            else
+                platform.ShowMessage(result.Problem->Description, QStringLiteral("File Open Error"),
+                                     MessageStyle::OkOnly | MessageStyle::Exclamation);
+        }
+    } else if (notice->Kind == FileChangeKind::Gone) {
+        document.SetModified(true);
+    }
+    watch->Answered();
 }

@@ -10,6 +10,7 @@
 
 class CommonDialog;
 class Document;
+class FileWatch;
 class LastFolder;
 class Platform;
 class RecentFiles;
@@ -52,6 +53,15 @@ public:
     // To the file chosen in the save dialog, titled "Save As" for the while.
     SaveResult SaveAs();
 
+    // Loads and New start and stop the watch of the bound file; a save is not heard as
+    // another program's change. Not owned.
+    void WatchWith(FileWatch& fileWatch) { watch = &fileWatch; }
+    // Tells another program's change to the bound file, when one waits and the window may
+    // tell it: asks whether to reload, and reloads through `reload` on Yes. A file deleted or
+    // moved leaves the text modified, so that closing offers to save it again.
+    void TellFileChange(bool windowActive, bool modalOpen,
+                        const std::function<LoadResult()>& reload);
+
     // The dialogs start in folder from now on, and in the next run too.
     void RememberFolder(const QString& folder);
     // The dialogs start in the last folder, or in the program's folder when none is kept.
@@ -84,4 +94,5 @@ private:
     CommonDialog& dialog;
     RecentFiles& recentFiles;
     LastFolder& lastFolder;
+    FileWatch* watch = nullptr;
 };

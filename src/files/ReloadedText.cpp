@@ -32,23 +32,23 @@ qsizetype SharedStart(const TextBuffer& buffer, QStringView text) {
 qsizetype SharedEnd(const TextBuffer& buffer, QStringView text, qsizetype limit) {
     const qsizetype length = buffer.Length();
     qsizetype shared = 0;
-    std::vector<QStringView> pieces;
+    // The buffer's own pieces, valid while it is not edited; a widened view would not outlast
+    // its visit.
+    std::vector<PieceView> pieces;
     while (shared < limit) {
         const qsizetype block = qMin(limit - shared, EndBlock);
         pieces.clear();
         buffer.ForEachPiece(length - shared - block, block,
-                            [&pieces](QStringView piece) { pieces.push_back(piece); });
+                            [&pieces](PieceView piece) { pieces.push_back(piece); });
         for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
-            const QStringView other =
-                text.sliced(text.size() - shared - piece->size(), piece->size());
-            if (*piece == other) {
-                shared += piece->size();
-                continue;
-            }
-            qsizetype kept = piece->size();
-            while ((*piece)[kept - 1] == other[kept - 1])
+            const qsizetype size = piece->size();
+            const QStringView other = text.sliced(text.size() - shared - size, size);
+            qsizetype kept = size;
+            while (kept > 0 && piece->at(kept - 1) == other[kept - 1])
                 --kept;
-            return shared + piece->size() - kept;
+            if (kept > 0)
+                return shared + size - kept;
+            shared += size;
         }
     }
     return shared;
