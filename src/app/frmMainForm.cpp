@@ -3,6 +3,7 @@
 #include "app/Caption.h"
 #include "app/ClientTextArea.h"
 #include "app/FileDrop.h"
+#include "app/RecoveryKeeper.h"
 #include "dialogs/EditorLook.h"
 #include "files/Document.h"
 #include "files/DocumentSession.h"
@@ -16,7 +17,9 @@
 #include "settings/SettingsStore.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenuBar>
+#include <QProcess>
 
 frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformServices, QWidget* parent)
     : frmMainForm(settingsStore, platformServices, RealFileSystem(), parent) {}
@@ -24,7 +27,8 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
 frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformServices,
                          FileSystem& files, QWidget* parent)
     : QMainWindow(parent), cdlMain(platformServices), store(settingsStore),
-      services(platformServices), recentFiles(std::make_unique<RecentFiles>(settingsStore)),
+      services(platformServices), fileSystem(files),
+      recentFiles(std::make_unique<RecentFiles>(settingsStore)),
       lastFolder(std::make_unique<LastFolder>(settingsStore)) {
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(QStringLiteral("Tyloran"));
@@ -38,6 +42,11 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
     TextIsEmpty = [this] { return txtClientArea->IsEmpty(); };
     documents = new DocumentSession(*doc, services, cdlMain, *recentFiles, *lastFolder, this);
     session = new SearchSession(*txtClientArea, services, this);
+    recovery = new RecoveryKeeper(*doc, *txtClientArea, this);
+    StartEditor = [](const QString& commandLine) {
+        return QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                       QProcess::splitCommand(commandLine));
+    };
 
     CreateMenus();
     ReserveShortcutKeys();
@@ -51,6 +60,10 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
             &frmMainForm::RefreshFileHistoryMenu);
     connect(documents, &DocumentSession::WorkBegins, this,
             [this] { BusyCursor::DrawPendingPaints(*this); });
+    connect(txtClientArea, &TextView::TextChanged, recovery, &RecoveryKeeper::Changed);
+    connect(session, &SearchSession::ReplacingAll, recovery, &RecoveryKeeper::ReplacingAll);
+    connect(documents, &DocumentSession::Settled, recovery, &RecoveryKeeper::Settled);
+    connect(documents, &DocumentSession::AboutToLoad, this, &frmMainForm::OfferUnfinishedSavesOf);
     connect(session, &SearchSession::MatchFound, this, &frmMainForm::SelectMatch);
     connect(session, &SearchSession::FindNextEnabledChanged, mnuFindNext, &QAction::setEnabled);
     // Queued: the failure may come from inside a paint, where no box may be shown.
@@ -59,7 +72,10 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
     new FileDrop(*this);
 }
 
-frmMainForm::~frmMainForm() = default;
+frmMainForm::~frmMainForm() {
+    // Its record may read the text area's text as it lets go.
+    delete recovery;
+}
 
 void frmMainForm::ApplyDesignedAppearance() {
     ApplyEditorLook(*txtClientArea, DefaultEditorLook());

@@ -68,6 +68,7 @@ bool DocumentSession::New() {
     if (!PromptSaveChanges())
         return false;
     document.Clear();
+    Q_EMIT Settled();
     return true;
 }
 
@@ -131,8 +132,10 @@ std::optional<LoadResult> DocumentSession::LoadDocument(const QString& path, con
         Q_EMIT WorkBegins();
         return true;
     };
+    Q_EMIT AboutToLoad(path);
     const LoadResult result = document.Load(path, title, goOn);
     if (result.What == LoadResult::Loaded) {
+        Q_EMIT Settled();
         AddToFileHistory(path);
         Q_EMIT Titled(title);
     }
@@ -165,6 +168,7 @@ SaveResult DocumentSession::WriteChosenFile(const QString& path, const QString& 
         Q_EMIT WorkBegins();
         result = document.Write(path, title);
         if (result.What == SaveResult::Saved) {
+            Q_EMIT Settled();
             AddToFileHistory(path);
             Q_EMIT Titled(title);
         }

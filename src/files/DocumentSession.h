@@ -65,6 +65,10 @@ Q_SIGNALS:
     // The document is now bound to a file of this title, just loaded or saved.
     void Titled(const QString& title);
     void FileHistoryChanged();
+    // The document has no unsaved changes left: it was saved, loaded, or made new.
+    void Settled();
+    // A file is about to be loaded, after the save-changes question.
+    void AboutToLoad(const QString& path);
     // A read or a write begins under the busy cursor; what waits to be drawn should be drawn
     // now, as the window cannot draw until it ends.
     void WorkBegins();

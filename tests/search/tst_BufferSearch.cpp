@@ -270,7 +270,7 @@ void tst_BufferSearch::longRunsFoldAsQtFoldsEachCharacter() {
                 if (folded.at(i) == target)
                     expected[i] = mark.at(0);
             TextBuffer buffer(text, pieceSize);
-            ReplaceAllInBuffer(buffer, QString(c), mark, 1);
+            ReplaceAllInBuffer(buffer, QString(c), mark, CaseMode::IgnoreCase);
             if (buffer.Text() != expected)
                 QFAIL(qPrintable(QStringLiteral("U+%1 in pieces of %2")
                                      .arg(c.unicode(), 4, 16, QLatin1Char('0'))
@@ -278,7 +278,8 @@ void tst_BufferSearch::longRunsFoldAsQtFoldsEachCharacter() {
         }
         const TextBuffer buffer(text, pieceSize);
         qsizetype found = 0;
-        for (qsizetype at = 1; (at = FindInBuffer(buffer, otherCase, at, 1)) > 0; ++at, ++found)
+        for (qsizetype at = 1; (at = FindInBuffer(buffer, otherCase, at, CaseMode::IgnoreCase)) > 0;
+             ++at, ++found)
             QCOMPARE(at, 6 + found * row.size());
         QCOMPARE(found, Rows);
     }

@@ -1,5 +1,5 @@
 #include "ViewFixture.h"
-#include "text/BufferSearch.h"
+#include "search/BufferSearch.h"
 #include "text/TextViewAccessible.h"
 
 #include <QAccessible>
@@ -295,8 +295,9 @@ void tst_TextViewAccessible::aLargeChangeIsAnnouncedByItsStart() {
         break;
     case LargeChange::ReplaceAll:
         heard.clear();
-        f.View->EditBuffer(
-            [](TextBuffer& buffer) { return ReplaceAllInBuffer(buffer, u"abcde", u"vwxyz", 0); });
+        f.View->EditBuffer([](TextBuffer& buffer) {
+            return ReplaceAllInBuffer(buffer, u"abcde", u"vwxyz", CaseMode::MatchCase);
+        });
         expected.replace(QStringLiteral("abcde"), QStringLiteral("vwxyz"));
         break;
     case LargeChange::Paste:
