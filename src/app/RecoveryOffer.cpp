@@ -71,7 +71,8 @@ void frmMainForm::OfferLeftBehind() {
             }
             OfferRecords(*store);
         }
-        OfferUnfinishedSaves(ScanSaveLeftovers());
+        OfferUnfinishedSaves(
+            ScanSaveLeftovers(LeftoverAgeSeconds.value_or(DefaultLeftoverAgeSeconds)));
     } catch (const Failure&) {
         // A record or a leftover that cannot be read stays for a later start.
     } catch (const std::bad_alloc&) {
@@ -170,7 +171,8 @@ bool frmMainForm::RecoverInto(ClaimedRecord& claimed) {
 
 void frmMainForm::OfferUnfinishedSavesOf(const QString& path) {
     try {
-        OfferUnfinishedSaves(ScanSaveLeftoversOf(path));
+        OfferUnfinishedSaves(
+            ScanSaveLeftoversOf(path, LeftoverAgeSeconds.value_or(DefaultLeftoverAgeSeconds)));
     } catch (const Failure&) {
     } catch (const std::bad_alloc&) {
     }

@@ -56,6 +56,9 @@ public:
     // Starts another editor with the command line given; true when it started. A seam: tests
     // take the command line and start the other editor as a window of their own.
     std::function<bool(const QString& commandLine)> StartEditor;
+    // How old a killed save's leftover must be to be taken for a dead editor's; nothing for the
+    // scan's own rule. Tests, whose leftovers are made a moment before, set 0.
+    std::optional<qint64> LeftoverAgeSeconds;
     // The recovery record of the document's unsaved changes.
     RecoveryKeeper& recoveryKeeper() const { return *recovery; }
 
