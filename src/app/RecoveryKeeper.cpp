@@ -31,8 +31,9 @@ bool RecoveryKeeper::OpenRecord(qint64 lengthBefore) {
     recorded.HasFileName = document.HasFileName();
     recorded.Path = NativePath(document.FullPathToFile());
     recorded.Identity = document.Identity();
-    // The changes start from the file last loaded or saved, or from a new document's nothing.
-    recorded.StartsFromFile = document.Identity().has_value();
+    // The changes start from the file just loaded, or from a new document's nothing; after a
+    // save, from the text as it is (a flatten once per save).
+    recorded.StartsFromFile = textFromFile && document.Identity().has_value();
     recorded.Format = document.Format();
     const auto currentText = [this] { return view.Text(); };
     if (!recorded.StartsFromFile && lengthBefore > 0) {
@@ -68,8 +69,9 @@ void RecoveryKeeper::ReplacingAll(qsizetype length, const QString& replacement,
     replacing = ReplaceEachEdit{length, replacement, {starts.begin(), starts.end()}};
 }
 
-void RecoveryKeeper::Settled() {
+void RecoveryKeeper::Settled(bool fromFile) {
     replacing.reset();
+    textFromFile = fromFile;
     if (!record)
         return;
     record->Discard();

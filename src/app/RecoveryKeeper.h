@@ -37,8 +37,9 @@ public:
     // Replace All has changed the buffer and its change comes next: recorded as the positions.
     void ReplacingAll(qsizetype length, const QString& replacement,
                       const std::vector<qsizetype>& starts);
-    // The document has no unsaved changes left.
-    void Settled();
+    // The document has no unsaved changes left; fromFile: its text is its file's as a load reads
+    // it, so that a record can start from that file.
+    void Settled(bool fromFile = false);
     // The document was rebuilt from a record left behind: from firstText through edits. Its new
     // record is handed to the disk at once, so that a discard of the old one queued after it
     // leaves the text on the disk throughout.
@@ -64,4 +65,5 @@ private:
     std::unique_ptr<RecoveryRecord> record; // after the store, which must outlive it
     FlushTimer* timer = nullptr;
     std::optional<ReplaceEachEdit> replacing;
+    bool textFromFile = false;
 };

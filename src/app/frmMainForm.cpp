@@ -18,6 +18,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
 #include <QMenuBar>
 #include <QProcess>
 
@@ -70,6 +73,26 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
     connect(txtClientArea, &ClientTextArea::OutOfMemory, this,
             &frmMainForm::txtClientArea_OutOfMemory, Qt::QueuedConnection);
     new FileDrop(*this);
+    LogShownTexts();
+}
+
+void frmMainForm::LogShownTexts() {
+    // For the kill test (tools/kill-test.py): each text the window shows, by the wall clock, so
+    // that a recovered text can be checked against those of the last second. Off unless set.
+    const QString log = qEnvironmentVariable("TYLORAN_TEXT_LOG");
+    if (log.isEmpty())
+        return;
+    const auto write = [this, log] {
+        QFile file(log);
+        if (!file.open(QIODevice::Append))
+            return;
+        file.write(
+            QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + ' ' +
+            QCryptographicHash::hash(txtClientArea->Text().toUtf8(), QCryptographicHash::Sha1)
+                .toHex() +
+            '\n');
+    };
+    connect(txtClientArea, &TextView::Change, this, write);
 }
 
 frmMainForm::~frmMainForm() {

@@ -253,6 +253,7 @@ private:
     void OfferUnfinishedSaves(SaveLeftovers leftovers);
     void OfferUnfinishedSavesOf(const QString& path);
     bool recoveredOne = false;
+    void LogShownTexts();
 
     // A large file declined leaves the focus with the window.
     void TakeFocusIfDeclined(const std::optional<LoadResult>& load);

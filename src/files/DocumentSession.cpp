@@ -68,7 +68,7 @@ bool DocumentSession::New() {
     if (!PromptSaveChanges())
         return false;
     document.Clear();
-    Q_EMIT Settled();
+    Q_EMIT Settled(false);
     return true;
 }
 
@@ -135,7 +135,7 @@ std::optional<LoadResult> DocumentSession::LoadDocument(const QString& path, con
     Q_EMIT AboutToLoad(path);
     const LoadResult result = document.Load(path, title, goOn);
     if (result.What == LoadResult::Loaded) {
-        Q_EMIT Settled();
+        Q_EMIT Settled(true);
         AddToFileHistory(path);
         Q_EMIT Titled(title);
     }
@@ -168,7 +168,7 @@ SaveResult DocumentSession::WriteChosenFile(const QString& path, const QString& 
         Q_EMIT WorkBegins();
         result = document.Write(path, title);
         if (result.What == SaveResult::Saved) {
-            Q_EMIT Settled();
+            Q_EMIT Settled(false);
             AddToFileHistory(path);
             Q_EMIT Titled(title);
         }

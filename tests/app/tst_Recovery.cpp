@@ -191,6 +191,20 @@ private Q_SLOTS:
         QVERIFY(Records().isEmpty());
     }
 
+    void changesAfterASaveAreRecoveredAsShownThoughTheFileGainedALineBreak() {
+        const QString path = harness->PathOf("saved.txt");
+        Type("no final break");
+        harness->Platform.ExpectFileDialog(path);
+        w->mnuSave_Click();
+        QCOMPARE(ReadBytes(path), QByteArray("no final break\r\n"));
+        Type("!");
+        Crash();
+        Restart();
+        ExpectOffer(Yes);
+        w->OfferLeftBehind();
+        QCOMPARE(w->txtClientArea->Text(), QStringLiteral("no final break!"));
+    }
+
     void aFileChangedOrDeletedSinceIsRecoveredAndSaveAsksFirst_data() {
         QTest::addColumn<bool>("deleted");
         QTest::newRow("changed") << false;
