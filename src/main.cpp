@@ -6,6 +6,7 @@
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -50,5 +51,6 @@ int main(int argc, char* argv[]) {
                      &frmMainForm::CommitSessionData);
     window.Form_Load();
     window.show();
+    QTimer::singleShot(0, &window, &frmMainForm::OfferLeftBehind);
     return QApplication::exec();
 }

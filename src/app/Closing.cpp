@@ -1,3 +1,4 @@
+#include "app/RecoveryKeeper.h"
 #include "app/WindowPlacement.h"
 #include "app/frmMainForm.h"
 #include "files/Document.h"
@@ -23,6 +24,8 @@ void frmMainForm::closeEvent(QCloseEvent* event) {
         return;
     }
     closingConfirmed = true;
+    // A normal exit: what was not saved was given up.
+    recoveryKeeper().Settled();
     event->accept();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QRegularExpression>
 
 QString CommandLineOf(int argc, const char* const* argv) {
     QByteArray line;
@@ -26,4 +27,20 @@ CommandLineFile FileOfCommandLine(const QString& commandLine, const QString& cur
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash > 0 ? path.left(slash) : QStringLiteral("/");
     return {path, path.mid(slash + 1), folder};
+}
+
+namespace {
+const QString RecoverOption = QStringLiteral("--recover");
+} // namespace
+
+QString RecoverCommandLine(const QByteArray& recordId) {
+    return RecoverOption + QLatin1Char(' ') + QString::fromLatin1(recordId);
+}
+
+std::optional<QByteArray> RecordOfCommandLine(const QString& commandLine) {
+    static const QRegularExpression pattern(QStringLiteral("^--recover ([0-9a-f]{16})$"));
+    const QRegularExpressionMatch match = pattern.match(commandLine);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toLatin1();
 }

@@ -91,7 +91,7 @@ void frmMainForm::RestoreWindowPlacement() {
 }
 
 void frmMainForm::OpenCommandLineFile() {
-    if (CommandLine.isEmpty())
+    if (CommandLine.isEmpty() || RecordOfCommandLine(CommandLine))
         return;
     const CommandLineFile file = FileOfCommandLine(CommandLine, FileSystemObject::CurrentFolder());
     if (file.Path.isEmpty())

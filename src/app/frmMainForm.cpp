@@ -3,6 +3,7 @@
 #include "app/Caption.h"
 #include "app/ClientTextArea.h"
 #include "app/FileDrop.h"
+#include "app/RecoveryKeeper.h"
 #include "dialogs/EditorLook.h"
 #include "files/Document.h"
 #include "files/DocumentSession.h"
@@ -17,7 +18,12 @@
 #include "settings/SettingsStore.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
 #include <QMenuBar>
+#include <QProcess>
 
 frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformServices, QWidget* parent)
     : frmMainForm(settingsStore, platformServices, RealFileSystem(), parent) {}
@@ -25,7 +31,8 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
 frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformServices,
                          FileSystem& files, QWidget* parent)
     : QMainWindow(parent), cdlMain(platformServices), store(settingsStore),
-      services(platformServices), recentFiles(std::make_unique<RecentFiles>(settingsStore)),
+      services(platformServices), fileSystem(files),
+      recentFiles(std::make_unique<RecentFiles>(settingsStore)),
       lastFolder(std::make_unique<LastFolder>(settingsStore)) {
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(QStringLiteral("Tyloran"));
@@ -44,6 +51,11 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
     // Queued: the question waits for the event that heard the change to end.
     connect(fileWatch, &FileWatch::NoticePending, this, &frmMainForm::TellFileChange,
             Qt::QueuedConnection);
+    recovery = new RecoveryKeeper(*doc, *txtClientArea, this);
+    StartEditor = [](const QString& commandLine) {
+        return QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                       QProcess::splitCommand(commandLine));
+    };
 
     CreateMenus();
     ReserveShortcutKeys();
@@ -57,15 +69,42 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
             &frmMainForm::RefreshFileHistoryMenu);
     connect(documents, &DocumentSession::WorkBegins, this,
             [this] { BusyCursor::DrawPendingPaints(*this); });
+    connect(txtClientArea, &TextView::TextChanged, recovery, &RecoveryKeeper::Changed);
+    connect(session, &SearchSession::ReplacingAll, recovery, &RecoveryKeeper::ReplacingAll);
+    connect(documents, &DocumentSession::Settled, recovery, &RecoveryKeeper::Settled);
+    connect(documents, &DocumentSession::AboutToLoad, this, &frmMainForm::OfferUnfinishedSavesOf);
     connect(session, &SearchSession::MatchFound, this, &frmMainForm::SelectMatch);
     connect(session, &SearchSession::FindNextEnabledChanged, mnuFindNext, &QAction::setEnabled);
     // Queued: the failure may come from inside a paint, where no box may be shown.
     connect(txtClientArea, &ClientTextArea::OutOfMemory, this,
             &frmMainForm::txtClientArea_OutOfMemory, Qt::QueuedConnection);
     new FileDrop(*this);
+    LogShownTexts();
 }
 
-frmMainForm::~frmMainForm() = default;
+void frmMainForm::LogShownTexts() {
+    // For the kill test (tools/kill-test.py): each text the window shows, by the wall clock, so
+    // that a recovered text can be checked against those of the last second. Off unless set.
+    const QString log = qEnvironmentVariable("TYLORAN_TEXT_LOG");
+    if (log.isEmpty())
+        return;
+    const auto write = [this, log] {
+        QFile file(log);
+        if (!file.open(QIODevice::Append))
+            return;
+        file.write(
+            QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + ' ' +
+            QCryptographicHash::hash(txtClientArea->Text().toUtf8(), QCryptographicHash::Sha1)
+                .toHex() +
+            '\n');
+    };
+    connect(txtClientArea, &TextView::Change, this, write);
+}
+
+frmMainForm::~frmMainForm() {
+    // Its record may read the text area's text as it lets go.
+    delete recovery;
+}
 
 void frmMainForm::ApplyDesignedAppearance() {
     ApplyEditorLook(*txtClientArea, DefaultEditorLook());

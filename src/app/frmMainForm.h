@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class ClaimedRecord;
 class ClientTextArea;
 class Document;
 class DocumentSession;
@@ -21,9 +22,13 @@ class QAction;
 class QMenu;
 class QSessionManager;
 class RecentFiles;
+class RecoveryKeeper;
+class RecoveryStore;
 class SearchSession;
 class SettingsStore;
 struct LoadResult;
+struct RecordSummary;
+struct SaveLeftovers;
 class frmAbout;
 class frmEditorSettings;
 class frmFind;
@@ -46,6 +51,17 @@ public:
 
     // Startup; run once after construction, before the window is shown.
     void Form_Load();
+    // Once the window is up: offers back the unsaved changes and the unfinished saves that
+    // editors which did not close normally left behind (RecoveryOffer.cpp).
+    void OfferLeftBehind();
+    // Starts another editor with the command line given; true when it started. A seam: tests
+    // take the command line and start the other editor as a window of their own.
+    std::function<bool(const QString& commandLine)> StartEditor;
+    // How old a killed save's leftover must be to be taken for a dead editor's; nothing for the
+    // scan's own rule. Tests, whose leftovers are made a moment before, set 0.
+    std::optional<qint64> LeftoverAgeSeconds;
+    // The recovery record of the document's unsaved changes.
+    RecoveryKeeper& recoveryKeeper() const { return *recovery; }
 
     // The text after the program's name on the command line.
     QString CommandLine;
@@ -231,6 +247,18 @@ private:
     // Another program's change to the bound file, told once the window is active and free of
     // dialogs and questions (FileCommands.cpp).
     void TellFileChange();
+    // Recovery (RecoveryOffer.cpp).
+    void OfferRecords(RecoveryStore& store);
+    void RecoverNamedRecord(RecoveryStore& store, const QByteArray& id);
+    // Whether the window may show a recovered document: it shows nothing the user has yet.
+    bool MayTakeRecovered() const;
+    // Puts the record's document in the window; false, and it says why, when none could be
+    // rebuilt.
+    bool RecoverInto(ClaimedRecord& claimed);
+    void OfferUnfinishedSaves(SaveLeftovers leftovers);
+    void OfferUnfinishedSavesOf(const QString& path);
+    bool recoveredOne = false;
+    void LogShownTexts();
 
     // A large file declined leaves the focus with the window.
     void TakeFocusIfDeclined(const std::optional<LoadResult>& load);
@@ -258,10 +286,12 @@ private:
 
     SettingsStore& store;
     Platform& services;
+    FileSystem& fileSystem;
     std::unique_ptr<Document> doc;
     std::unique_ptr<RecentFiles> recentFiles;
     std::unique_ptr<LastFolder> lastFolder;
     DocumentSession* documents = nullptr; // a child of the window
     FileWatch* fileWatch = nullptr;       // a child of the window
     SearchSession* session = nullptr;     // a child of the window
+    RecoveryKeeper* recovery = nullptr;   // a child of the window, deleted before the others
 };

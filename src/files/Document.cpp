@@ -49,6 +49,17 @@ void Document::Bind(const QString& path, const QString& fileTitle) {
     title = fileTitle;
 }
 
+void Document::Recovered(const QString& path, const QString& fileTitle, bool bound,
+                         const DocumentFormat& fileFormat,
+                         std::optional<FileIdentity> fileIdentity) {
+    hasFileName = bound;
+    fullPath = bound ? path : QString();
+    title = bound ? fileTitle : QString();
+    format = fileFormat;
+    identity = bound ? std::move(fileIdentity) : std::nullopt;
+    modified = true;
+}
+
 LoadResult Document::Load(const QString& path, const QString& fileTitle,
                           const std::function<bool(qint64 length)>& goOn) {
     return LoadInto(path, fileTitle, goOn,

@@ -25,6 +25,9 @@ public:
     bool HasFileName() const { return hasFileName; }
     bool IsModified() const { return modified; }
     void SetModified(bool isModified) { modified = isModified; }
+    // The format Save writes, and the file as last loaded or saved (none for a new document).
+    const DocumentFormat& Format() const { return format; }
+    const std::optional<FileIdentity>& Identity() const { return identity; }
 
     bool IsEmpty() const;
     // Whether a file exists at path with its read-only attribute set.
@@ -34,6 +37,10 @@ public:
     void Clear();
     // Names the file that Save writes to, before anything is written.
     void Bind(const QString& path, const QString& fileTitle);
+    // A document rebuilt after a crash, whose text the content already holds: bound to its file
+    // where it had one, with the identity Save checks against and its format, and modified.
+    void Recovered(const QString& path, const QString& fileTitle, bool bound,
+                   const DocumentFormat& fileFormat, std::optional<FileIdentity> fileIdentity);
 
     // Reads path whole and takes its text, format and identity, bound to it and unmodified.
     // goOn is asked with the file's length before the read; false declines. A text the text area
@@ -45,9 +52,6 @@ public:
     // the content (as one step Undo reverts, say); then takes the file's format and identity,
     // unmodified. On failure, take's included, the document keeps its format and identity.
     LoadResult Reload(const std::function<void(QString text)>& take);
-
-    // The bound file as it was when last loaded or saved; none for a new document.
-    const std::optional<FileIdentity>& Identity() const { return identity; }
 
     // How the file at path differs from the one last loaded or saved: another program changed
     // or replaced it, or removed it. None for a new document, which remembers no file.

@@ -90,6 +90,7 @@ bool DocumentSession::New() {
     document.Clear();
     if (watch)
         watch->Stop();
+    Q_EMIT Settled(false);
     return true;
 }
 
@@ -153,8 +154,10 @@ std::optional<LoadResult> DocumentSession::LoadDocument(const QString& path, con
         Q_EMIT WorkBegins();
         return true;
     };
+    Q_EMIT AboutToLoad(path);
     const LoadResult result = document.Load(path, title, goOn);
     if (result.What == LoadResult::Loaded) {
+        Q_EMIT Settled(true);
         AddToFileHistory(path);
         Q_EMIT Titled(title);
         if (watch)
@@ -190,6 +193,7 @@ SaveResult DocumentSession::WriteChosenFile(const QString& path, const QString& 
         const WatchHeldBack heldBack(watch);
         result = document.Write(path, title);
         if (result.What == SaveResult::Saved) {
+            Q_EMIT Settled(false);
             AddToFileHistory(path);
             Q_EMIT Titled(title);
             if (watch)

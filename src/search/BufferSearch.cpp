@@ -116,7 +116,8 @@ SearchStep SearchBuffer(const TextBuffer& buffer, QStringView term, qsizetype cn
 }
 
 std::optional<TextChange> ReplaceAllInBuffer(TextBuffer& buffer, QStringView term,
-                                             QStringView replacement, CaseMode mode) {
+                                             QStringView replacement, CaseMode mode,
+                                             std::vector<qsizetype>* hits) {
     if (term.isEmpty())
         return std::nullopt;
     // Find first, then copy in one pass over the pieces: copying hit by hit would descend the
@@ -157,5 +158,7 @@ std::optional<TextChange> ReplaceAllInBuffer(TextBuffer& buffer, QStringView ter
         position = end;
     });
     QString old = buffer.SwapText(result);
+    if (hits)
+        *hits = std::move(starts);
     return TextChange{0, std::move(old), std::move(result)};
 }

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <vector>
 
 class TextBuffer;
 
@@ -21,6 +22,8 @@ SearchStep SearchBuffer(const TextBuffer& buffer, QStringView term, qsizetype cn
 // Replace All on the buffer as one edit: the new text is built once and swapped in. Returns the
 // change made (the whole old text and the whole new text, both shared, not copied) for the
 // history to record as one step, or nothing when the text would not change (no occurrence, or
-// each one already equal to its replacement); the buffer is then untouched.
+// each one already equal to its replacement); the buffer is then untouched. starts, if given,
+// receives where each occurrence began, ascending.
 std::optional<TextChange> ReplaceAllInBuffer(TextBuffer& buffer, QStringView term,
-                                             QStringView replacement, CaseMode mode);
+                                             QStringView replacement, CaseMode mode,
+                                             std::vector<qsizetype>* starts = nullptr);

@@ -73,8 +73,12 @@ SearchSession::ReplaceResult SearchSession::ReplaceAll(const QString& term,
         glblStringTBSearched = term;
         bool replaced = false;
         view.EditBuffer([&](TextBuffer& buffer) {
-            std::optional<TextChange> change = ReplaceAllIn(buffer, term, replacement, mode);
+            std::vector<qsizetype> starts;
+            std::optional<TextChange> change =
+                ReplaceAllIn(buffer, term, replacement, mode, &starts);
             replaced = change.has_value();
+            if (replaced)
+                Q_EMIT ReplacingAll(term.size(), replacement, starts);
             return change;
         });
         return replaced ? ReplaceResult::Replaced : ReplaceResult::NothingReplaced;

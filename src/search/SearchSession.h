@@ -55,13 +55,17 @@ public:
     std::function<SearchStep(const TextBuffer&, QStringView term, qsizetype cnt, CaseMode mode)>
         SearchIn = SearchBuffer;
     std::function<std::optional<TextChange>(TextBuffer&, QStringView term, QStringView replacement,
-                                            CaseMode mode)>
+                                            CaseMode mode, std::vector<qsizetype>* starts)>
         ReplaceAllIn = ReplaceAllInBuffer;
 
 Q_SIGNALS:
     // A match at the 0-based start, to be selected and given the focus.
     void MatchFound(qsizetype start, qsizetype length);
     void FindNextEnabledChanged(bool enabled);
+    // Replace All has changed the buffer and is about to show it: at each start (ascending, in
+    // the text before), length units became replacement.
+    void ReplacingAll(qsizetype length, const QString& replacement,
+                      const std::vector<qsizetype>& starts);
 
 private:
     TextView& view;

@@ -67,6 +67,16 @@ TextView::~TextView() = default;
 void TextView::SetText(QString text) {
     const QString removed = TextViewAnnouncer::Listening() ? AnnouncedStart() : QString();
     buffer.SetText(std::move(text));
+    TextReplaced(removed);
+}
+
+void TextView::SetBuffer(TextBuffer text) {
+    const QString removed = TextViewAnnouncer::Listening() ? AnnouncedStart() : QString();
+    buffer = std::move(text);
+    TextReplaced(removed);
+}
+
+void TextView::TextReplaced(const QString& removed) {
     lineCount = buffer.LineCount();
     history.Clear();
     layouts.Clear();

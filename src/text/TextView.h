@@ -33,6 +33,8 @@ public:
     QString Text() const { return buffer.Text(); }
     // Replaces the whole text; the undo history starts again and the caret goes to the start.
     void SetText(QString text);
+    // SetText with a buffer built elsewhere, taken over without flattening it.
+    void SetBuffer(TextBuffer text);
     bool IsEmpty() const { return buffer.IsEmpty(); }
 
     qsizetype Anchor() const { return anchor; }
@@ -192,6 +194,8 @@ private:
     void RefineEstimate();
 
     // Editing.
+    // After the whole text was replaced; removed is what a screen reader heard of the old one.
+    void TextReplaced(const QString& removed);
     void ApplyChange(const TextChange& change);
     void SetCaret(qsizetype position, bool select);
     void MoveCaret(qsizetype position, bool select);

@@ -38,7 +38,7 @@ wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_RUNTIME_DIR="$work/runtime"
-export XDG_CACHE_HOME="$work/home/cache"
+export XDG_CACHE_HOME="$work/home/cache" XDG_STATE_HOME="$work/home/state"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY

@@ -7,6 +7,8 @@ template <typename Error> void MakeSearchesFail(SearchSession& session, Error er
     session.SearchIn = [error](const TextBuffer&, QStringView, qsizetype, CaseMode) -> SearchStep {
         throw error;
     };
-    session.ReplaceAllIn = [error](TextBuffer&, QStringView, QStringView,
-                                   CaseMode) -> std::optional<TextChange> { throw error; };
+    session.ReplaceAllIn = [error](TextBuffer&, QStringView, QStringView, CaseMode,
+                                   std::vector<qsizetype>*) -> std::optional<TextChange> {
+        throw error;
+    };
 }

@@ -3,12 +3,17 @@
 #include <QFile>
 
 MainWindowHarness::MainWindowHarness()
-    : settingsFile(Folder.path() + QStringLiteral("/config/Tyloran/Tyloran.conf")) {
+    : settingsFile(Folder.path() + QStringLiteral("/config/Tyloran/Tyloran.conf")),
+      keptState(qgetenv("XDG_STATE_HOME")), keptCache(qgetenv("XDG_CACHE_HOME")) {
     Store = std::make_unique<SettingsStore>(settingsFile);
+    qputenv("XDG_STATE_HOME", QFile::encodeName(StateFolder()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(CacheFolder()));
 }
 
 MainWindowHarness::~MainWindowHarness() {
     Window.reset();
+    qputenv("XDG_STATE_HOME", keptState);
+    qputenv("XDG_CACHE_HOME", keptCache);
     RemoveTreeContent(Folder.path());
 }
 

@@ -10,8 +10,10 @@
 
 #include <memory>
 
-// A main window on a settings store in a temporary folder, with the fake platform.
-// Create one per test (in init()) so that every test starts from a fresh store.
+// A main window on a settings store in a temporary folder, with the fake platform; its
+// recovery records and backup copies are kept in that folder too, so that no other test's
+// leftovers are offered to it. Create one per test (in init()) so that every test starts from
+// a fresh store.
 class MainWindowHarness {
 public:
     MainWindowHarness();
@@ -43,7 +45,13 @@ public:
     std::unique_ptr<SettingsStore> Store;
     std::unique_ptr<frmMainForm> Window;
 
+    // The folders of the recovery records and the backup copies.
+    QString StateFolder() const { return PathOf(QStringLiteral("state")); }
+    QString CacheFolder() const { return PathOf(QStringLiteral("cache")); }
+
 private:
     QString settingsFile; // the one Store reads and writes
+    QByteArray keptState;
+    QByteArray keptCache;
     int reopenings = 0;
 };

@@ -1,0 +1,115 @@
+#include "app/RecoveryKeeper.h"
+
+#include "files/Document.h"
+#include "platform/Failure.h"
+#include "platform/NativePath.h"
+#include "recovery/FlushTimer.h"
+#include "text/TextView.h"
+
+#include <cstdio>
+#include <utility>
+
+RecoveryKeeper::RecoveryKeeper(Document& shown, TextView& textView, QObject* parent)
+    : QObject(parent), document(shown), view(textView) {
+    try {
+        store = std::make_unique<RecoveryStore>();
+    } catch (const Failure& failure) {
+        // As with a settings file that cannot be used: one line, and the editor goes on.
+        std::fprintf(stderr, "tyloran: unsaved changes are not kept for recovery: %s: %s\n",
+                     DefaultRecoveryFolder().constData(), qPrintable(failure.Description));
+    }
+    timer =
+        new FlushTimer([this] { FlushNow(); }, [this] { return record && record->WantsFlush(); },
+                       FlushSchedule(), this);
+}
+
+RecoveryKeeper::~RecoveryKeeper() = default;
+
+bool RecoveryKeeper::OpenRecord(qint64 lengthBefore) {
+    RecordedDocument recorded;
+    recorded.Title = document.Title();
+    recorded.HasFileName = document.HasFileName();
+    recorded.Path = NativePath(document.FullPathToFile());
+    recorded.Identity = document.Identity();
+    // The changes start from the file just loaded, or from a new document's nothing; after a
+    // save, from the text as it is (a flatten once per save).
+    recorded.StartsFromFile = textFromFile && document.Identity().has_value();
+    recorded.Format = document.Format();
+    const auto currentText = [this] { return view.Text(); };
+    if (!recorded.StartsFromFile && lengthBefore > 0) {
+        // Not expected: a text before the change that is neither its file's nor empty. The
+        // record then starts from the text as it is now.
+        record = store->Open(std::move(recorded), view.Buffer().Length(), currentText, view.Text());
+        return true;
+    }
+    record = store->Open(std::move(recorded), lengthBefore, currentText);
+    return false;
+}
+
+void RecoveryKeeper::Changed(const TextChange& change) {
+    if (!store)
+        return;
+    std::optional<ReplaceEachEdit> replaced = std::exchange(replacing, std::nullopt);
+    if (!record &&
+        OpenRecord(view.Buffer().Length() - change.Inserted.size() + change.Removed.size())) {
+        timer->Changed();
+        return;
+    }
+    if (replaced) {
+        record->ReplaceEach(replaced->Length, replaced->Text, std::move(replaced->Positions));
+    } else {
+        record->Remove(change.Position, change.Removed.size());
+        record->Insert(change.Position, change.Inserted);
+    }
+    timer->Changed();
+}
+
+void RecoveryKeeper::ReplacingAll(qsizetype length, const QString& replacement,
+                                  const std::vector<qsizetype>& starts) {
+    replacing = ReplaceEachEdit{length, replacement, {starts.begin(), starts.end()}};
+}
+
+void RecoveryKeeper::Settled(bool fromFile) {
+    replacing.reset();
+    textFromFile = fromFile;
+    if (!record)
+        return;
+    record->Discard();
+    record.reset();
+}
+
+void RecoveryKeeper::FlushNow() {
+    if (record)
+        record->Flush();
+}
+
+void RecoveryKeeper::Recovered(RecordedDocument recorded, const QString& firstText,
+                               const std::vector<RecordedEdit>& edits) {
+    Settled();
+    if (!store)
+        return;
+    recorded.Id = 0; // a record of this editor's, beside the one it came from until that goes
+    recorded.Generation = 0;
+    std::optional<QString> startText;
+    if (firstText.isEmpty())
+        recorded.StartsFromFile = false;
+    else
+        startText = firstText;
+    record = store->Open(
+        std::move(recorded), firstText.size(), [this] { return view.Text(); },
+        std::move(startText));
+    for (const RecordedEdit& edit : edits) {
+        switch (edit.What) {
+        case RecordedEdit::Insert:
+            record->Insert(edit.Position, edit.Text);
+            break;
+        case RecordedEdit::Remove:
+            record->Remove(edit.Position, edit.Length);
+            break;
+        case RecordedEdit::ReplaceEach:
+            record->ReplaceEach(edit.Length, edit.Text, edit.Positions);
+            break;
+        }
+    }
+    record->Flush();
+}
