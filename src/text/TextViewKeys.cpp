@@ -194,10 +194,12 @@ bool TextView::HandleMoveKey(QKeyEvent* event) {
         // The page scrolls with the caret, so the caret keeps its place on the screen.
         to = VerticalNeighbour(caret, VisibleRows());
         ScrollRows(VisibleRows());
+        SyncScrollBar();
         keepX = true;
     } else if (is(QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, select)) {
         to = VerticalNeighbour(caret, -VisibleRows());
         ScrollRows(-VisibleRows());
+        SyncScrollBar();
         keepX = true;
     } else if (is(QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument,
                   select)) {

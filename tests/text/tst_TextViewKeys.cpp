@@ -24,6 +24,8 @@ private Q_SLOTS:
     void homeAndEndGoByVisualRow();
     void upAndDownKeepTheColumn();
     void pageDownAndUpMoveAScreenful();
+    void pageDownAndUpMoveTheScrollBarWithTheView_data();
+    void pageDownAndUpMoveTheScrollBarWithTheView();
     void theCaretIsKeptInView();
     void undoAndRedoKeys_data();
     void undoAndRedoKeys();
@@ -229,6 +231,28 @@ void tst_TextViewKeys::pageDownAndUpMoveAScreenful() {
     Press(Qt::Key_PageUp);
     QCOMPARE(f.View->Caret(), 0);
     QCOMPARE(f.View->TopRow().Line, 0);
+}
+
+void tst_TextViewKeys::pageDownAndUpMoveTheScrollBarWithTheView_data() {
+    QTest::addColumn<bool>("fromTheEnd");
+    QTest::addColumn<int>("presses");
+    QTest::newRow("two page downs from the start") << false << 2;
+    QTest::newRow("three page ups from the end") << true << 3;
+}
+
+void tst_TextViewKeys::pageDownAndUpMoveTheScrollBarWithTheView() {
+    QFETCH(bool, fromTheEnd);
+    QFETCH(int, presses);
+    QVERIFY(f.Show(NumberedLines(300)));
+    QTRY_VERIFY(!f.View->RefiningEstimate());
+    if (fromTheEnd)
+        Press(Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < presses; ++i)
+        Press(fromTheEnd ? Qt::Key_PageUp : Qt::Key_PageDown);
+    const qsizetype shown = f.View->TopRow().Line;
+    QVERIFY(shown > 0 && shown < 300 - f.View->VisibleRows());
+    // Lines of one row each: the thumb stands at the number of rows above the view.
+    QCOMPARE(f.View->verticalScrollBar()->value(), int(shown));
 }
 
 void tst_TextViewKeys::theCaretIsKeptInView() {
