@@ -2,6 +2,7 @@
 
 #include "text/LineSegments.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QTextOption>
 
@@ -19,6 +20,7 @@ void LineLayouts::Configure(const QFont& newFont, qreal newWidth, int newRowHeig
     font = newFont;
     width = qMax<qreal>(1, newWidth);
     rowHeight = qMax(1, newRowHeight);
+    baseline = QFontMetrics(font).ascent();
     sampledCharacters = 0;
     sampledExtraRows = 0;
     ForgetSamples();
@@ -92,7 +94,8 @@ void LineLayouts::LayOut(const TextBuffer& buffer, qsizetype line, qsizetype seg
     for (QTextLine row = piece.Layout.createLine(); row.isValid();
          row = piece.Layout.createLine()) {
         row.setLineWidth(width);
-        row.setPosition(QPointF(0, rows * rowHeight));
+        // A taller fallback font would push the baseline down and the row into the next one.
+        row.setPosition(QPointF(0, rows * rowHeight + baseline - row.ascent()));
         ++rows;
     }
     piece.Layout.endLayout();

@@ -29,7 +29,9 @@ public:
         QTextLayout Layout;
     };
 
-    // Drops every layout; later ones wrap at `width` pixels in `font`, rows `rowHeight` apart.
+    // Drops every layout; later ones wrap at `width` pixels in `font`, rows `rowHeight` apart,
+    // each with its baseline where the font's own ascent puts it, whatever fonts fill in for
+    // characters the font lacks.
     void Configure(const QFont& font, qreal width, int rowHeight);
     void Clear();
 
@@ -83,6 +85,7 @@ private:
     QFont font;
     qreal width = 100;
     int rowHeight = 16;
+    int baseline = 12;
     qsizetype layoutsMade = 0;
     double sampledCharacters = 0;
     double sampledExtraRows = 0;

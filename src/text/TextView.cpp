@@ -575,8 +575,9 @@ void TextView::paintEvent(QPaintEvent* event) {
         if (from < to)
             selections.append({int(from - piece.Start), int(to - from), selected});
         const int rowsShown = piece.Rows - row.Row;
-        if (clip.intersects(QRectF(0, y, viewport()->width(), rowsShown * RowHeight())))
-            piece.Layout.draw(&painter, origin, selections, clip);
+        for (int shown = row.Row; shown < piece.Rows; ++shown)
+            DrawRow(painter, piece, shown, origin, selections, clip);
+        painter.setClipping(false);
         // A selected line break shows as a blank's width of highlight after its line.
         const qsizetype lineEnd = piece.Start + piece.Length;
         if (selectionStart <= lineEnd && selectionEnd > lineEnd && lineEnd < buffer.Length() &&
@@ -604,8 +605,12 @@ void TextView::paintEvent(QPaintEvent* event) {
             int local = int(position - piece.Start);
             if (layouts.PreeditPosition() == position)
                 local += piece.Layout.preeditAreaText().size();
+            // Within its row, as the rectangle the blinking repaints.
+            const QTextLine caretRow = piece.Layout.lineForTextPosition(local);
+            painter.setClipRect(RowBox(origin, caretRow.isValid() ? caretRow.lineNumber() : 0));
             piece.Layout.drawCursor(&painter, origin, local,
                                     style()->pixelMetric(QStyle::PM_TextCursorWidth));
+            painter.setClipping(false);
         };
         if (showCaret)
             drawCaretAt(caret);
@@ -618,6 +623,36 @@ void TextView::paintEvent(QPaintEvent* event) {
         more = NextRow(row);
     }
     layouts.Trim(top, last);
+}
+
+QRectF TextView::RowBox(QPointF origin, int row) const {
+    return QRectF(0, origin.y() + row * RowHeight(), viewport()->width(), RowHeight());
+}
+
+void TextView::DrawRow(QPainter& painter, const LineLayouts::Piece& piece, int row, QPointF origin,
+                       const QList<QTextLayout::FormatRange>& selections, const QRectF& clip) {
+    // Each row within its own box: glyphs of a taller fallback font and the highlight of a
+    // selection never reach into the rows around it.
+    const QRectF box = RowBox(origin, row);
+    if (!clip.intersects(box))
+        return;
+    painter.setClipRect(box);
+    const QTextLine line = piece.Layout.lineAt(row);
+    const int rowStart = line.textStart();
+    const int rowEnd = rowStart + line.textLength();
+    // The selection cut to this row: otherwise the highlight of a row beside it, as tall as its
+    // fonts, would show in this box.
+    QList<QTextLayout::FormatRange> inRow;
+    for (const QTextLayout::FormatRange& range : selections) {
+        const int from = qMax(range.start, rowStart);
+        const int to = qMin(range.start + range.length, rowEnd);
+        if (from < to)
+            inRow.append({from, to - from, range.format});
+    }
+    if (inRow.isEmpty())
+        line.draw(&painter, origin);
+    else
+        piece.Layout.draw(&painter, origin, inRow, box & clip);
 }
 
 // Blinking --------------------------------------------------------------------------------

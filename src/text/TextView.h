@@ -16,6 +16,7 @@
 #include <optional>
 
 class QMenu;
+class QPainter;
 
 // The editor's text area: a buffer, its undo history, and a view that lays out only the rows
 // it shows. Positions are UTF-16 offsets into the text, a line break is one '\n'. It keeps its
@@ -165,6 +166,10 @@ private:
     // moved in view; false when it cannot tell.
     bool UpdateMovedRows(const SegmentRows& before, const TextChange& change);
     int RowHeight() const { return layouts.RowHeight(); }
+    // The box of a row of a layout drawn at `origin`.
+    QRectF RowBox(QPointF origin, int row) const;
+    void DrawRow(QPainter& painter, const LineLayouts::Piece& piece, int row, QPointF origin,
+                 const QList<QTextLayout::FormatRange>& selections, const QRectF& clip);
     qreal TextLeft() const;
 
     // Scrolling.

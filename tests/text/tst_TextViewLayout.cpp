@@ -1,5 +1,6 @@
 #include "ViewFixture.h"
 
+#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void selectedTextIsPaintedWithTheHighlight();
     void aSelectedLineBreakIsPaintedAfterItsLine();
     void aSelectedLineBreakOfARightToLeftLineIsPaintedAtItsLeft();
+    void rowsInFallbackFontsKeepTheBaselineAndTheirOwnBox_data();
+    void rowsInFallbackFontsKeepTheBaselineAndTheirOwnBox();
     void editsAboveTheViewLeaveTheShownRowsInPlace_data();
     void editsAboveTheViewLeaveTheShownRowsInPlace();
 };
@@ -425,6 +428,81 @@ void tst_TextViewLayout::aSelectedLineBreakOfARightToLeftLineIsPaintedAtItsLeft(
     f.View->SetSelection(0, 6);
     const int blank = QFontMetrics(f.View->font()).horizontalAdvance(QLatin1Char(' '));
     QCOMPARE(f.View->viewport()->grab().toImage().pixelColor(ink - blank / 2, y), highlight);
+}
+
+void tst_TextViewLayout::rowsInFallbackFontsKeepTheBaselineAndTheirOwnBox_data() {
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<QString>("fallback");
+    const struct {
+        const char* name;
+        const char* sample;
+        const char* fallback;
+    } samples[] = {
+        {"CJK", "\u6f22\u5b57\u304b\u306a\u4ea4\u3058\u308a", "Noto Sans CJK SC"},
+        {"Hangul", "\ud55c\uad6d\uc5b4", "Noto Sans CJK KR"},
+        {"Thai", "\u0e24\u0e14\u0e39\u0e1d\u0e19 \u0e1b\u0e31\u0e48\u0e19\u0e1b\u0e48\u0e27\u0e19",
+         "Loma"},
+        {"emoji", "\U0001F600\U0001F44D\U0001F389", "Noto Color Emoji"},
+        {"stacked marks", "x\u0327\u0303\u0302\u0303\u0302 a\u0323\u0302\u0303", ""},
+    };
+    for (const auto& [family, points] : {std::pair(QStringLiteral("DejaVu Sans Mono"), 10),
+                                         std::pair(QStringLiteral("Noto Sans Mono"), 16)})
+        for (const auto& sample : samples)
+            QTest::addRow("%s in %s %d", sample.name, qPrintable(family), points)
+                << family << points << QString::fromUtf8(sample.sample)
+                << QString::fromLatin1(sample.fallback);
+}
+
+void tst_TextViewLayout::rowsInFallbackFontsKeepTheBaselineAndTheirOwnBox() {
+    QFETCH(QString, family);
+    QFETCH(int, points);
+    QFETCH(QString, sample);
+    QFETCH(QString, fallback);
+    for (const QString& needed : {family, fallback})
+        if (!needed.isEmpty() && !QFontDatabase::hasFamily(needed))
+            QSKIP(qPrintable(needed + QStringLiteral(" is missing: scripts/install-deps")));
+    // Capitals with marks above and letters with descenders, in the rows around the sample.
+    const QString marked = QString::fromUtf8("\u00c2\u00ca\u00ce\u00d4\u00c5 gjpqy");
+    const QString plain = QStringLiteral("Hg");
+    const QString sampled = QStringLiteral("Hg ") + sample + QStringLiteral(" gH");
+    int rowHeight = 0;
+    const auto shown = [&](const QStringList& lines, int selectedLine = -1) {
+        if (!f.Show(lines.join(u'\n')))
+            return QImage();
+        f.View->setFont(QFont(family, points));
+        f.View->clearFocus();
+        rowHeight = QFontMetrics(f.View->font()).lineSpacing();
+        if (selectedLine >= 0) {
+            const qsizetype start = f.View->Buffer().LineStart(selectedLine);
+            f.View->SetSelection(start, start + f.View->Buffer().LineLength(selectedLine));
+        }
+        return f.View->viewport()->grab().toImage();
+    };
+    const auto row = [&rowHeight](const QImage& image, int index) {
+        return image.copy(0, index * rowHeight, image.width(), rowHeight);
+    };
+    const QImage all = shown({sampled, marked, plain});
+    QVERIFY(!all.isNull());
+    // The sample's row shows the same whatever the rows beside it hold, and they show the same
+    // whatever it holds, selected or not.
+    QCOMPARE(row(shown({sampled, QString(), plain}), 0), row(all, 0));
+    QCOMPARE(row(shown({QString(), marked, plain}), 1), row(all, 1));
+    QCOMPARE(row(shown({sampled, marked, plain}, 1), 0), row(all, 0));
+    QCOMPARE(row(shown({sampled, marked, plain}, 0), 1), row(all, 1));
+    // Its H stands on the baseline of a row of the font alone.
+    const QRect letter = f.View->CharacterRect(0);
+    const auto lowestInk = [&](int index) {
+        const QImage image = row(all, index);
+        for (int y = image.height() - 1; y >= 0; --y)
+            for (int x = letter.left(); x <= letter.right(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    return y;
+        return -1;
+    };
+    QVERIFY(lowestInk(2) > 0);
+    QCOMPARE(lowestInk(0), lowestInk(2));
 }
 
 QTEST_MAIN(tst_TextViewLayout)
