@@ -1,7 +1,6 @@
 #include "text/TextView.h"
 
 #include "platform/EditorFont.h"
-#include "text/LineSegments.h"
 #include "text/TextViewAccessible.h"
 
 #include <QApplication>
@@ -104,22 +103,13 @@ void TextView::ApplyChange(const TextChange& change) {
     const qsizetype insertedLines = buffer.LineOf(change.Position + change.Inserted.size()) - first;
     const qsizetype removedLines = insertedLines + lineCount - buffer.LineCount();
     const bool withinLine = removedLines == 0 && insertedLines == 0;
-    const ShownRows before = RowsBefore(change, first, withinLine);
+    // Before the change, from what is held: laying out now would read the new text.
+    const qsizetype shownFrom = top.Line > first ? buffer.Length() + 1 : HeldTopPosition();
+    const ShownRows before = RowsBefore(change, first, shownFrom, withinLine);
     lineCount = buffer.LineCount();
-    const qsizetype shift = change.Inserted.size() - change.Removed.size();
-    if (withinLine)
-        layouts.EditedWithin(first, change.Position - buffer.LineStart(first),
-                             LineSegments::Count(buffer.LineLength(first)), shift);
-    else
-        layouts.Edited(first, removedLines, insertedLines, shift);
-    if (top.Line > first + removedLines) {
-        top.Line += insertedLines - removedLines;
-    } else if (top.Line > first) {
-        top = RowRef{first, 0, 0};
-    }
-    top.Segment = qMin(top.Segment, SegmentCount(top.Line) - 1);
-    top.Row = qMin(top.Row, PieceOf(top).Rows - 1);
-    // The selection's ends move with the text around them; inside the change, after it.
+    layouts.Edited(buffer, first, change.Position - buffer.LineStart(first), removedLines,
+                   insertedLines, change.Removed.size(), change.Inserted.size());
+    // Positions move with the text around them; inside the change, after it.
     const qsizetype end = change.Position + change.Removed.size();
     const auto moved = [&](qsizetype at) {
         if (at < change.Position)
@@ -128,6 +118,15 @@ void TextView::ApplyChange(const TextChange& change) {
             return at - change.Removed.size() + change.Inserted.size();
         return change.Position + change.Inserted.size();
     };
+    if (top.Line > first + removedLines) {
+        top.Line += insertedLines - removedLines;
+    } else if (top.Line > first) {
+        top = RowRef{first, 0, 0};
+    } else if (top.Line == first) {
+        // The rows of the changed line may have moved: the top row is the one its text is in.
+        top = RowOf(moved(shownFrom));
+    }
+    top.Row = qMin(top.Row, PieceOf(top).Rows - 1);
     anchor = moved(anchor);
     caret = moved(caret);
     preferredX = -1;
@@ -142,10 +141,10 @@ void TextView::ApplyChange(const TextChange& change) {
 }
 
 TextView::ShownRows TextView::RowsBefore(const TextChange& change, qsizetype first,
-                                         bool withinLine) {
+                                         qsizetype shownFrom, bool withinLine) {
     ShownRows shown;
     shown.Top = top;
-    shown.InPlace = anchor == caret && change.Position >= FirstVisiblePosition();
+    shown.InPlace = anchor == caret && change.Position >= shownFrom;
     if (!shown.InPlace || !withinLine)
         return shown;
     const qsizetype lineStart = buffer.LineStart(first);
@@ -164,7 +163,7 @@ TextView::ShownRows TextView::RowsBefore(const TextChange& change, qsizetype fir
 void TextView::UpdateChanged(const TextChange& change, qsizetype first, const ShownRows& before) {
     if (!before.InPlace || top != before.Top || anchor != caret)
         viewport()->update();
-    else if (before.LineRows > 0 && SegmentCount(first) == 1 &&
+    else if (before.LineRows > 0 && buffer.LineLength(first) <= LineLayouts::SegmentLength &&
              PieceOf(RowRef{first, 0, 0}).Rows == before.LineRows)
         UpdateLine(first, before.LineRows);
     else if (!before.Segment || !UpdateMovedRows(*before.Segment, change))
@@ -196,7 +195,7 @@ void TextView::SelectAll() {
 
 // Rows ------------------------------------------------------------------------------------
 
-qsizetype TextView::SegmentCount(qsizetype line) const {
+qsizetype TextView::SegmentCount(qsizetype line) {
     return layouts.SegmentCount(buffer, line);
 }
 
@@ -212,9 +211,7 @@ RowRef TextView::RowOf(qsizetype position) {
     position = qBound<qsizetype>(0, position, buffer.Length());
     RowRef row;
     row.Line = buffer.LineOf(position);
-    const qsizetype lineStart = buffer.LineStart(row.Line);
-    row.Segment =
-        LineSegments::Of(buffer, lineStart, buffer.LineLength(row.Line), position - lineStart);
+    row.Segment = layouts.SegmentOf(buffer, row.Line, position - buffer.LineStart(row.Line));
     const LineLayouts::Piece& piece = PieceOf(row);
     const QTextLine line = piece.Layout.lineForTextPosition(int(position - piece.Start));
     row.Row = line.isValid() ? line.lineNumber() : piece.Rows - 1;
@@ -225,7 +222,7 @@ bool TextView::NextRow(RowRef& row) {
     const LineLayouts::Piece& piece = PieceOf(row);
     if (row.Row + 1 < piece.Rows) {
         ++row.Row;
-    } else if (row.Segment + 1 < piece.Segments) {
+    } else if (!piece.Last) {
         row = RowRef{row.Line, row.Segment + 1, 0};
     } else if (row.Line + 1 < buffer.LineCount()) {
         row = RowRef{row.Line + 1, 0, 0};
@@ -277,7 +274,7 @@ void TextView::UpdateLine(qsizetype line, int rows) {
 std::optional<TextView::SegmentRows> TextView::RowsAround(qsizetype line, qsizetype position,
                                                           qsizetype removed) const {
     const LineLayouts::Piece* piece = layouts.FindHolding(line, position);
-    if (!piece || piece->Segments == 1 || position + removed > piece->Start + piece->Length)
+    if (!piece || piece->Whole || position + removed > piece->Start + piece->Length)
         return std::nullopt;
     SegmentRows rows{piece->Start, piece->Start + piece->Length, {}};
     for (int row = 0; row < piece->Rows; ++row)
@@ -330,11 +327,12 @@ qreal TextView::TextLeft() const {
 }
 
 void TextView::Relayout() {
+    const qsizetype shownFrom = HeldTopPosition();
     scrollRate = -1;
     layouts.Configure(font(), viewport()->width() - 2 * SideMargin,
                       QFontMetrics(font()).lineSpacing());
-    top.Segment = qMin(top.Segment, SegmentCount(top.Line) - 1);
-    top.Row = qMin(top.Row, PieceOf(top).Rows - 1);
+    // The text at the top stays there, in whatever row it now wraps into.
+    top = RowOf(shownFrom);
     KeepEndInView();
     StartRefiningEstimate();
     SyncScrollBar();
@@ -345,12 +343,23 @@ qsizetype TextView::FirstVisiblePosition() {
     return PieceOf(top).Start + TextLineOf(top).textStart();
 }
 
+qsizetype TextView::HeldTopPosition() const {
+    const LineLayouts::Piece* piece = layouts.Find(top.Line, top.Segment);
+    if (piece && top.Row < piece->Rows)
+        return piece->Start + piece->Layout.lineAt(top.Row).textStart();
+    return buffer.LineStart(top.Line);
+}
+
+bool TextView::Wraps(const LineLayouts::Piece& piece, int row) {
+    return row + 1 < piece.Rows || !piece.Last;
+}
+
 qsizetype TextView::PositionInRow(const RowRef& row, qreal x) {
     const LineLayouts::Piece& piece = PieceOf(row);
     const QTextLine line = piece.Layout.lineAt(row.Row);
     int local = line.xToCursor(x - TextLeft());
     // The end of a wrapped row is the start of the next one: stay on this row.
-    if (row.Row + 1 < piece.Rows && local >= line.textStart() + line.textLength())
+    if (Wraps(piece, row.Row) && local >= line.textStart() + line.textLength())
         local = piece.Layout.previousCursorPosition(line.textStart() + line.textLength());
     return piece.Start + qBound(qsizetype(0), qsizetype(local), piece.Length);
 }
@@ -424,9 +433,8 @@ double TextView::EstimatedRowsBefore(qsizetype position) const {
 void TextView::SyncScrollBar() {
     QScrollBar* bar = verticalScrollBar();
     const int visible = VisibleRows();
+    const bool atStart = top == RowRef();
     RowRef probe = top;
-    const bool atStart = !PreviousRow(probe);
-    probe = top;
     int below = 0;
     while (below < visible && NextRow(probe))
         ++below;
@@ -467,10 +475,7 @@ void TextView::RefineEstimate() {
         const double spread = std::fmod(layouts.Samples() * Golden, 1.0);
         const qsizetype at = qsizetype(spread * double(buffer.Length()));
         const qsizetype line = buffer.LineOf(at);
-        const qsizetype lineStart = buffer.LineStart(line);
-        layouts.Sample(
-            buffer, line,
-            LineSegments::Of(buffer, lineStart, buffer.LineLength(line), at - lineStart));
+        layouts.Sample(buffer, line, at - buffer.LineStart(line));
     }
     if (layouts.Samples() >= Samples)
         estimateTimer.stop();

@@ -87,6 +87,8 @@ public:
     // The first row shown.
     RowRef TopRow() const { return top; }
     qsizetype FirstVisiblePosition();
+    // Where the first row shown starts, from the layouts held, without laying anything out.
+    qsizetype HeldTopPosition() const;
     int VisibleRows() const;
     void EnsureCaretVisible();
     // Whether idle time is still spent sampling how the text wraps, to refine the scroll bar.
@@ -135,8 +137,10 @@ private:
     RowRef RowOf(qsizetype position);
     bool NextRow(RowRef& row);
     bool PreviousRow(RowRef& row);
-    qsizetype SegmentCount(qsizetype line) const;
+    qsizetype SegmentCount(qsizetype line);
     QTextLine TextLineOf(const RowRef& row);
+    // Whether the line goes on in a row after this one.
+    static bool Wraps(const LineLayouts::Piece& piece, int row);
     // Rows from the top row down to `row`, or -1 when it is not within `limit` rows of it.
     int RowsFromTop(const RowRef& row, int limit);
     void Relayout();
@@ -157,7 +161,8 @@ private:
         int LineRows = -1;    // the rows of the changed line, of one segment, holding the caret
         std::optional<SegmentRows> Segment;
     };
-    ShownRows RowsBefore(const TextChange& change, qsizetype first, bool withinLine);
+    ShownRows RowsBefore(const TextChange& change, qsizetype first, qsizetype shownFrom,
+                         bool withinLine);
     void UpdateChanged(const TextChange& change, qsizetype first, const ShownRows& before);
     // The rows of the held segment of a line of several that holds the range, if one does.
     std::optional<SegmentRows> RowsAround(qsizetype line, qsizetype position,

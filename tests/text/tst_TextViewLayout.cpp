@@ -1,6 +1,7 @@
 #include "ViewFixture.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -14,6 +15,8 @@ private Q_SLOTS:
     void onlyTheRowsInViewAreLaidOut();
     void aLongLineWrapsAtWordBoundaries();
     void aWordWiderThanTheViewWrapsAnywhere();
+    void aLongLineWrapsAsIfLaidOutWhole_data();
+    void aLongLineWrapsAsIfLaidOutWhole();
     void rowsWrapAtTheWidthOfTheView();
     void aResizeLaysOutOnlyWhatIsShown();
     void aLineOfMegabytesIsLaidOutAroundTheView();
@@ -69,6 +72,95 @@ void tst_TextViewLayout::aWordWiderThanTheViewWrapsAnywhere() {
     QVERIFY(f.View->CharacterRect(rowEnd + 1).right() < 200);
 }
 
+namespace {
+struct WholeRow {
+    qsizetype Start;
+    qsizetype End; // where End puts the caret
+};
+
+// The rows of the text laid out whole by QTextLayout, as the view lays out a line.
+QList<WholeRow> WholeRows(const QString& text, const QFont& font, qreal width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(8 * QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')));
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(width);
+    layout.endLayout();
+    QList<WholeRow> rows;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const int end = line.textStart() + line.textLength();
+        // End stops before the character that starts the next row.
+        const bool wrapped = i + 1 < layout.lineCount();
+        rows.append({line.textStart(), wrapped ? layout.previousCursorPosition(end) : end});
+    }
+    return rows;
+}
+
+QString Repeated(const QString& piece, qsizetype length) {
+    return piece.repeated(int(length / piece.size()) + 1);
+}
+} // namespace
+
+void tst_TextViewLayout::aLongLineWrapsAsIfLaidOutWhole_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    const struct {
+        const char* name;
+        QString text;
+    } texts[] = {
+        {"words of many lengths", Words(30000)},
+        {"words of five letters", LongLine(30000)},
+        {"one word", QString(20000, u'x')},
+        {"ideographs", Repeated(QString::fromUtf8("\u6f22\u5b57\u304b\u306a\u3002"), 12000)},
+        {"tabs", Repeated(QStringLiteral("ab\tcdefg\thij klm\t"), 20000)},
+        {"Hebrew",
+         Repeated(QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd "), 20000)},
+        {"marks and emoji",
+         Repeated(QString::fromUtf8("cafe\u0301 \U0001F469\u200D\U0001F467 na\u0308ive "), 20000)},
+    };
+    for (const auto& [name, text] : texts)
+        for (int width : {400, 1000})
+            QTest::addRow("%s at %d px", name, width) << text << width;
+}
+
+void tst_TextViewLayout::aLongLineWrapsAsIfLaidOutWhole() {
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    // The blank beside the text, where a line that reads from the left starts.
+    QVERIFY(f.Show(QStringLiteral("x"), width, 300));
+    const qreal margin = f.View->CharacterRect(0).x();
+    f.View->SetText(text);
+    const QList<WholeRow> rows =
+        WholeRows(text, f.View->font(), f.View->viewport()->width() - 2 * margin);
+    QVERIFY(rows.size() > 2 * text.size() / 4096);
+    const auto at = [this](qsizetype row) {
+        return QStringLiteral("row %1 at %2").arg(row).arg(f.View->Caret());
+    };
+    // Down the rows, each from its start to its end; then up again. (Down and Up go from a
+    // row's end: from the start of a right-to-left row Down finds no row below.)
+    QTest::keyClick(f.View.get(), Qt::Key_Home, Qt::ControlModifier);
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        QTest::keyClick(f.View.get(), Qt::Key_Home);
+        QVERIFY2(f.View->Caret() == rows[row].Start, qPrintable(at(row)));
+        QTest::keyClick(f.View.get(), Qt::Key_End);
+        QVERIFY2(f.View->Caret() == rows[row].End, qPrintable(at(row)));
+        QTest::keyClick(f.View.get(), Qt::Key_Down);
+    }
+    QCOMPARE(f.View->Caret(), text.size());
+    for (qsizetype row = rows.size() - 1; row >= 0; --row) {
+        QTest::keyClick(f.View.get(), Qt::Key_Home);
+        QVERIFY2(f.View->Caret() == rows[row].Start, qPrintable(at(row)));
+        QTest::keyClick(f.View.get(), Qt::Key_End);
+        QTest::keyClick(f.View.get(), Qt::Key_Up);
+    }
+    QCOMPARE(f.View->Caret(), 0);
+}
+
 void tst_TextViewLayout::rowsWrapAtTheWidthOfTheView() {
     QVERIFY(f.Show(LongLine(600), 200, 300));
     const auto firstRowEnd = [this] {
@@ -109,8 +201,16 @@ void tst_TextViewLayout::aLineOfMegabytesIsLaidOutAroundTheView() {
     QCOMPARE(f.View->Caret(), line.size());
     QVERIFY(!f.View->CaretRect().isEmpty());
     QVERIFY(f.View->Layouts().Held() <= 12);
-    // Only the segments near the view were shaped, never the line.
-    QVERIFY(f.View->Layouts().LayoutsMade() <= 16);
+    // Its rows are found from its start once: from then on only the segments near the view
+    // are shaped.
+    const qsizetype before = f.View->Layouts().LayoutsMade();
+    QTest::keyClick(f.View.get(), Qt::Key_Home, Qt::ControlModifier);
+    f.Paint();
+    QTest::keyClick(f.View.get(), Qt::Key_End, Qt::ControlModifier);
+    f.Paint();
+    QVERIFY2(f.View->Layouts().LayoutsMade() - before <= 16,
+             qPrintable(QString::number(f.View->Layouts().LayoutsMade() - before)));
+    QVERIFY(f.View->Layouts().Held() <= 12);
 }
 
 void tst_TextViewLayout::typingInALineOfMegabytesLaysOutTheVisiblePartOnly() {
