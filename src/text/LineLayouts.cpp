@@ -105,13 +105,29 @@ LineLayouts::LineCuts* LineLayouts::CutsOf(const TextBuffer& buffer, qsizetype l
         return nullptr;
     }
     const auto [it, added] = cuts.try_emplace(line);
-    if (added) {
-        const qsizetype reach = qMin(lineLength, DirectionReach);
-        qsizetype decided = 0;
-        it->second.RightToLeft =
-            FirstStrongIsRightToLeft(buffer.Text(buffer.LineStart(line), reach), decided);
-    }
+    if (added)
+        ReadDirection(buffer, line, it->second);
     return &it->second;
+}
+
+bool LineLayouts::ReadDirection(const TextBuffer& buffer, qsizetype line, LineCuts& record) {
+    // Mostly the first few characters decide; an isolate or a long run of digits needs more.
+    const qsizetype lineStart = buffer.LineStart(line);
+    const qsizetype reach = qMin(buffer.LineLength(line), DirectionReach);
+    for (qsizetype read = 256;; read *= 16) {
+        const qsizetype length = qMin(read, reach);
+        const QString text = buffer.Text(lineStart, length);
+        qsizetype decided = 0;
+        const bool rightToLeft = FirstStrongIsRightToLeft(text, decided);
+        // Half of a pair at the end decides nothing.
+        const bool split = decided == length - 1 && text[decided].isHighSurrogate();
+        if ((decided < length && !split) || length == reach) {
+            const bool changed = rightToLeft != record.RightToLeft;
+            record.RightToLeft = rightToLeft;
+            record.DirectionAt = decided;
+            return changed;
+        }
+    }
 }
 
 void LineLayouts::Settle(LineCuts& record, size_t from) {
@@ -435,15 +451,13 @@ qsizetype LineLayouts::EditCuts(const TextBuffer& buffer, qsizetype line, qsizet
         cuts.erase(found);
         return 0;
     }
-    if (column < DirectionReach) {
-        qsizetype decided = 0;
-        const bool rightToLeft = FirstStrongIsRightToLeft(
-            buffer.Text(lineStart, qMin(lineLength, DirectionReach)), decided);
-        if (rightToLeft != record.RightToLeft) {
-            record = LineCuts();
-            record.RightToLeft = rightToLeft;
-            return 0;
-        }
+    // The text from the character that set the line's direction on may set another.
+    if (column <= record.DirectionAt && ReadDirection(buffer, line, record)) {
+        const LineCuts read = record;
+        record = LineCuts();
+        record.RightToLeft = read.RightToLeft;
+        record.DirectionAt = read.DirectionAt;
+        return 0;
     }
     const auto after = std::upper_bound(known.begin(), known.end(), column,
                                         [](qsizetype at, const Cut& cut) { return at < cut.At; });

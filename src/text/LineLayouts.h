@@ -103,9 +103,11 @@ private:
         size_t Settled = 1;    // the cuts before it are linked, and so rows of the whole line
         bool Complete = false; // the segment of the last cut reaches the line's end
         bool RightToLeft = false;
+        qsizetype DirectionAt = 0; // the character that decides it, or where the search ended
     };
 
     LineCuts* CutsOf(const TextBuffer& buffer, qsizetype line);
+    static bool ReadDirection(const TextBuffer& buffer, qsizetype line, LineCuts& record);
     static void Settle(LineCuts& record, size_t from);
     void LayOut(const TextBuffer& buffer, qsizetype line, qsizetype segment, Piece& piece);
     int CutAfter(LineCuts& record, qsizetype line, qsizetype segment, Piece& piece,

@@ -17,6 +17,7 @@ private Q_SLOTS:
     void aWordWiderThanTheViewWrapsAnywhere();
     void aLongLineWrapsAsIfLaidOutWhole_data();
     void aLongLineWrapsAsIfLaidOutWhole();
+    void aLetterTypedFirstTurnsALongLineAround();
     void rowsWrapAtTheWidthOfTheView();
     void aResizeLaysOutOnlyWhatIsShown();
     void aLineOfMegabytesIsLaidOutAroundTheView();
@@ -159,6 +160,26 @@ void tst_TextViewLayout::aLongLineWrapsAsIfLaidOutWhole() {
         QTest::keyClick(f.View.get(), Qt::Key_Up);
     }
     QCOMPARE(f.View->Caret(), 0);
+}
+
+void tst_TextViewLayout::aLetterTypedFirstTurnsALongLineAround() {
+    // Digits decide nothing: the Hebrew after them makes the line read from the right, until
+    // a Latin letter comes first.
+    const QString hebrew = QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd ");
+    QVERIFY(f.Show(QStringLiteral("123 ") + hebrew.repeated(2000)));
+    const qsizetype far = 3 * LineLayouts::SegmentLength;
+    const auto farReadsFromTheRight = [this, far] {
+        f.View->SetSelection(far, far);
+        const LineLayouts::Piece* piece = f.View->Layouts().FindHolding(0, far);
+        return piece && piece->Layout.textOption().textDirection() == Qt::RightToLeft;
+    };
+    QVERIFY(farReadsFromTheRight());
+    f.View->SetSelection(0, 0);
+    QTest::keyClicks(f.View.get(), QStringLiteral("a"));
+    QVERIFY(!farReadsFromTheRight());
+    f.View->Undo();
+    QVERIFY(farReadsFromTheRight());
+    QVERIFY(f.View->Layouts().MatchesText(f.View->Buffer()));
 }
 
 void tst_TextViewLayout::rowsWrapAtTheWidthOfTheView() {
