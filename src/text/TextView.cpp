@@ -7,8 +7,10 @@
 #include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
+#include <QtMath>
 
 #include <cmath>
 
@@ -329,8 +331,13 @@ qreal TextView::TextLeft() const {
 void TextView::Relayout() {
     const qsizetype shownFrom = HeldTopPosition();
     scrollRate = -1;
-    layouts.Configure(font(), viewport()->width() - 2 * SideMargin,
-                      QFontMetrics(font()).lineSpacing());
+    const QFontMetrics metrics(font());
+    layouts.Configure(font(), viewport()->width() - 2 * SideMargin, metrics.lineSpacing());
+    // How far the font's own capitals with marks and letters with descenders reach out of it.
+    const QRectF ink = QFontMetricsF(font()).tightBoundingRect(
+        QString::fromUtf16(u"\u00c2\u00ca\u00ce\u00d4\u00db\u00c5\u00c9\u00c7gjpqy|"));
+    inkAbove = qMax(0, qCeil(-ink.top()) - metrics.ascent());
+    inkBelow = qMax(0, qCeil(ink.bottom()) - (metrics.lineSpacing() - metrics.ascent()));
     // The text at the top stays there, in whatever row it now wraps into.
     top = RowOf(shownFrom);
     KeepEndInView();
@@ -568,64 +575,48 @@ void TextView::paintEvent(QPaintEvent* event) {
     const int height = viewport()->height();
     const QRectF clip = event->rect();
 
+    // The pieces in view, from the row each shows first.
+    struct Shown {
+        const LineLayouts::Piece* Piece;
+        QPointF Origin;
+        int From;
+        QList<QTextLayout::FormatRange> Selections;
+    };
+    QList<Shown> shown;
     RowRef row = top;
     RowRef last = top;
     int y = 0;
     for (bool more = true; more && y < height;) {
         const LineLayouts::Piece& piece = PieceOf(row);
-        const QPointF origin(TextLeft(), y - row.Row * RowHeight());
-        QList<QTextLayout::FormatRange> selections;
+        Shown next{&piece, QPointF(TextLeft(), y - row.Row * RowHeight()), row.Row, {}};
         const qsizetype from = qMax(selectionStart, piece.Start);
         const qsizetype to = qMin(selectionEnd, piece.Start + piece.Length);
         if (from < to)
-            selections.append({int(from - piece.Start), int(to - from), selected});
-        const int rowsShown = piece.Rows - row.Row;
-        for (int shown = row.Row; shown < piece.Rows; ++shown)
-            DrawRow(painter, piece, shown, origin, selections, clip);
-        painter.setClipping(false);
-        // A selected line break shows as a blank's width of highlight after its line.
-        const qsizetype lineEnd = piece.Start + piece.Length;
-        if (selectionStart <= lineEnd && selectionEnd > lineEnd && lineEnd < buffer.Length() &&
-            buffer.At(lineEnd) == u'\n') {
-            const QTextLine lastRow = piece.Layout.lineAt(piece.Rows - 1);
-            const qreal blank = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
-            const bool rightToLeft = piece.Layout.textOption().textDirection() == Qt::RightToLeft;
-            // After the row as it reads: the logical end may stand inside a run of the other
-            // direction (a Latin word ending a Hebrew line), so the row's own edge bounds it.
-            const QRectF ink = lastRow.naturalTextRect();
-            const qreal end = lastRow.cursorToX(int(piece.Length));
-            const qreal x =
-                origin.x() + (rightToLeft ? qMin(end, ink.left()) : qMax(end, ink.right()));
-            painter.fillRect(QRectF(rightToLeft ? x - blank : x,
-                                    y + (piece.Rows - 1 - row.Row) * RowHeight(), blank,
-                                    RowHeight()),
-                             colors.brush(QPalette::Highlight));
-        }
-        const auto drawCaretAt = [&](qsizetype position) {
-            if (position < piece.Start || position > piece.Start + piece.Length)
-                return;
-            if (position == piece.Start + piece.Length && position < buffer.Length() &&
-                buffer.At(position) != u'\n')
-                return; // the next segment shows it
-            int local = int(position - piece.Start);
-            if (layouts.PreeditPosition() == position)
-                local += piece.Layout.preeditAreaText().size();
-            // Within its row, as the rectangle the blinking repaints.
-            const QTextLine caretRow = piece.Layout.lineForTextPosition(local);
-            painter.setClipRect(RowBox(origin, caretRow.isValid() ? caretRow.lineNumber() : 0));
-            piece.Layout.drawCursor(&painter, origin, local,
-                                    style()->pixelMetric(QStyle::PM_TextCursorWidth));
-            painter.setClipping(false);
-        };
-        if (showCaret)
-            drawCaretAt(caret);
-        if (dropPosition >= 0)
-            drawCaretAt(dropPosition);
-        y += rowsShown * RowHeight();
+            next.Selections.append({int(from - piece.Start), int(to - from), selected});
+        shown.append(next);
+        y += (piece.Rows - row.Row) * RowHeight();
         last = row;
         last.Row = piece.Rows - 1;
         row.Row = piece.Rows - 1;
         more = NextRow(row);
+    }
+    // Backgrounds first, each within its row, and then the text over them, so that no
+    // highlight covers a glyph of the row beside it.
+    for (const Shown& piece : shown) {
+        for (int shownRow = piece.From; shownRow < piece.Piece->Rows; ++shownRow)
+            DrawSelectedRow(painter, *piece.Piece, shownRow, piece.Origin, piece.Selections, clip);
+        painter.setClipping(false);
+        DrawSelectedLineBreak(painter, *piece.Piece, piece.Origin);
+    }
+    for (const Shown& piece : shown)
+        for (int shownRow = piece.From; shownRow < piece.Piece->Rows; ++shownRow)
+            DrawRowText(painter, *piece.Piece, shownRow, piece.Origin, piece.Selections, clip);
+    painter.setClipping(false);
+    for (const Shown& piece : shown) {
+        if (showCaret)
+            DrawCaret(painter, *piece.Piece, piece.Origin, caret);
+        if (dropPosition >= 0)
+            DrawCaret(painter, *piece.Piece, piece.Origin, dropPosition);
     }
     layouts.Trim(top, last);
 }
@@ -634,30 +625,94 @@ QRectF TextView::RowBox(QPointF origin, int row) const {
     return QRectF(0, origin.y() + row * RowHeight(), viewport()->width(), RowHeight());
 }
 
-void TextView::DrawRow(QPainter& painter, const LineLayouts::Piece& piece, int row, QPointF origin,
-                       const QList<QTextLayout::FormatRange>& selections, const QRectF& clip) {
-    // Each row within its own box: glyphs of a taller fallback font and the highlight of a
-    // selection never reach into the rows around it.
-    const QRectF box = RowBox(origin, row);
-    if (!clip.intersects(box))
-        return;
-    painter.setClipRect(box);
-    const QTextLine line = piece.Layout.lineAt(row);
+QList<QTextLayout::FormatRange>
+TextView::SelectionsInRow(const QTextLine& line,
+                          const QList<QTextLayout::FormatRange>& selections) {
+    // Cut to the row: otherwise the highlight of a row beside it, as tall as its fonts, would
+    // show in this row's box.
+    QList<QTextLayout::FormatRange> inRow;
     const int rowStart = line.textStart();
     const int rowEnd = rowStart + line.textLength();
-    // The selection cut to this row: otherwise the highlight of a row beside it, as tall as its
-    // fonts, would show in this box.
-    QList<QTextLayout::FormatRange> inRow;
     for (const QTextLayout::FormatRange& range : selections) {
         const int from = qMax(range.start, rowStart);
         const int to = qMin(range.start + range.length, rowEnd);
         if (from < to)
             inRow.append({from, to - from, range.format});
     }
+    return inRow;
+}
+
+void TextView::DrawSelectedRow(QPainter& painter, const LineLayouts::Piece& piece, int row,
+                               QPointF origin, const QList<QTextLayout::FormatRange>& selections,
+                               const QRectF& clip) {
+    const QRectF box = RowBox(origin, row);
+    if (!clip.intersects(box))
+        return;
+    const QList<QTextLayout::FormatRange> inRow =
+        SelectionsInRow(piece.Layout.lineAt(row), selections);
     if (inRow.isEmpty())
-        line.draw(&painter, origin);
-    else
-        piece.Layout.draw(&painter, origin, inRow, box & clip);
+        return;
+    painter.setClipRect(box);
+    piece.Layout.draw(&painter, origin, inRow, box & clip);
+}
+
+void TextView::DrawRowText(QPainter& painter, const LineLayouts::Piece& piece, int row,
+                           QPointF origin, const QList<QTextLayout::FormatRange>& selections,
+                           const QRectF& clip) {
+    // A glyph reaches out of its row as far as the font's own glyphs do, and no further: text
+    // in a taller font that fills in for the font never runs into the rows beside it.
+    const QRectF box = RowBox(origin, row);
+    const QRectF reach = box.adjusted(0, -inkAbove, 0, inkBelow);
+    if (!clip.intersects(reach))
+        return;
+    const QTextLine line = piece.Layout.lineAt(row);
+    if (SelectionsInRow(line, selections).isEmpty()) {
+        painter.setClipRect(reach);
+    } else {
+        // The selected row drew what is inside its box; what reaches out is in plain colours.
+        if (reach == box)
+            return;
+        painter.setClipRegion(QRegion(reach.toAlignedRect()) - QRegion(box.toAlignedRect()));
+    }
+    line.draw(&painter, origin);
+}
+
+void TextView::DrawSelectedLineBreak(QPainter& painter, const LineLayouts::Piece& piece,
+                                     QPointF origin) {
+    // A selected line break shows as a blank's width of highlight after its line.
+    const qsizetype lineEnd = piece.Start + piece.Length;
+    if (SelStart() > lineEnd || SelStart() + SelLength() <= lineEnd || lineEnd >= buffer.Length() ||
+        buffer.At(lineEnd) != u'\n')
+        return;
+    const QTextLine lastRow = piece.Layout.lineAt(piece.Rows - 1);
+    const qreal blank = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
+    const bool rightToLeft = piece.Layout.textOption().textDirection() == Qt::RightToLeft;
+    // After the row as it reads: the logical end may stand inside a run of the other
+    // direction (a Latin word ending a Hebrew line), so the row's own edge bounds it.
+    const QRectF ink = lastRow.naturalTextRect();
+    const qreal end = lastRow.cursorToX(int(piece.Length));
+    const qreal x = origin.x() + (rightToLeft ? qMin(end, ink.left()) : qMax(end, ink.right()));
+    painter.fillRect(QRectF(rightToLeft ? x - blank : x,
+                            origin.y() + (piece.Rows - 1) * RowHeight(), blank, RowHeight()),
+                     palette().brush(QPalette::Highlight));
+}
+
+void TextView::DrawCaret(QPainter& painter, const LineLayouts::Piece& piece, QPointF origin,
+                         qsizetype position) {
+    if (position < piece.Start || position > piece.Start + piece.Length)
+        return;
+    if (position == piece.Start + piece.Length && position < buffer.Length() &&
+        buffer.At(position) != u'\n')
+        return; // the next segment shows it
+    int local = int(position - piece.Start);
+    if (layouts.PreeditPosition() == position)
+        local += piece.Layout.preeditAreaText().size();
+    // Within its row, as the rectangle the blinking repaints.
+    const QTextLine row = piece.Layout.lineForTextPosition(local);
+    painter.setClipRect(RowBox(origin, row.isValid() ? row.lineNumber() : 0));
+    piece.Layout.drawCursor(&painter, origin, local,
+                            style()->pixelMetric(QStyle::PM_TextCursorWidth));
+    painter.setClipping(false);
 }
 
 // Blinking --------------------------------------------------------------------------------

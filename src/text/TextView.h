@@ -171,10 +171,19 @@ private:
     // moved in view; false when it cannot tell.
     bool UpdateMovedRows(const SegmentRows& before, const TextChange& change);
     int RowHeight() const { return layouts.RowHeight(); }
-    // The box of a row of a layout drawn at `origin`.
+    // Painting: the box of a row of a layout drawn at `origin`; a row's selection and its
+    // highlight, its text, a selected line break, a caret.
     QRectF RowBox(QPointF origin, int row) const;
-    void DrawRow(QPainter& painter, const LineLayouts::Piece& piece, int row, QPointF origin,
-                 const QList<QTextLayout::FormatRange>& selections, const QRectF& clip);
+    static QList<QTextLayout::FormatRange>
+    SelectionsInRow(const QTextLine& line, const QList<QTextLayout::FormatRange>& selections);
+    void DrawSelectedRow(QPainter& painter, const LineLayouts::Piece& piece, int row,
+                         QPointF origin, const QList<QTextLayout::FormatRange>& selections,
+                         const QRectF& clip);
+    void DrawRowText(QPainter& painter, const LineLayouts::Piece& piece, int row, QPointF origin,
+                     const QList<QTextLayout::FormatRange>& selections, const QRectF& clip);
+    void DrawSelectedLineBreak(QPainter& painter, const LineLayouts::Piece& piece, QPointF origin);
+    void DrawCaret(QPainter& painter, const LineLayouts::Piece& piece, QPointF origin,
+                   qsizetype position);
     qreal TextLeft() const;
 
     // Scrolling.
@@ -237,6 +246,9 @@ private:
     double scrollRate = -1; // rows per character the scroll bar counts with; -1: not yet
     bool syncingBar = false;
     int barValue = 0;
+    // How far the font's own glyphs reach above and below their row, in pixels.
+    int inkAbove = 0;
+    int inkBelow = 0;
 
     WidgetColors widgetColors;
     QList<QKeySequence> reserved;

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void aSelectedLineBreakOfARightToLeftLineIsPaintedAtItsLeft();
     void rowsInFallbackFontsKeepTheBaselineAndTheirOwnBox_data();
     void rowsInFallbackFontsKeepTheBaselineAndTheirOwnBox();
+    void theFontsOwnGlyphsAreDrawnWhole_data();
+    void theFontsOwnGlyphsAreDrawnWhole();
     void editsAboveTheViewLeaveTheShownRowsInPlace_data();
     void editsAboveTheViewLeaveTheShownRowsInPlace();
 };
@@ -167,7 +170,7 @@ void tst_TextViewLayout::aLetterTypedFirstTurnsALongLineAround() {
     // a Latin letter comes first.
     const QString hebrew = QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd ");
     QVERIFY(f.Show(QStringLiteral("123 ") + hebrew.repeated(2000)));
-    const qsizetype far = 3 * LineLayouts::SegmentLength;
+    const qsizetype far = 12000;
     const auto farReadsFromTheRight = [this, far] {
         f.View->SetSelection(far, far);
         const LineLayouts::Piece* piece = f.View->Layouts().FindHolding(0, far);
@@ -568,7 +571,8 @@ void tst_TextViewLayout::rowsInFallbackFontsKeepTheBaselineAndTheirOwnBox_data()
         {"emoji", "\U0001F600\U0001F44D\U0001F389", "Noto Color Emoji"},
         {"stacked marks", "x\u0327\u0303\u0302\u0303\u0302 a\u0323\u0302\u0303", ""},
     };
-    for (const auto& [family, points] : {std::pair(QStringLiteral("DejaVu Sans Mono"), 10),
+    for (const auto& [family, points] : {std::pair(QStringLiteral("DejaVu Sans Mono"), 9),
+                                         std::pair(QStringLiteral("DejaVu Sans Mono"), 10),
                                          std::pair(QStringLiteral("Noto Sans Mono"), 16)})
         for (const auto& sample : samples)
             QTest::addRow("%s in %s %d", sample.name, qPrintable(family), points)
@@ -586,7 +590,6 @@ void tst_TextViewLayout::rowsInFallbackFontsKeepTheBaselineAndTheirOwnBox() {
             QSKIP(qPrintable(needed + QStringLiteral(" is missing: scripts/install-deps")));
     // Capitals with marks above and letters with descenders, in the rows around the sample.
     const QString marked = QString::fromUtf8("\u00c2\u00ca\u00ce\u00d4\u00c5 gjpqy");
-    const QString plain = QStringLiteral("Hg");
     const QString sampled = QStringLiteral("Hg ") + sample + QStringLiteral(" gH");
     int rowHeight = 0;
     const auto shown = [&](const QStringList& lines, int selectedLine = -1) {
@@ -604,16 +607,17 @@ void tst_TextViewLayout::rowsInFallbackFontsKeepTheBaselineAndTheirOwnBox() {
     const auto row = [&rowHeight](const QImage& image, int index) {
         return image.copy(0, index * rowHeight, image.width(), rowHeight);
     };
-    const QImage all = shown({sampled, marked, plain});
+    const QImage all = shown({marked, sampled, marked});
     QVERIFY(!all.isNull());
-    // The sample's row shows the same whatever the rows beside it hold, and they show the same
-    // whatever it holds, selected or not.
-    QCOMPARE(row(shown({sampled, QString(), plain}), 0), row(all, 0));
-    QCOMPARE(row(shown({QString(), marked, plain}), 1), row(all, 1));
-    QCOMPARE(row(shown({sampled, marked, plain}, 1), 0), row(all, 0));
-    QCOMPARE(row(shown({sampled, marked, plain}, 0), 1), row(all, 1));
+    // A selected row is highlighted within its own box: the sample's row shows the same with a
+    // row beside it selected, and the rows beside it show the same with it selected.
+    QCOMPARE(row(shown({marked, sampled, marked}, 0), 1), row(all, 1));
+    QCOMPARE(row(shown({marked, sampled, marked}, 2), 1), row(all, 1));
+    const QImage selected = shown({marked, sampled, marked}, 1);
+    QCOMPARE(row(selected, 0), row(all, 0));
+    QCOMPARE(row(selected, 2), row(all, 2));
     // Its H stands on the baseline of a row of the font alone.
-    const QRect letter = f.View->CharacterRect(0);
+    const QRect letter = f.View->CharacterRect(f.View->Buffer().LineStart(1));
     const auto lowestInk = [&](int index) {
         const QImage image = row(all, index);
         for (int y = image.height() - 1; y >= 0; --y)
@@ -622,8 +626,69 @@ void tst_TextViewLayout::rowsInFallbackFontsKeepTheBaselineAndTheirOwnBox() {
                     return y;
         return -1;
     };
-    QVERIFY(lowestInk(2) > 0);
-    QCOMPARE(lowestInk(0), lowestInk(2));
+    // Its H stands on the baseline, as the capitals of the row above it do.
+    QVERIFY(lowestInk(1) > 0);
+    QCOMPARE(lowestInk(1), lowestInk(0));
+    // Between empty rows, its glyphs reach out of the row no further than the font's own do.
+    const auto reach = [&](const QString& text, qsizetype from, qsizetype to) {
+        const QImage image = shown({QString(), text, QString()});
+        const int left = f.View->CharacterRect(f.View->Buffer().LineStart(1) + from).left();
+        const int right = f.View->CharacterRect(f.View->Buffer().LineStart(1) + to).left();
+        int above = 0;
+        int below = 0;
+        for (int y = 0; y < 3 * rowHeight; ++y)
+            for (int x = left; x < right; ++x)
+                if (qGray(image.pixel(x, y)) < 250) {
+                    above = qMax(above, rowHeight - y);
+                    below = qMax(below, y - 2 * rowHeight + 1);
+                }
+        return std::pair(above, below);
+    };
+    const auto [ownAbove, ownBelow] = reach(marked, 0, marked.size());
+    const auto [sampleAbove, sampleBelow] = reach(sampled, 3, 3 + sample.size());
+    QVERIFY2(sampleAbove <= ownAbove && sampleBelow <= ownBelow,
+             qPrintable(QStringLiteral("%1 and %2 pixels beyond the row, the font's own %3 and %4")
+                            .arg(sampleAbove)
+                            .arg(sampleBelow)
+                            .arg(ownAbove)
+                            .arg(ownBelow)));
+}
+
+void tst_TextViewLayout::theFontsOwnGlyphsAreDrawnWhole_data() {
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("points");
+    QTest::newRow("DejaVu Sans Mono 9") << QStringLiteral("DejaVu Sans Mono") << 9;
+    QTest::newRow("DejaVu Sans Mono 10") << QStringLiteral("DejaVu Sans Mono") << 10;
+    QTest::newRow("Noto Sans Mono 16") << QStringLiteral("Noto Sans Mono") << 16;
+}
+
+void tst_TextViewLayout::theFontsOwnGlyphsAreDrawnWhole() {
+    QFETCH(QString, family);
+    QFETCH(int, points);
+    if (!QFontDatabase::hasFamily(family))
+        QSKIP(qPrintable(family + QStringLiteral(" is missing: scripts/install-deps")));
+    // Capitals with marks may reach above the font's ascent, descenders below its descent.
+    const QString text = QString::fromUtf8("\u00c2\u00ca\u00ce\u00d4\u00db\u00c5 gjpqy \u00c7");
+    QVERIFY(f.Show(u'\n' + text + u'\n'));
+    f.View->setFont(QFont(family, points));
+    f.View->clearFocus();
+    const QImage ours = f.View->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The same row as QTextLayout draws it alone, on the second row.
+    QImage theirs(ours.size(), QImage::Format_RGB32);
+    theirs.fill(f.View->palette().color(QPalette::Base));
+    QPainter painter(&theirs);
+    painter.setPen(f.View->palette().color(QPalette::Text));
+    QTextLayout layout(text, f.View->font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    const QFontMetrics metrics(f.View->font());
+    layout.draw(&painter, QPointF(f.View->CharacterRect(1).x(),
+                                  metrics.lineSpacing() + metrics.ascent() - line.ascent()));
+    painter.end();
+    const int rows = 3 * metrics.lineSpacing();
+    QCOMPARE(ours.copy(0, 0, ours.width(), rows), theirs.copy(0, 0, ours.width(), rows));
 }
 
 QTEST_MAIN(tst_TextViewLayout)
