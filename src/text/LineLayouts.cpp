@@ -475,6 +475,9 @@ qsizetype LineLayouts::EditCuts(const TextBuffer& buffer, qsizetype line, qsizet
         known.erase(after, kept);
         for (auto it = known.begin() + qsizetype(segment) + 1; it != known.end(); ++it)
             it->At += inserted - removed;
+        // A segment the edit emptied goes with its text.
+        while (segment + 1 < known.size() && known[segment + 1].At <= known[segment].At)
+            known.erase(known.begin() + qsizetype(segment) + 1);
         if (segment + 1 < known.size())
             known[segment + 1].Linked = false;
         else

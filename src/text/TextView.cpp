@@ -602,21 +602,30 @@ void TextView::paintEvent(QPaintEvent* event) {
     }
     // Backgrounds first, each within its row, and then the text over them, so that no
     // highlight covers a glyph of the row beside it.
+    const auto inClip = [&](const Shown& piece) {
+        const qreal rowsTop = piece.Origin.y() + piece.From * RowHeight();
+        const qreal rowsBottom = piece.Origin.y() + piece.Piece->Rows * RowHeight();
+        return rowsBottom + inkBelow > clip.top() && rowsTop - inkAbove < clip.bottom() + 1;
+    };
     for (const Shown& piece : shown) {
+        if (piece.Selections.isEmpty() || !inClip(piece))
+            continue;
         for (int shownRow = piece.From; shownRow < piece.Piece->Rows; ++shownRow)
             DrawSelectedRow(painter, *piece.Piece, shownRow, piece.Origin, piece.Selections, clip);
         painter.setClipping(false);
-        DrawSelectedLineBreak(painter, *piece.Piece, piece.Origin);
     }
     for (const Shown& piece : shown)
-        for (int shownRow = piece.From; shownRow < piece.Piece->Rows; ++shownRow)
-            DrawRowText(painter, *piece.Piece, shownRow, piece.Origin, piece.Selections, clip);
+        DrawSelectedLineBreak(painter, *piece.Piece, piece.Origin);
+    for (const Shown& piece : shown)
+        if (inClip(piece))
+            for (int shownRow = piece.From; shownRow < piece.Piece->Rows; ++shownRow)
+                DrawRowText(painter, *piece.Piece, shownRow, piece.Origin, piece.Selections, clip);
     painter.setClipping(false);
     for (const Shown& piece : shown) {
-        if (showCaret)
-            DrawCaret(painter, *piece.Piece, piece.Origin, caret);
-        if (dropPosition >= 0)
-            DrawCaret(painter, *piece.Piece, piece.Origin, dropPosition);
+        const qsizetype end = piece.Piece->Start + piece.Piece->Length;
+        for (const qsizetype position : {showCaret ? caret : -1, dropPosition})
+            if (position >= piece.Piece->Start && position <= end)
+                DrawCaret(painter, *piece.Piece, piece.Origin, position);
     }
     layouts.Trim(top, last);
 }
@@ -646,13 +655,13 @@ void TextView::DrawSelectedRow(QPainter& painter, const LineLayouts::Piece& piec
                                QPointF origin, const QList<QTextLayout::FormatRange>& selections,
                                const QRectF& clip) {
     const QRectF box = RowBox(origin, row);
-    if (!clip.intersects(box))
+    if (selections.isEmpty() || !clip.intersects(box))
         return;
     const QList<QTextLayout::FormatRange> inRow =
         SelectionsInRow(piece.Layout.lineAt(row), selections);
     if (inRow.isEmpty())
         return;
-    painter.setClipRect(box);
+    painter.setClipRect(box.toAlignedRect());
     piece.Layout.draw(&painter, origin, inRow, box & clip);
 }
 
@@ -666,8 +675,8 @@ void TextView::DrawRowText(QPainter& painter, const LineLayouts::Piece& piece, i
     if (!clip.intersects(reach))
         return;
     const QTextLine line = piece.Layout.lineAt(row);
-    if (SelectionsInRow(line, selections).isEmpty()) {
-        painter.setClipRect(reach);
+    if (selections.isEmpty() || SelectionsInRow(line, selections).isEmpty()) {
+        painter.setClipRect(reach.toAlignedRect());
     } else {
         // The selected row drew what is inside its box; what reaches out is in plain colours.
         if (reach == box)
@@ -699,8 +708,6 @@ void TextView::DrawSelectedLineBreak(QPainter& painter, const LineLayouts::Piece
 
 void TextView::DrawCaret(QPainter& painter, const LineLayouts::Piece& piece, QPointF origin,
                          qsizetype position) {
-    if (position < piece.Start || position > piece.Start + piece.Length)
-        return;
     if (position == piece.Start + piece.Length && position < buffer.Length() &&
         buffer.At(position) != u'\n')
         return; // the next segment shows it
@@ -709,7 +716,7 @@ void TextView::DrawCaret(QPainter& painter, const LineLayouts::Piece& piece, QPo
         local += piece.Layout.preeditAreaText().size();
     // Within its row, as the rectangle the blinking repaints.
     const QTextLine row = piece.Layout.lineForTextPosition(local);
-    painter.setClipRect(RowBox(origin, row.isValid() ? row.lineNumber() : 0));
+    painter.setClipRect(RowBox(origin, row.isValid() ? row.lineNumber() : 0).toAlignedRect());
     piece.Layout.drawCursor(&painter, origin, local,
                             style()->pixelMetric(QStyle::PM_TextCursorWidth));
     painter.setClipping(false);

@@ -182,6 +182,7 @@ private:
     void DrawRowText(QPainter& painter, const LineLayouts::Piece& piece, int row, QPointF origin,
                      const QList<QTextLayout::FormatRange>& selections, const QRectF& clip);
     void DrawSelectedLineBreak(QPainter& painter, const LineLayouts::Piece& piece, QPointF origin);
+    // A caret at a position the piece holds.
     void DrawCaret(QPainter& painter, const LineLayouts::Piece& piece, QPointF origin,
                    qsizetype position);
     qreal TextLeft() const;

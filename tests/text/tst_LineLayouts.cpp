@@ -54,6 +54,7 @@ private Q_SLOTS:
     void editsKeepTheRowsOfTheWholeLine_data();
     void editsKeepTheRowsOfTheWholeLine();
     void shorteningTheWordAfterACutLetsTheRowBeforeTakeIt();
+    void removingAWholeSegmentLeavesTheRowsOfTheRest();
     void theCutsOfALineAreFoundOnce();
     void anEditInALongLineLaysOutOnlyTheSegmentsAroundIt();
 };
@@ -169,6 +170,22 @@ void tst_LineLayouts::shorteningTheWordAfterACutLetsTheRowBeforeTakeIt() {
     }
     // The rows before some of the cuts had room for the one letter left.
     QVERIFY(taken > 0);
+}
+
+void tst_LineLayouts::removingAWholeSegmentLeavesTheRowsOfTheRest() {
+    TextBuffer buffer(Words(50000));
+    LineLayouts layouts;
+    Configure(layouts);
+    layouts.SegmentCount(buffer, 0);
+    for (qsizetype segment = 2; segment <= 4; ++segment)
+        layouts.Get(buffer, 0, segment);
+    const LineLayouts::Piece& gone = layouts.Get(buffer, 0, 3);
+    const qsizetype from = gone.Start;
+    const qsizetype length = gone.Length;
+    buffer.Remove(from, length);
+    layouts.Edited(buffer, 0, from, 0, 0, length, 0);
+    QVERIFY(layouts.MatchesText(buffer));
+    QCOMPARE(RowStarts(layouts, buffer, 0), WholeStarts(buffer, 0));
 }
 
 void tst_LineLayouts::theCutsOfALineAreFoundOnce() {

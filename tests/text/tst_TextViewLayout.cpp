@@ -170,8 +170,8 @@ void tst_TextViewLayout::aLetterTypedFirstTurnsALongLineAround() {
     // a Latin letter comes first.
     const QString hebrew = QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd ");
     QVERIFY(f.Show(QStringLiteral("123 ") + hebrew.repeated(2000)));
-    const qsizetype far = 12000;
-    const auto farReadsFromTheRight = [this, far] {
+    constexpr qsizetype far = 12000;
+    const auto farReadsFromTheRight = [this] {
         f.View->SetSelection(far, far);
         const LineLayouts::Piece* piece = f.View->Layouts().FindHolding(0, far);
         return piece && piece->Layout.textOption().textDirection() == Qt::RightToLeft;
