@@ -4,10 +4,10 @@
 
 #include <QtGlobal>
 
-// A line longer than SegmentLength is shaped and wrapped in segments, so that only the part of
-// a line of megabytes near the view is ever laid out. Each boundary lies within SegmentLength
-// of the previous one, just after a blank where one is near, never inside a grapheme cluster;
-// it is found from the text around it alone, so any segment can be reached in O(1).
+// Stretches of a long line to sample how it wraps, found in O(1) anywhere in it (the rows shown
+// are cut where the line's rows start, which needs the line laid out up to there: LineLayouts).
+// Each boundary lies within SegmentLength of the previous one, just after a blank where one is
+// near, never inside a grapheme cluster; it is found from the text around it alone.
 namespace LineSegments {
 
 constexpr qsizetype SegmentLength = 4096;

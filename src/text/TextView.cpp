@@ -1,7 +1,6 @@
 #include "text/TextView.h"
 
 #include "platform/EditorFont.h"
-#include "text/LineSegments.h"
 #include "text/TextViewAccessible.h"
 
 #include <QApplication>
@@ -9,6 +8,7 @@
 #include <QGlyphRun>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
 #include <QtMath>
@@ -145,22 +145,13 @@ void TextView::ApplyChange(const TextChange& change) {
     const qsizetype insertedLines = buffer.LineOf(change.Position + change.Inserted.size()) - first;
     const qsizetype removedLines = insertedLines + lineCount - buffer.LineCount();
     const bool withinLine = removedLines == 0 && insertedLines == 0;
-    const ShownRows before = RowsBefore(change, first, withinLine);
+    // Before the change, from what is held: laying out now would read the new text.
+    const qsizetype shownFrom = top.Line > first ? buffer.Length() + 1 : HeldTopPosition();
+    const ShownRows before = RowsBefore(change, first, shownFrom, withinLine);
     lineCount = buffer.LineCount();
-    const qsizetype shift = change.Inserted.size() - change.Removed.size();
-    if (withinLine)
-        layouts.EditedWithin(first, change.Position - buffer.LineStart(first),
-                             LineSegments::Count(buffer.LineLength(first)), shift);
-    else
-        layouts.Edited(first, removedLines, insertedLines, shift);
-    if (top.Line > first + removedLines) {
-        top.Line += insertedLines - removedLines;
-    } else if (top.Line > first) {
-        top = RowRef{first, 0, 0};
-    }
-    top.Segment = qMin(top.Segment, SegmentCount(top.Line) - 1);
-    top.Row = qMin(top.Row, PieceOf(top).Rows - 1);
-    // The selection's ends move with the text around them; inside the change, after it.
+    layouts.Edited(buffer, first, change.Position - buffer.LineStart(first), removedLines,
+                   insertedLines, change.Removed.size(), change.Inserted.size());
+    // Positions move with the text around them; inside the change, after it.
     const qsizetype end = change.Position + change.Removed.size();
     const auto moved = [&](qsizetype at) {
         if (at < change.Position)
@@ -169,6 +160,15 @@ void TextView::ApplyChange(const TextChange& change) {
             return at - change.Removed.size() + change.Inserted.size();
         return change.Position + change.Inserted.size();
     };
+    if (top.Line > first + removedLines) {
+        top.Line += insertedLines - removedLines;
+    } else if (top.Line > first) {
+        top = RowRef{first, 0, 0};
+    } else if (top.Line == first) {
+        // The rows of the changed line may have moved: the top row is the one its text is in.
+        top = RowOf(moved(shownFrom));
+    }
+    top.Row = qMin(top.Row, PieceOf(top).Rows - 1);
     anchor = moved(anchor);
     caret = moved(caret);
     preferredX = -1;
@@ -184,10 +184,10 @@ void TextView::ApplyChange(const TextChange& change) {
 }
 
 TextView::ShownRows TextView::RowsBefore(const TextChange& change, qsizetype first,
-                                         bool withinLine) {
+                                         qsizetype shownFrom, bool withinLine) {
     ShownRows shown;
     shown.Top = top;
-    shown.InPlace = anchor == caret && change.Position >= FirstVisiblePosition();
+    shown.InPlace = anchor == caret && change.Position >= shownFrom;
     if (!shown.InPlace || !withinLine)
         return shown;
     const qsizetype lineStart = buffer.LineStart(first);
@@ -206,7 +206,7 @@ TextView::ShownRows TextView::RowsBefore(const TextChange& change, qsizetype fir
 void TextView::UpdateChanged(const TextChange& change, qsizetype first, const ShownRows& before) {
     if (!before.InPlace || top != before.Top || anchor != caret)
         viewport()->update();
-    else if (before.LineRows > 0 && SegmentCount(first) == 1 &&
+    else if (before.LineRows > 0 && buffer.LineLength(first) <= LineLayouts::SegmentLength &&
              PieceOf(RowRef{first, 0, 0}).Rows == before.LineRows)
         UpdateLine(first, before.LineRows);
     else if (!before.Segment || !UpdateMovedRows(*before.Segment, change))
@@ -238,7 +238,7 @@ void TextView::SelectAll() {
 
 // Rows ------------------------------------------------------------------------------------
 
-qsizetype TextView::SegmentCount(qsizetype line) const {
+qsizetype TextView::SegmentCount(qsizetype line) {
     return layouts.SegmentCount(buffer, line);
 }
 
@@ -254,9 +254,7 @@ RowRef TextView::RowOf(qsizetype position) {
     position = qBound<qsizetype>(0, position, buffer.Length());
     RowRef row;
     row.Line = buffer.LineOf(position);
-    const qsizetype lineStart = buffer.LineStart(row.Line);
-    row.Segment =
-        LineSegments::Of(buffer, lineStart, buffer.LineLength(row.Line), position - lineStart);
+    row.Segment = layouts.SegmentOf(buffer, row.Line, position - buffer.LineStart(row.Line));
     const LineLayouts::Piece& piece = PieceOf(row);
     const QTextLine line = piece.Layout.lineForTextPosition(int(position - piece.Start));
     row.Row = line.isValid() ? line.lineNumber() : piece.Rows - 1;
@@ -267,7 +265,7 @@ bool TextView::NextRow(RowRef& row) {
     const LineLayouts::Piece& piece = PieceOf(row);
     if (row.Row + 1 < piece.Rows) {
         ++row.Row;
-    } else if (row.Segment + 1 < piece.Segments) {
+    } else if (!piece.Last) {
         row = RowRef{row.Line, row.Segment + 1, 0};
     } else if (row.Line + 1 < buffer.LineCount()) {
         row = RowRef{row.Line + 1, 0, 0};
@@ -319,7 +317,7 @@ void TextView::UpdateLine(qsizetype line, int rows) {
 std::optional<TextView::SegmentRows> TextView::RowsAround(qsizetype line, qsizetype position,
                                                           qsizetype removed) const {
     const LineLayouts::Piece* piece = layouts.FindHolding(line, position);
-    if (!piece || piece->Segments == 1 || position + removed > piece->Start + piece->Length)
+    if (!piece || piece->Whole || position + removed > piece->Start + piece->Length)
         return std::nullopt;
     SegmentRows rows{piece->Start, piece->Start + piece->Length, {}};
     for (int row = 0; row < piece->Rows; ++row)
@@ -372,11 +370,17 @@ qreal TextView::TextLeft() const {
 }
 
 void TextView::Relayout() {
+    const qsizetype shownFrom = HeldTopPosition();
     scrollRate = -1;
-    layouts.Configure(font(), viewport()->width() - 2 * SideMargin,
-                      QFontMetrics(font()).lineSpacing());
-    top.Segment = qMin(top.Segment, SegmentCount(top.Line) - 1);
-    top.Row = qMin(top.Row, PieceOf(top).Rows - 1);
+    const QFontMetrics metrics(font());
+    layouts.Configure(font(), viewport()->width() - 2 * SideMargin, metrics.lineSpacing());
+    // How far the font's own capitals with marks and letters with descenders reach out of it.
+    const QRectF ink = QFontMetricsF(font()).tightBoundingRect(
+        QString::fromUtf16(u"\u00c2\u00ca\u00ce\u00d4\u00db\u00c5\u00c9\u00c7gjpqy|"));
+    inkAbove = qMax(0, qCeil(-ink.top()) - metrics.ascent());
+    inkBelow = qMax(0, qCeil(ink.bottom()) - (metrics.lineSpacing() - metrics.ascent()));
+    // The text at the top stays there, in whatever row it now wraps into.
+    top = RowOf(shownFrom);
     KeepEndInView();
     StartRefiningEstimate();
     SyncScrollBar();
@@ -388,12 +392,23 @@ qsizetype TextView::FirstVisiblePosition() {
     return PieceOf(top).Start + TextLineOf(top).textStart();
 }
 
+qsizetype TextView::HeldTopPosition() const {
+    const LineLayouts::Piece* piece = layouts.Find(top.Line, top.Segment);
+    if (piece && top.Row < piece->Rows)
+        return piece->Start + piece->Layout.lineAt(top.Row).textStart();
+    return buffer.LineStart(top.Line);
+}
+
+bool TextView::Wraps(const LineLayouts::Piece& piece, int row) {
+    return row + 1 < piece.Rows || !piece.Last;
+}
+
 qsizetype TextView::PositionInRow(const RowRef& row, qreal x) {
     const LineLayouts::Piece& piece = PieceOf(row);
     const QTextLine line = piece.Layout.lineAt(row.Row);
     int local = line.xToCursor(x - TextLeft());
     // The end of a wrapped row is the start of the next one: stay on this row.
-    if (row.Row + 1 < piece.Rows && local >= line.textStart() + line.textLength())
+    if (Wraps(piece, row.Row) && local >= line.textStart() + line.textLength())
         local = piece.Layout.previousCursorPosition(line.textStart() + line.textLength());
     return piece.Start + qBound(qsizetype(0), qsizetype(local), piece.Length);
 }
@@ -478,9 +493,8 @@ double TextView::EstimatedRowsBefore(qsizetype position) const {
 void TextView::SyncScrollBar() {
     QScrollBar* bar = verticalScrollBar();
     const int visible = VisibleRows();
+    const bool atStart = top == RowRef();
     RowRef probe = top;
-    const bool atStart = !PreviousRow(probe);
-    probe = top;
     int below = 0;
     while (below < visible && NextRow(probe))
         ++below;
@@ -521,10 +535,7 @@ void TextView::RefineEstimate() {
         const double spread = std::fmod(layouts.Samples() * Golden, 1.0);
         const qsizetype at = qsizetype(spread * double(buffer.Length()));
         const qsizetype line = buffer.LineOf(at);
-        const qsizetype lineStart = buffer.LineStart(line);
-        layouts.Sample(
-            buffer, line,
-            LineSegments::Of(buffer, lineStart, buffer.LineLength(line), at - lineStart));
+        layouts.Sample(buffer, line, at - buffer.LineStart(line));
     }
     if (layouts.Samples() >= Samples)
         estimateTimer.stop();
@@ -618,59 +629,149 @@ void TextView::paintEvent(QPaintEvent* event) {
     const int height = viewport()->height();
     const QRectF clip = event->rect();
 
+    // The pieces in view, from the row each shows first.
+    struct Shown {
+        const LineLayouts::Piece* Piece;
+        QPointF Origin;
+        int From;
+        QList<QTextLayout::FormatRange> Selections;
+    };
+    QList<Shown> shown;
     RowRef row = top;
     RowRef last = top;
     int y = 0;
     for (bool more = true; more && y < height;) {
         const LineLayouts::Piece& piece = PieceOf(row);
-        const QPointF origin(TextLeft(), y - row.Row * RowHeight());
-        QList<QTextLayout::FormatRange> selections;
+        Shown next{&piece, QPointF(TextLeft(), y - row.Row * RowHeight()), row.Row, {}};
         const qsizetype from = qMax(selectionStart, piece.Start);
         const qsizetype to = qMin(selectionEnd, piece.Start + piece.Length);
         if (from < to)
-            selections.append({int(from - piece.Start), int(to - from), selected});
-        const int rowsShown = piece.Rows - row.Row;
-        if (clip.intersects(QRectF(0, y, viewport()->width(), rowsShown * RowHeight())))
-            piece.Layout.draw(&painter, origin, selections, clip);
-        // A selected line break shows as a blank's width of highlight after its line.
-        const qsizetype lineEnd = piece.Start + piece.Length;
-        if (selectionStart <= lineEnd && selectionEnd > lineEnd && lineEnd < buffer.Length() &&
-            buffer.At(lineEnd) == u'\n') {
-            const QTextLine lastRow = piece.Layout.lineAt(piece.Rows - 1);
-            const qreal blank = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
-            const bool rightToLeft = piece.Layout.textOption().textDirection() == Qt::RightToLeft;
-            // After the row as it reads: the logical end may stand inside a run of the other
-            // direction (a Latin word ending a Hebrew line), so the row's own edge bounds it.
-            const QRectF ink = lastRow.naturalTextRect();
-            const qreal end = lastRow.cursorToX(int(piece.Length));
-            const qreal x =
-                origin.x() + (rightToLeft ? qMin(end, ink.left()) : qMax(end, ink.right()));
-            painter.fillRect(QRectF(rightToLeft ? x - blank : x,
-                                    y + (piece.Rows - 1 - row.Row) * RowHeight(), blank,
-                                    RowHeight()),
-                             colors.brush(QPalette::Highlight));
-        }
-        const auto drawCaretAt = [&](qsizetype position) {
-            if (position < piece.Start || position > piece.Start + piece.Length)
-                return;
-            if (position == piece.Start + piece.Length && position < buffer.Length() &&
-                buffer.At(position) != u'\n')
-                return; // the next segment shows it
-            const int local = int(position - piece.Start) + PreeditCaret(position);
-            piece.Layout.drawCursor(&painter, origin, local,
-                                    style()->pixelMetric(QStyle::PM_TextCursorWidth));
-        };
-        if (showCaret)
-            drawCaretAt(caret);
-        if (dropPosition >= 0)
-            drawCaretAt(dropPosition);
-        y += rowsShown * RowHeight();
+            next.Selections.append({int(from - piece.Start), int(to - from), selected});
+        shown.append(next);
+        y += (piece.Rows - row.Row) * RowHeight();
         last = row;
         last.Row = piece.Rows - 1;
         row.Row = piece.Rows - 1;
         more = NextRow(row);
     }
+    // Backgrounds first, each within its row, and then the text over them, so that no
+    // highlight covers a glyph of the row beside it.
+    const auto inClip = [&](const Shown& piece) {
+        const qreal rowsTop = piece.Origin.y() + piece.From * RowHeight();
+        const qreal rowsBottom = piece.Origin.y() + piece.Piece->Rows * RowHeight();
+        return rowsBottom + inkBelow > clip.top() && rowsTop - inkAbove < clip.bottom() + 1;
+    };
+    for (const Shown& piece : shown) {
+        if (piece.Selections.isEmpty() || !inClip(piece))
+            continue;
+        for (int shownRow = piece.From; shownRow < piece.Piece->Rows; ++shownRow)
+            DrawSelectedRow(painter, *piece.Piece, shownRow, piece.Origin, piece.Selections, clip);
+        painter.setClipping(false);
+    }
+    for (const Shown& piece : shown)
+        DrawSelectedLineBreak(painter, *piece.Piece, piece.Origin);
+    for (const Shown& piece : shown)
+        if (inClip(piece))
+            for (int shownRow = piece.From; shownRow < piece.Piece->Rows; ++shownRow)
+                DrawRowText(painter, *piece.Piece, shownRow, piece.Origin, piece.Selections, clip);
+    painter.setClipping(false);
+    for (const Shown& piece : shown) {
+        const qsizetype end = piece.Piece->Start + piece.Piece->Length;
+        for (const qsizetype position : {showCaret ? caret : -1, dropPosition})
+            if (position >= piece.Piece->Start && position <= end)
+                DrawCaret(painter, *piece.Piece, piece.Origin, position);
+    }
     layouts.Trim(top, last);
+}
+
+QRectF TextView::RowBox(QPointF origin, int row) const {
+    return QRectF(0, origin.y() + row * RowHeight(), viewport()->width(), RowHeight());
+}
+
+QList<QTextLayout::FormatRange>
+TextView::SelectionsInRow(const QTextLine& line,
+                          const QList<QTextLayout::FormatRange>& selections) {
+    // Cut to the row: otherwise the highlight of a row beside it, as tall as its fonts, would
+    // show in this row's box.
+    QList<QTextLayout::FormatRange> inRow;
+    const int rowStart = line.textStart();
+    const int rowEnd = rowStart + line.textLength();
+    for (const QTextLayout::FormatRange& range : selections) {
+        const int from = qMax(range.start, rowStart);
+        const int to = qMin(range.start + range.length, rowEnd);
+        if (from < to)
+            inRow.append({from, to - from, range.format});
+    }
+    return inRow;
+}
+
+void TextView::DrawSelectedRow(QPainter& painter, const LineLayouts::Piece& piece, int row,
+                               QPointF origin, const QList<QTextLayout::FormatRange>& selections,
+                               const QRectF& clip) {
+    const QRectF box = RowBox(origin, row);
+    if (selections.isEmpty() || !clip.intersects(box))
+        return;
+    const QList<QTextLayout::FormatRange> inRow =
+        SelectionsInRow(piece.Layout.lineAt(row), selections);
+    if (inRow.isEmpty())
+        return;
+    painter.setClipRect(box.toAlignedRect());
+    piece.Layout.draw(&painter, origin, inRow, box & clip);
+}
+
+void TextView::DrawRowText(QPainter& painter, const LineLayouts::Piece& piece, int row,
+                           QPointF origin, const QList<QTextLayout::FormatRange>& selections,
+                           const QRectF& clip) {
+    // A glyph reaches out of its row as far as the font's own glyphs do, and no further: text
+    // in a taller font that fills in for the font never runs into the rows beside it.
+    const QRectF box = RowBox(origin, row);
+    const QRectF reach = box.adjusted(0, -inkAbove, 0, inkBelow);
+    if (!clip.intersects(reach))
+        return;
+    const QTextLine line = piece.Layout.lineAt(row);
+    if (selections.isEmpty() || SelectionsInRow(line, selections).isEmpty()) {
+        painter.setClipRect(reach.toAlignedRect());
+    } else {
+        // The selected row drew what is inside its box; what reaches out is in plain colours.
+        if (reach == box)
+            return;
+        painter.setClipRegion(QRegion(reach.toAlignedRect()) - QRegion(box.toAlignedRect()));
+    }
+    line.draw(&painter, origin);
+}
+
+void TextView::DrawSelectedLineBreak(QPainter& painter, const LineLayouts::Piece& piece,
+                                     QPointF origin) {
+    // A selected line break shows as a blank's width of highlight after its line.
+    const qsizetype lineEnd = piece.Start + piece.Length;
+    if (SelStart() > lineEnd || SelStart() + SelLength() <= lineEnd || lineEnd >= buffer.Length() ||
+        buffer.At(lineEnd) != u'\n')
+        return;
+    const QTextLine lastRow = piece.Layout.lineAt(piece.Rows - 1);
+    const qreal blank = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
+    const bool rightToLeft = piece.Layout.textOption().textDirection() == Qt::RightToLeft;
+    // After the row as it reads: the logical end may stand inside a run of the other
+    // direction (a Latin word ending a Hebrew line), so the row's own edge bounds it.
+    const QRectF ink = lastRow.naturalTextRect();
+    const qreal end = lastRow.cursorToX(int(piece.Length));
+    const qreal x = origin.x() + (rightToLeft ? qMin(end, ink.left()) : qMax(end, ink.right()));
+    painter.fillRect(QRectF(rightToLeft ? x - blank : x,
+                            origin.y() + (piece.Rows - 1) * RowHeight(), blank, RowHeight()),
+                     palette().brush(QPalette::Highlight));
+}
+
+void TextView::DrawCaret(QPainter& painter, const LineLayouts::Piece& piece, QPointF origin,
+                         qsizetype position) {
+    if (position == piece.Start + piece.Length && position < buffer.Length() &&
+        buffer.At(position) != u'\n')
+        return; // the next segment shows it
+    const int local = int(position - piece.Start) + PreeditCaret(position);
+    // Within its row, as the rectangle the blinking repaints.
+    const QTextLine row = piece.Layout.lineForTextPosition(local);
+    painter.setClipRect(RowBox(origin, row.isValid() ? row.lineNumber() : 0).toAlignedRect());
+    piece.Layout.drawCursor(&painter, origin, local,
+                            style()->pixelMetric(QStyle::PM_TextCursorWidth));
+    painter.setClipping(false);
 }
 
 // Blinking --------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <optional>
 
 class QMenu;
+class QPainter;
 
 // The editor's text area: a buffer, its undo history, and a view that lays out only the rows
 // it shows. Positions are UTF-16 offsets into the text, a line break is one '\n'. It keeps its
@@ -97,6 +98,8 @@ public:
     // The first row shown.
     RowRef TopRow() const { return top; }
     qsizetype FirstVisiblePosition();
+    // Where the first row shown starts, from the layouts held, without laying anything out.
+    qsizetype HeldTopPosition() const;
     int VisibleRows() const;
     void EnsureCaretVisible();
     // Whether idle time is still spent sampling how the text wraps, to refine the scroll bar.
@@ -151,8 +154,10 @@ private:
     RowRef RowOf(qsizetype position);
     bool NextRow(RowRef& row);
     bool PreviousRow(RowRef& row);
-    qsizetype SegmentCount(qsizetype line) const;
+    qsizetype SegmentCount(qsizetype line);
     QTextLine TextLineOf(const RowRef& row);
+    // Whether the line goes on in a row after this one.
+    static bool Wraps(const LineLayouts::Piece& piece, int row);
     // Rows from the top row down to `row`, or -1 when it is not within `limit` rows of it.
     int RowsFromTop(const RowRef& row, int limit);
     void Relayout();
@@ -173,7 +178,8 @@ private:
         int LineRows = -1;    // the rows of the changed line, of one segment, holding the caret
         std::optional<SegmentRows> Segment;
     };
-    ShownRows RowsBefore(const TextChange& change, qsizetype first, bool withinLine);
+    ShownRows RowsBefore(const TextChange& change, qsizetype first, qsizetype shownFrom,
+                         bool withinLine);
     void UpdateChanged(const TextChange& change, qsizetype first, const ShownRows& before);
     // The rows of the held segment of a line of several that holds the range, if one does.
     std::optional<SegmentRows> RowsAround(qsizetype line, qsizetype position,
@@ -182,6 +188,20 @@ private:
     // moved in view; false when it cannot tell.
     bool UpdateMovedRows(const SegmentRows& before, const TextChange& change);
     int RowHeight() const { return layouts.RowHeight(); }
+    // Painting: the box of a row of a layout drawn at `origin`; a row's selection and its
+    // highlight, its text, a selected line break, a caret.
+    QRectF RowBox(QPointF origin, int row) const;
+    static QList<QTextLayout::FormatRange>
+    SelectionsInRow(const QTextLine& line, const QList<QTextLayout::FormatRange>& selections);
+    void DrawSelectedRow(QPainter& painter, const LineLayouts::Piece& piece, int row,
+                         QPointF origin, const QList<QTextLayout::FormatRange>& selections,
+                         const QRectF& clip);
+    void DrawRowText(QPainter& painter, const LineLayouts::Piece& piece, int row, QPointF origin,
+                     const QList<QTextLayout::FormatRange>& selections, const QRectF& clip);
+    void DrawSelectedLineBreak(QPainter& painter, const LineLayouts::Piece& piece, QPointF origin);
+    // A caret at a position the piece holds.
+    void DrawCaret(QPainter& painter, const LineLayouts::Piece& piece, QPointF origin,
+                   qsizetype position);
     qreal TextLeft() const;
 
     // Scrolling.
@@ -258,6 +278,9 @@ private:
     double scrollRate = -1; // rows per character the scroll bar counts with; -1: not yet
     bool syncingBar = false;
     int barValue = 0;
+    // How far the font's own glyphs reach above and below their row, in pixels.
+    int inkAbove = 0;
+    int inkBelow = 0;
 
     WidgetColors widgetColors;
     QList<QKeySequence> reserved;

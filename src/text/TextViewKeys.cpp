@@ -194,10 +194,12 @@ bool TextView::HandleMoveKey(QKeyEvent* event) {
         // The page scrolls with the caret, so the caret keeps its place on the screen.
         to = VerticalNeighbour(caret, VisibleRows());
         ScrollRows(VisibleRows());
+        SyncScrollBar();
         keepX = true;
     } else if (is(QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, select)) {
         to = VerticalNeighbour(caret, -VisibleRows());
         ScrollRows(-VisibleRows());
+        SyncScrollBar();
         keepX = true;
     } else if (is(QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument,
                   select)) {
@@ -236,8 +238,7 @@ qsizetype TextView::RowEndOf(qsizetype position) {
     const QTextLine line = piece.Layout.lineAt(row.Row);
     const int end = line.textStart() + line.textLength();
     // A wrapped row ends before the character that starts the next one.
-    const bool wrapped = row.Row + 1 < piece.Rows;
-    return piece.Start + (wrapped ? piece.Layout.previousCursorPosition(end) : end);
+    return piece.Start + (Wraps(piece, row.Row) ? piece.Layout.previousCursorPosition(end) : end);
 }
 
 qsizetype TextView::VisualNeighbour(qsizetype position, bool right) {
@@ -246,7 +247,8 @@ qsizetype TextView::VisualNeighbour(qsizetype position, bool right) {
     const int local = int(position - piece.Start);
     const int moved =
         right ? piece.Layout.rightCursorPosition(local) : piece.Layout.leftCursorPosition(local);
-    if (moved != local)
+    // The layout may go on into the next segment: beyond its own rows the next segment moves.
+    if (moved != local && moved <= piece.Length)
         return piece.Start + moved;
     // At the visual edge of the segment: go on in the text's order, into the next line.
     const bool forward = right == (piece.Layout.textOption().textDirection() != Qt::RightToLeft);

@@ -42,6 +42,23 @@ inline QString NumberedLines(int count) {
     return lines.join(QLatin1Char('\n'));
 }
 
+// Words of one to eleven letters in a fixed pseudo-random order, as one line of about `length`
+// characters: rows of such words wrap each at their own place, unlike rows of equal words.
+inline QString Words(qsizetype length) {
+    static const char* const words[] = {"a",        "be",        "sea",        "tree",
+                                        "quick",    "brown",     "jumped",     "lantern",
+                                        "overcast", "wandering", "xylophones", "thunderbolt"};
+    QString text;
+    text.reserve(length + 12);
+    quint32 state = 1;
+    while (text.size() < length) {
+        state = state * 1103515245u + 12345u;
+        text += QLatin1String(words[(state >> 16) % 12]);
+        text += u' ';
+    }
+    return text;
+}
+
 // Words of five letters and a blank, as one line of about `length` characters.
 inline QString LongLine(qsizetype length) {
     QString text;

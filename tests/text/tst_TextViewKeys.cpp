@@ -3,6 +3,7 @@
 
 #include <QClipboard>
 #include <QSignalSpy>
+#include <QTextLayout>
 
 namespace {
 const QString Grinning = QString::fromUcs4(U"\U0001F600");
@@ -22,8 +23,11 @@ private Q_SLOTS:
     void aKeyEditsTheText_data();
     void aKeyEditsTheText();
     void homeAndEndGoByVisualRow();
+    void homeEndAndDownVisitEveryRowWhereALongLineIsCut();
     void upAndDownKeepTheColumn();
     void pageDownAndUpMoveAScreenful();
+    void pageDownAndUpMoveTheScrollBarWithTheView_data();
+    void pageDownAndUpMoveTheScrollBarWithTheView();
     void theCaretIsKeptInView();
     void undoAndRedoKeys_data();
     void undoAndRedoKeys();
@@ -207,6 +211,40 @@ void tst_TextViewKeys::homeAndEndGoByVisualRow() {
     QCOMPARE(f.View->CaretRect().y(), f.RowHeight());
 }
 
+void tst_TextViewKeys::homeEndAndDownVisitEveryRowWhereALongLineIsCut() {
+    // A line of megabytes in a window of the default size, laid out in pieces of some
+    // thousand characters.
+    const QString line = Words(2400 * 1000);
+    QVERIFY(f.Show(QStringLiteral("x"), 800, 600));
+    const qreal margin = f.View->CharacterRect(0).x();
+    f.View->SetText(line);
+    // Its first rows, as QTextLayout wraps them; the last one or two may wrap otherwise in the
+    // whole line.
+    const QString start = line.left(20000);
+    QTextLayout layout(start, f.View->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine())
+        row.setLineWidth(f.View->viewport()->width() - 2 * margin);
+    layout.endLayout();
+    for (int cut : {4096, 8192, 12288}) {
+        const int around = layout.lineForTextPosition(cut).lineNumber();
+        f.View->SetSelection(layout.lineAt(around - 2).textStart(),
+                             layout.lineAt(around - 2).textStart());
+        for (int row = around - 2; row <= around + 2; ++row) {
+            const QTextLine shown = layout.lineAt(row);
+            const int end = shown.textStart() + shown.textLength();
+            QCOMPARE(f.View->Caret(), shown.textStart());
+            Press(Qt::Key_End);
+            QCOMPARE(f.View->Caret(), layout.previousCursorPosition(end));
+            Press(Qt::Key_Down);
+            Press(Qt::Key_Home);
+        }
+    }
+}
+
 void tst_TextViewKeys::upAndDownKeepTheColumn() {
     QVERIFY(f.Show(QStringLiteral("abcdef\nab\nabcdef")));
     f.View->SetSelection(5, 5);
@@ -232,6 +270,28 @@ void tst_TextViewKeys::pageDownAndUpMoveAScreenful() {
     Press(Qt::Key_PageUp);
     QCOMPARE(f.View->Caret(), 0);
     QCOMPARE(f.View->TopRow().Line, 0);
+}
+
+void tst_TextViewKeys::pageDownAndUpMoveTheScrollBarWithTheView_data() {
+    QTest::addColumn<bool>("fromTheEnd");
+    QTest::addColumn<int>("presses");
+    QTest::newRow("two page downs from the start") << false << 2;
+    QTest::newRow("three page ups from the end") << true << 3;
+}
+
+void tst_TextViewKeys::pageDownAndUpMoveTheScrollBarWithTheView() {
+    QFETCH(bool, fromTheEnd);
+    QFETCH(int, presses);
+    QVERIFY(f.Show(NumberedLines(300)));
+    QTRY_VERIFY(!f.View->RefiningEstimate());
+    if (fromTheEnd)
+        Press(Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < presses; ++i)
+        Press(fromTheEnd ? Qt::Key_PageUp : Qt::Key_PageDown);
+    const qsizetype shown = f.View->TopRow().Line;
+    QVERIFY(shown > 0 && shown < 300 - f.View->VisibleRows());
+    // Lines of one row each: the thumb stands at the number of rows above the view.
+    QCOMPARE(f.View->verticalScrollBar()->value(), int(shown));
 }
 
 void tst_TextViewKeys::theCaretIsKeptInView() {

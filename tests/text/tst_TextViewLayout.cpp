@@ -1,5 +1,8 @@
 #include "ViewFixture.h"
 
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -13,6 +16,9 @@ private Q_SLOTS:
     void onlyTheRowsInViewAreLaidOut();
     void aLongLineWrapsAtWordBoundaries();
     void aWordWiderThanTheViewWrapsAnywhere();
+    void aLongLineWrapsAsIfLaidOutWhole_data();
+    void aLongLineWrapsAsIfLaidOutWhole();
+    void aLetterTypedFirstTurnsALongLineAround();
     void rowsWrapAtTheWidthOfTheView();
     void aResizeLaysOutOnlyWhatIsShown();
     void aLineOfMegabytesIsLaidOutAroundTheView();
@@ -33,6 +39,10 @@ private Q_SLOTS:
     void selectedTextIsPaintedWithTheHighlight();
     void aSelectedLineBreakIsPaintedAfterItsLine();
     void aSelectedLineBreakOfARightToLeftLineIsPaintedAtItsLeft();
+    void rowsInFallbackFontsKeepTheBaselineAndTheirOwnBox_data();
+    void rowsInFallbackFontsKeepTheBaselineAndTheirOwnBox();
+    void theFontsOwnGlyphsAreDrawnWhole_data();
+    void theFontsOwnGlyphsAreDrawnWhole();
     void editsAboveTheViewLeaveTheShownRowsInPlace_data();
     void editsAboveTheViewLeaveTheShownRowsInPlace();
 };
@@ -65,6 +75,115 @@ void tst_TextViewLayout::aWordWiderThanTheViewWrapsAnywhere() {
     const qsizetype rowEnd = f.View->Caret();
     QVERIFY(rowEnd > 0 && rowEnd < 500);
     QVERIFY(f.View->CharacterRect(rowEnd + 1).right() < 200);
+}
+
+namespace {
+struct WholeRow {
+    qsizetype Start;
+    qsizetype End; // where End puts the caret
+};
+
+// The rows of the text laid out whole by QTextLayout, as the view lays out a line.
+QList<WholeRow> WholeRows(const QString& text, const QFont& font, qreal width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(8 * QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')));
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(width);
+    layout.endLayout();
+    QList<WholeRow> rows;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const int end = line.textStart() + line.textLength();
+        // End stops before the character that starts the next row.
+        const bool wrapped = i + 1 < layout.lineCount();
+        rows.append({line.textStart(), wrapped ? layout.previousCursorPosition(end) : end});
+    }
+    return rows;
+}
+
+QString Repeated(const QString& piece, qsizetype length) {
+    return piece.repeated(int(length / piece.size()) + 1);
+}
+} // namespace
+
+void tst_TextViewLayout::aLongLineWrapsAsIfLaidOutWhole_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    const struct {
+        const char* name;
+        QString text;
+    } texts[] = {
+        {"words of many lengths", Words(30000)},
+        {"words of five letters", LongLine(30000)},
+        {"one word", QString(20000, u'x')},
+        {"ideographs", Repeated(QString::fromUtf8("\u6f22\u5b57\u304b\u306a\u3002"), 12000)},
+        {"tabs", Repeated(QStringLiteral("ab\tcdefg\thij klm\t"), 20000)},
+        {"Hebrew",
+         Repeated(QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd "), 20000)},
+        {"marks and emoji",
+         Repeated(QString::fromUtf8("cafe\u0301 \U0001F469\u200D\U0001F467 na\u0308ive "), 20000)},
+    };
+    for (const auto& [name, text] : texts)
+        for (int width : {400, 1000})
+            QTest::addRow("%s at %d px", name, width) << text << width;
+}
+
+void tst_TextViewLayout::aLongLineWrapsAsIfLaidOutWhole() {
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    // The blank beside the text, where a line that reads from the left starts.
+    QVERIFY(f.Show(QStringLiteral("x"), width, 300));
+    const qreal margin = f.View->CharacterRect(0).x();
+    f.View->SetText(text);
+    const QList<WholeRow> rows =
+        WholeRows(text, f.View->font(), f.View->viewport()->width() - 2 * margin);
+    QVERIFY(rows.size() > 2 * text.size() / 4096);
+    const auto at = [this](qsizetype row) {
+        return QStringLiteral("row %1 at %2").arg(row).arg(f.View->Caret());
+    };
+    // Down the rows, each from its start to its end; then up again. (Down and Up go from a
+    // row's end: from the start of a right-to-left row Down finds no row below.)
+    QTest::keyClick(f.View.get(), Qt::Key_Home, Qt::ControlModifier);
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        QTest::keyClick(f.View.get(), Qt::Key_Home);
+        QVERIFY2(f.View->Caret() == rows[row].Start, qPrintable(at(row)));
+        QTest::keyClick(f.View.get(), Qt::Key_End);
+        QVERIFY2(f.View->Caret() == rows[row].End, qPrintable(at(row)));
+        QTest::keyClick(f.View.get(), Qt::Key_Down);
+    }
+    QCOMPARE(f.View->Caret(), text.size());
+    for (qsizetype row = rows.size() - 1; row >= 0; --row) {
+        QTest::keyClick(f.View.get(), Qt::Key_Home);
+        QVERIFY2(f.View->Caret() == rows[row].Start, qPrintable(at(row)));
+        QTest::keyClick(f.View.get(), Qt::Key_End);
+        QTest::keyClick(f.View.get(), Qt::Key_Up);
+    }
+    QCOMPARE(f.View->Caret(), 0);
+}
+
+void tst_TextViewLayout::aLetterTypedFirstTurnsALongLineAround() {
+    // Digits decide nothing: the Hebrew after them makes the line read from the right, until
+    // a Latin letter comes first.
+    const QString hebrew = QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd ");
+    QVERIFY(f.Show(QStringLiteral("123 ") + hebrew.repeated(2000)));
+    constexpr qsizetype far = 12000;
+    const auto farReadsFromTheRight = [this] {
+        f.View->SetSelection(far, far);
+        const LineLayouts::Piece* piece = f.View->Layouts().FindHolding(0, far);
+        return piece && piece->Layout.textOption().textDirection() == Qt::RightToLeft;
+    };
+    QVERIFY(farReadsFromTheRight());
+    f.View->SetSelection(0, 0);
+    QTest::keyClicks(f.View.get(), QStringLiteral("a"));
+    QVERIFY(!farReadsFromTheRight());
+    f.View->Undo();
+    QVERIFY(farReadsFromTheRight());
+    QVERIFY(f.View->Layouts().MatchesText(f.View->Buffer()));
 }
 
 void tst_TextViewLayout::rowsWrapAtTheWidthOfTheView() {
@@ -107,8 +226,16 @@ void tst_TextViewLayout::aLineOfMegabytesIsLaidOutAroundTheView() {
     QCOMPARE(f.View->Caret(), line.size());
     QVERIFY(!f.View->CaretRect().isEmpty());
     QVERIFY(f.View->Layouts().Held() <= 12);
-    // Only the segments near the view were shaped, never the line.
-    QVERIFY(f.View->Layouts().LayoutsMade() <= 16);
+    // Its rows are found from its start once: from then on only the segments near the view
+    // are shaped.
+    const qsizetype before = f.View->Layouts().LayoutsMade();
+    QTest::keyClick(f.View.get(), Qt::Key_Home, Qt::ControlModifier);
+    f.Paint();
+    QTest::keyClick(f.View.get(), Qt::Key_End, Qt::ControlModifier);
+    f.Paint();
+    QVERIFY2(f.View->Layouts().LayoutsMade() - before <= 16,
+             qPrintable(QString::number(f.View->Layouts().LayoutsMade() - before)));
+    QVERIFY(f.View->Layouts().Held() <= 12);
 }
 
 void tst_TextViewLayout::typingInALineOfMegabytesLaysOutTheVisiblePartOnly() {
@@ -452,6 +579,143 @@ void tst_TextViewLayout::aSelectedLineBreakOfARightToLeftLineIsPaintedAtItsLeft(
     f.View->SetSelection(0, 6);
     const int blank = QFontMetrics(f.View->font()).horizontalAdvance(QLatin1Char(' '));
     QCOMPARE(f.View->viewport()->grab().toImage().pixelColor(ink - blank / 2, y), highlight);
+}
+
+void tst_TextViewLayout::rowsInFallbackFontsKeepTheBaselineAndTheirOwnBox_data() {
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<QString>("fallback");
+    const struct {
+        const char* name;
+        const char* sample;
+        const char* fallback;
+    } samples[] = {
+        {"CJK", "\u6f22\u5b57\u304b\u306a\u4ea4\u3058\u308a", "Noto Sans CJK SC"},
+        {"Hangul", "\ud55c\uad6d\uc5b4", "Noto Sans CJK KR"},
+        {"Thai", "\u0e24\u0e14\u0e39\u0e1d\u0e19 \u0e1b\u0e31\u0e48\u0e19\u0e1b\u0e48\u0e27\u0e19",
+         "Loma"},
+        {"emoji", "\U0001F600\U0001F44D\U0001F389", "Noto Color Emoji"},
+        {"stacked marks", "x\u0327\u0303\u0302\u0303\u0302 a\u0323\u0302\u0303", ""},
+    };
+    for (const auto& [family, points] : {std::pair(QStringLiteral("DejaVu Sans Mono"), 9),
+                                         std::pair(QStringLiteral("DejaVu Sans Mono"), 10),
+                                         std::pair(QStringLiteral("Noto Sans Mono"), 16)})
+        for (const auto& sample : samples)
+            QTest::addRow("%s in %s %d", sample.name, qPrintable(family), points)
+                << family << points << QString::fromUtf8(sample.sample)
+                << QString::fromLatin1(sample.fallback);
+}
+
+void tst_TextViewLayout::rowsInFallbackFontsKeepTheBaselineAndTheirOwnBox() {
+    QFETCH(QString, family);
+    QFETCH(int, points);
+    QFETCH(QString, sample);
+    QFETCH(QString, fallback);
+    for (const QString& needed : {family, fallback})
+        if (!needed.isEmpty() && !QFontDatabase::hasFamily(needed))
+            QSKIP(qPrintable(needed + QStringLiteral(" is missing: scripts/install-deps")));
+    // Capitals with marks above and letters with descenders, in the rows around the sample.
+    const QString marked = QString::fromUtf8("\u00c2\u00ca\u00ce\u00d4\u00c5 gjpqy");
+    const QString sampled = QStringLiteral("Hg ") + sample + QStringLiteral(" gH");
+    int rowHeight = 0;
+    const auto shown = [&](const QStringList& lines, int selectedLine = -1) {
+        if (!f.Show(lines.join(u'\n')))
+            return QImage();
+        f.View->setFont(QFont(family, points));
+        f.View->clearFocus();
+        rowHeight = QFontMetrics(f.View->font()).lineSpacing();
+        if (selectedLine >= 0) {
+            const qsizetype start = f.View->Buffer().LineStart(selectedLine);
+            f.View->SetSelection(start, start + f.View->Buffer().LineLength(selectedLine));
+        }
+        return f.View->viewport()->grab().toImage();
+    };
+    const auto row = [&rowHeight](const QImage& image, int index) {
+        return image.copy(0, index * rowHeight, image.width(), rowHeight);
+    };
+    const QImage all = shown({marked, sampled, marked});
+    QVERIFY(!all.isNull());
+    // A selected row is highlighted within its own box: the sample's row shows the same with a
+    // row beside it selected, and the rows beside it show the same with it selected.
+    QCOMPARE(row(shown({marked, sampled, marked}, 0), 1), row(all, 1));
+    QCOMPARE(row(shown({marked, sampled, marked}, 2), 1), row(all, 1));
+    const QImage selected = shown({marked, sampled, marked}, 1);
+    QCOMPARE(row(selected, 0), row(all, 0));
+    QCOMPARE(row(selected, 2), row(all, 2));
+    // Its H stands on the baseline of a row of the font alone.
+    const QRect letter = f.View->CharacterRect(f.View->Buffer().LineStart(1));
+    const auto lowestInk = [&](int index) {
+        const QImage image = row(all, index);
+        for (int y = image.height() - 1; y >= 0; --y)
+            for (int x = letter.left(); x <= letter.right(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    return y;
+        return -1;
+    };
+    // Its H stands on the baseline, as the capitals of the row above it do.
+    QVERIFY(lowestInk(1) > 0);
+    QCOMPARE(lowestInk(1), lowestInk(0));
+    // Between empty rows, its glyphs reach out of the row no further than the font's own do.
+    const auto reach = [&](const QString& text, qsizetype from, qsizetype to) {
+        const QImage image = shown({QString(), text, QString()});
+        const int left = f.View->CharacterRect(f.View->Buffer().LineStart(1) + from).left();
+        const int right = f.View->CharacterRect(f.View->Buffer().LineStart(1) + to).left();
+        int above = 0;
+        int below = 0;
+        for (int y = 0; y < 3 * rowHeight; ++y)
+            for (int x = left; x < right; ++x)
+                if (qGray(image.pixel(x, y)) < 250) {
+                    above = qMax(above, rowHeight - y);
+                    below = qMax(below, y - 2 * rowHeight + 1);
+                }
+        return std::pair(above, below);
+    };
+    const auto [ownAbove, ownBelow] = reach(marked, 0, marked.size());
+    const auto [sampleAbove, sampleBelow] = reach(sampled, 3, 3 + sample.size());
+    QVERIFY2(sampleAbove <= ownAbove && sampleBelow <= ownBelow,
+             qPrintable(QStringLiteral("%1 and %2 pixels beyond the row, the font's own %3 and %4")
+                            .arg(sampleAbove)
+                            .arg(sampleBelow)
+                            .arg(ownAbove)
+                            .arg(ownBelow)));
+}
+
+void tst_TextViewLayout::theFontsOwnGlyphsAreDrawnWhole_data() {
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("points");
+    QTest::newRow("DejaVu Sans Mono 9") << QStringLiteral("DejaVu Sans Mono") << 9;
+    QTest::newRow("DejaVu Sans Mono 10") << QStringLiteral("DejaVu Sans Mono") << 10;
+    QTest::newRow("Noto Sans Mono 16") << QStringLiteral("Noto Sans Mono") << 16;
+}
+
+void tst_TextViewLayout::theFontsOwnGlyphsAreDrawnWhole() {
+    QFETCH(QString, family);
+    QFETCH(int, points);
+    if (!QFontDatabase::hasFamily(family))
+        QSKIP(qPrintable(family + QStringLiteral(" is missing: scripts/install-deps")));
+    // Capitals with marks may reach above the font's ascent, descenders below its descent.
+    const QString text = QString::fromUtf8("\u00c2\u00ca\u00ce\u00d4\u00db\u00c5 gjpqy \u00c7");
+    QVERIFY(f.Show(u'\n' + text + u'\n'));
+    f.View->setFont(QFont(family, points));
+    f.View->clearFocus();
+    const QImage ours = f.View->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The same row as QTextLayout draws it alone, on the second row.
+    QImage theirs(ours.size(), QImage::Format_RGB32);
+    theirs.fill(f.View->palette().color(QPalette::Base));
+    QPainter painter(&theirs);
+    painter.setPen(f.View->palette().color(QPalette::Text));
+    QTextLayout layout(text, f.View->font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    const QFontMetrics metrics(f.View->font());
+    layout.draw(&painter, QPointF(f.View->CharacterRect(1).x(),
+                                  metrics.lineSpacing() + metrics.ascent() - line.ascent()));
+    painter.end();
+    const int rows = 3 * metrics.lineSpacing();
+    QCOMPARE(ours.copy(0, 0, ours.width(), rows), theirs.copy(0, 0, ours.width(), rows));
 }
 
 QTEST_MAIN(tst_TextViewLayout)
