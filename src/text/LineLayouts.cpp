@@ -2,6 +2,7 @@
 
 #include "text/LineSegments.h"
 
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
@@ -167,6 +168,25 @@ qsizetype LineLayouts::SegmentCount(const TextBuffer& buffer, qsizetype line) {
     while (!record->Complete || record->Settled < record->Cuts.size())
         Advance(buffer, line, *record);
     return qsizetype(record->Cuts.size());
+}
+
+bool LineLayouts::CutsFound(const TextBuffer& buffer, qsizetype line) const {
+    const auto found = cuts.find(line);
+    if (found == cuts.end())
+        return buffer.LineLength(line) <= SegmentLength;
+    return found->second.Complete && found->second.Settled == found->second.Cuts.size();
+}
+
+bool LineLayouts::FindCuts(const TextBuffer& buffer, qsizetype line, int milliseconds) {
+    LineCuts* record = CutsOf(buffer, line);
+    QElapsedTimer spent;
+    spent.start();
+    while (record && (!record->Complete || record->Settled < record->Cuts.size())) {
+        if (spent.elapsed() >= milliseconds)
+            return true;
+        Advance(buffer, line, *record);
+    }
+    return false;
 }
 
 std::unique_ptr<LineLayouts::Piece> LineLayouts::Advance(const TextBuffer& buffer, qsizetype line,

@@ -56,6 +56,10 @@ public:
     qsizetype SegmentOf(const TextBuffer& buffer, qsizetype line, qsizetype column);
     // The number of segments of the line. The first time, this lays out the whole line.
     qsizetype SegmentCount(const TextBuffer& buffer, qsizetype line);
+    // Whether every cut of the line is found (so any of its segments is found at once).
+    bool CutsFound(const TextBuffer& buffer, qsizetype line) const;
+    // Finds cuts of the line for about the time given, in milliseconds; false once all are.
+    bool FindCuts(const TextBuffer& buffer, qsizetype line, int milliseconds);
 
     // The text changed at `column` of line `first`: lines first..first+removedLines gave way to
     // first..first+insertedLines, and `removed` characters to `inserted` ones. The buffer holds

@@ -51,6 +51,7 @@ void TextView::SetText(QString text) {
         TextChange{0, removed, TextViewAnnouncer::Listening() ? buffer.Text() : QString()});
     StartRefiningEstimate();
     SyncScrollBar();
+    FindRowsLater();
     viewport()->update();
     RestartBlink();
     Q_EMIT SelectionChanged();
@@ -135,6 +136,7 @@ void TextView::ApplyChange(const TextChange& change) {
     NotifyAccessible(change);
     KeepEndInView();
     SyncScrollBar();
+    FindRowsLater();
     UpdateChanged(change, first, before);
     RestartBlink();
     Q_EMIT TextChanged(change);
@@ -343,6 +345,7 @@ void TextView::Relayout() {
     KeepEndInView();
     StartRefiningEstimate();
     SyncScrollBar();
+    FindRowsLater();
     viewport()->update();
 }
 
@@ -464,6 +467,24 @@ void TextView::SyncScrollBar() {
     syncingBar = false;
 }
 
+void TextView::FindRowsLater() {
+    constexpr int Rest = 500;
+    if (layouts.CutsFound(buffer, top.Line) && layouts.CutsFound(buffer, buffer.LineOf(caret)))
+        rowsTimer.stop();
+    else
+        rowsTimer.start(Rest, this);
+}
+
+void TextView::FindRows() {
+    // A slice at a time, so that a key pressed meanwhile waits no longer than that.
+    constexpr int Slice = 4;
+    if (layouts.FindCuts(buffer, top.Line, Slice) ||
+        layouts.FindCuts(buffer, buffer.LineOf(caret), Slice))
+        rowsTimer.start(0, this);
+    else
+        rowsTimer.stop();
+}
+
 void TextView::StartRefiningEstimate() {
     layouts.ForgetSamples();
     if (buffer.IsEmpty())
@@ -505,6 +526,7 @@ void TextView::scrollContentsBy(int, int) {
         JumpToScrollValue(value);
     KeepEndInView();
     SyncScrollBar();
+    FindRowsLater();
     viewport()->update();
 }
 
@@ -753,6 +775,8 @@ void TextView::timerEvent(QTimerEvent* event) {
         viewport()->update(CaretRect());
     } else if (event->timerId() == estimateTimer.timerId()) {
         RefineEstimate();
+    } else if (event->timerId() == rowsTimer.timerId()) {
+        FindRows();
     } else if (event->timerId() == scrollTimer.timerId()) {
         const qreal y = lastMousePoint.y();
         const int rows =
