@@ -99,8 +99,8 @@ void LineLayouts::Clear() {
 
 // Segments and their cuts ---------------------------------------------------------------
 
-LineLayouts::LineCuts* LineLayouts::CutsOf(const TextBuffer& buffer, qsizetype line) {
-    const qsizetype lineLength = buffer.LineLength(line);
+LineLayouts::LineCuts* LineLayouts::CutsOf(const TextBuffer& buffer, qsizetype line,
+                                           qsizetype lineLength) {
     if (lineLength <= SegmentLength) {
         cuts.erase(line);
         return nullptr;
@@ -138,7 +138,7 @@ void LineLayouts::Settle(LineCuts& record, size_t from) {
 }
 
 qsizetype LineLayouts::SegmentOf(const TextBuffer& buffer, qsizetype line, qsizetype column) {
-    LineCuts* record = CutsOf(buffer, line);
+    LineCuts* record = CutsOf(buffer, line, buffer.LineLength(line));
     if (!record)
         return 0;
     for (;;) {
@@ -162,7 +162,7 @@ qsizetype LineLayouts::SegmentOf(const TextBuffer& buffer, qsizetype line, qsize
 }
 
 qsizetype LineLayouts::SegmentCount(const TextBuffer& buffer, qsizetype line) {
-    LineCuts* record = CutsOf(buffer, line);
+    LineCuts* record = CutsOf(buffer, line, buffer.LineLength(line));
     if (!record)
         return 1;
     while (!record->Complete || record->Settled < record->Cuts.size())
@@ -178,7 +178,7 @@ bool LineLayouts::CutsFound(const TextBuffer& buffer, qsizetype line) const {
 }
 
 bool LineLayouts::FindCuts(const TextBuffer& buffer, qsizetype line, int milliseconds) {
-    LineCuts* record = CutsOf(buffer, line);
+    LineCuts* record = CutsOf(buffer, line, buffer.LineLength(line));
     QElapsedTimer spent;
     spent.start();
     while (record && (!record->Complete || record->Settled < record->Cuts.size())) {
@@ -193,7 +193,7 @@ std::unique_ptr<LineLayouts::Piece> LineLayouts::Advance(const TextBuffer& buffe
                                                          LineCuts& record) {
     // The segment of the last settled cut finds or checks the cut after it.
     auto piece = std::make_unique<Piece>();
-    LayOut(buffer, line, qsizetype(record.Settled) - 1, *piece);
+    LayOut(buffer, line, qsizetype(record.Settled) - 1, *piece, buffer.LineLength(line));
     return piece;
 }
 
@@ -201,7 +201,8 @@ const LineLayouts::Piece& LineLayouts::Get(const TextBuffer& buffer, qsizetype l
                                            qsizetype segment) {
     if (const auto held = pieces.find(Key(line, segment)); held != pieces.end())
         return *held->second;
-    if (LineCuts* record = CutsOf(buffer, line)) {
+    const qsizetype lineLength = buffer.LineLength(line);
+    if (LineCuts* record = CutsOf(buffer, line, lineLength)) {
         while (record->Settled <= size_t(segment) && record->Settled < record->Cuts.size())
             Advance(buffer, line, *record);
         segment = qMin(segment, qsizetype(record->Cuts.size()) - 1);
@@ -211,7 +212,7 @@ const LineLayouts::Piece& LineLayouts::Get(const TextBuffer& buffer, qsizetype l
     auto& slot = pieces[Key(line, segment)];
     if (!slot) {
         auto piece = std::make_unique<Piece>();
-        LayOut(buffer, line, segment, *piece);
+        LayOut(buffer, line, segment, *piece, lineLength);
         slot = std::move(piece);
     }
     return *slot;
@@ -247,12 +248,11 @@ void LineLayouts::Shape(QTextLayout& layout, const QString& text, bool rightToLe
     layout.endLayout();
 }
 
-void LineLayouts::LayOut(const TextBuffer& buffer, qsizetype line, qsizetype segment,
-                         Piece& piece) {
+void LineLayouts::LayOut(const TextBuffer& buffer, qsizetype line, qsizetype segment, Piece& piece,
+                         qsizetype lineLength) {
     ++layoutsMade;
     const qsizetype lineStart = buffer.LineStart(line);
-    const qsizetype lineLength = buffer.LineLength(line);
-    LineCuts* record = CutsOf(buffer, line);
+    LineCuts* record = CutsOf(buffer, line, lineLength);
     const qsizetype begin = record ? record->Cuts[size_t(segment)].At : 0;
     piece.Start = lineStart + begin;
     piece.Whole = !record;

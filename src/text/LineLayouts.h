@@ -110,10 +110,11 @@ private:
         qsizetype DirectionAt = 0; // the character that decides it, or where the search ended
     };
 
-    LineCuts* CutsOf(const TextBuffer& buffer, qsizetype line);
+    LineCuts* CutsOf(const TextBuffer& buffer, qsizetype line, qsizetype lineLength);
     static bool ReadDirection(const TextBuffer& buffer, qsizetype line, LineCuts& record);
     static void Settle(LineCuts& record, size_t from);
-    void LayOut(const TextBuffer& buffer, qsizetype line, qsizetype segment, Piece& piece);
+    void LayOut(const TextBuffer& buffer, qsizetype line, qsizetype segment, Piece& piece,
+                qsizetype lineLength);
     int CutAfter(LineCuts& record, qsizetype line, qsizetype segment, Piece& piece,
                  qsizetype textLength, bool lastTry);
     std::unique_ptr<Piece> Advance(const TextBuffer& buffer, qsizetype line, LineCuts& record);
