@@ -2,6 +2,7 @@
 
 #include "text/LineSegments.h"
 
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
@@ -98,8 +99,8 @@ void LineLayouts::Clear() {
 
 // Segments and their cuts ---------------------------------------------------------------
 
-LineLayouts::LineCuts* LineLayouts::CutsOf(const TextBuffer& buffer, qsizetype line) {
-    const qsizetype lineLength = buffer.LineLength(line);
+LineLayouts::LineCuts* LineLayouts::CutsOf(const TextBuffer& buffer, qsizetype line,
+                                           qsizetype lineLength) {
     if (lineLength <= SegmentLength) {
         cuts.erase(line);
         return nullptr;
@@ -137,7 +138,7 @@ void LineLayouts::Settle(LineCuts& record, size_t from) {
 }
 
 qsizetype LineLayouts::SegmentOf(const TextBuffer& buffer, qsizetype line, qsizetype column) {
-    LineCuts* record = CutsOf(buffer, line);
+    LineCuts* record = CutsOf(buffer, line, buffer.LineLength(line));
     if (!record)
         return 0;
     for (;;) {
@@ -161,7 +162,7 @@ qsizetype LineLayouts::SegmentOf(const TextBuffer& buffer, qsizetype line, qsize
 }
 
 qsizetype LineLayouts::SegmentCount(const TextBuffer& buffer, qsizetype line) {
-    LineCuts* record = CutsOf(buffer, line);
+    LineCuts* record = CutsOf(buffer, line, buffer.LineLength(line));
     if (!record)
         return 1;
     while (!record->Complete || record->Settled < record->Cuts.size())
@@ -169,11 +170,30 @@ qsizetype LineLayouts::SegmentCount(const TextBuffer& buffer, qsizetype line) {
     return qsizetype(record->Cuts.size());
 }
 
+bool LineLayouts::CutsFound(const TextBuffer& buffer, qsizetype line) const {
+    const auto found = cuts.find(line);
+    if (found == cuts.end())
+        return buffer.LineLength(line) <= SegmentLength;
+    return found->second.Complete && found->second.Settled == found->second.Cuts.size();
+}
+
+bool LineLayouts::FindCuts(const TextBuffer& buffer, qsizetype line, int milliseconds) {
+    LineCuts* record = CutsOf(buffer, line, buffer.LineLength(line));
+    QElapsedTimer spent;
+    spent.start();
+    while (record && (!record->Complete || record->Settled < record->Cuts.size())) {
+        if (spent.elapsed() >= milliseconds)
+            return true;
+        Advance(buffer, line, *record);
+    }
+    return false;
+}
+
 std::unique_ptr<LineLayouts::Piece> LineLayouts::Advance(const TextBuffer& buffer, qsizetype line,
                                                          LineCuts& record) {
     // The segment of the last settled cut finds or checks the cut after it.
     auto piece = std::make_unique<Piece>();
-    LayOut(buffer, line, qsizetype(record.Settled) - 1, *piece);
+    LayOut(buffer, line, qsizetype(record.Settled) - 1, *piece, buffer.LineLength(line));
     return piece;
 }
 
@@ -181,7 +201,8 @@ const LineLayouts::Piece& LineLayouts::Get(const TextBuffer& buffer, qsizetype l
                                            qsizetype segment) {
     if (const auto held = pieces.find(Key(line, segment)); held != pieces.end())
         return *held->second;
-    if (LineCuts* record = CutsOf(buffer, line)) {
+    const qsizetype lineLength = buffer.LineLength(line);
+    if (LineCuts* record = CutsOf(buffer, line, lineLength)) {
         while (record->Settled <= size_t(segment) && record->Settled < record->Cuts.size())
             Advance(buffer, line, *record);
         segment = qMin(segment, qsizetype(record->Cuts.size()) - 1);
@@ -191,7 +212,7 @@ const LineLayouts::Piece& LineLayouts::Get(const TextBuffer& buffer, qsizetype l
     auto& slot = pieces[Key(line, segment)];
     if (!slot) {
         auto piece = std::make_unique<Piece>();
-        LayOut(buffer, line, segment, *piece);
+        LayOut(buffer, line, segment, *piece, lineLength);
         slot = std::move(piece);
     }
     return *slot;
@@ -227,12 +248,11 @@ void LineLayouts::Shape(QTextLayout& layout, const QString& text, bool rightToLe
     layout.endLayout();
 }
 
-void LineLayouts::LayOut(const TextBuffer& buffer, qsizetype line, qsizetype segment,
-                         Piece& piece) {
+void LineLayouts::LayOut(const TextBuffer& buffer, qsizetype line, qsizetype segment, Piece& piece,
+                         qsizetype lineLength) {
     ++layoutsMade;
     const qsizetype lineStart = buffer.LineStart(line);
-    const qsizetype lineLength = buffer.LineLength(line);
-    LineCuts* record = CutsOf(buffer, line);
+    LineCuts* record = CutsOf(buffer, line, lineLength);
     const qsizetype begin = record ? record->Cuts[size_t(segment)].At : 0;
     piece.Start = lineStart + begin;
     piece.Whole = !record;

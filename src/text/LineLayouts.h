@@ -56,6 +56,10 @@ public:
     qsizetype SegmentOf(const TextBuffer& buffer, qsizetype line, qsizetype column);
     // The number of segments of the line. The first time, this lays out the whole line.
     qsizetype SegmentCount(const TextBuffer& buffer, qsizetype line);
+    // Whether every cut of the line is found (so any of its segments is found at once).
+    bool CutsFound(const TextBuffer& buffer, qsizetype line) const;
+    // Finds cuts of the line for about the time given, in milliseconds; false once all are.
+    bool FindCuts(const TextBuffer& buffer, qsizetype line, int milliseconds);
 
     // The text changed at `column` of line `first`: lines first..first+removedLines gave way to
     // first..first+insertedLines, and `removed` characters to `inserted` ones. The buffer holds
@@ -106,10 +110,11 @@ private:
         qsizetype DirectionAt = 0; // the character that decides it, or where the search ended
     };
 
-    LineCuts* CutsOf(const TextBuffer& buffer, qsizetype line);
+    LineCuts* CutsOf(const TextBuffer& buffer, qsizetype line, qsizetype lineLength);
     static bool ReadDirection(const TextBuffer& buffer, qsizetype line, LineCuts& record);
     static void Settle(LineCuts& record, size_t from);
-    void LayOut(const TextBuffer& buffer, qsizetype line, qsizetype segment, Piece& piece);
+    void LayOut(const TextBuffer& buffer, qsizetype line, qsizetype segment, Piece& piece,
+                qsizetype lineLength);
     int CutAfter(LineCuts& record, qsizetype line, qsizetype segment, Piece& piece,
                  qsizetype textLength, bool lastTry);
     std::unique_ptr<Piece> Advance(const TextBuffer& buffer, qsizetype line, LineCuts& record);

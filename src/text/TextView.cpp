@@ -90,6 +90,7 @@ void TextView::TextReplaced(const QString& removed) {
         TextChange{0, removed, TextViewAnnouncer::Listening() ? AnnouncedStart() : QString()});
     StartRefiningEstimate();
     SyncScrollBar();
+    FindRowsLater();
     viewport()->update();
     RestartBlink();
     TellInputMethod();
@@ -175,6 +176,7 @@ void TextView::ApplyChange(const TextChange& change) {
     NotifyAccessible(change);
     KeepEndInView();
     SyncScrollBar();
+    FindRowsLater();
     UpdateChanged(change, first, before);
     RestartBlink();
     TellInputMethod();
@@ -384,6 +386,7 @@ void TextView::Relayout() {
     KeepEndInView();
     StartRefiningEstimate();
     SyncScrollBar();
+    FindRowsLater();
     viewport()->update();
     TellInputMethod();
 }
@@ -517,6 +520,24 @@ void TextView::SyncScrollBar() {
     syncingBar = false;
 }
 
+void TextView::FindRowsLater() {
+    constexpr int Rest = 500;
+    if (layouts.CutsFound(buffer, top.Line) && layouts.CutsFound(buffer, buffer.LineOf(caret)))
+        rowsTimer.stop();
+    else
+        rowsTimer.start(Rest, this);
+}
+
+void TextView::FindRows() {
+    // A slice at a time, so that a key pressed meanwhile waits no longer than that.
+    constexpr int Slice = 4;
+    if (layouts.FindCuts(buffer, top.Line, Slice) ||
+        layouts.FindCuts(buffer, buffer.LineOf(caret), Slice))
+        rowsTimer.start(0, this);
+    else
+        rowsTimer.stop();
+}
+
 void TextView::StartRefiningEstimate() {
     layouts.ForgetSamples();
     if (buffer.IsEmpty())
@@ -558,6 +579,7 @@ void TextView::scrollContentsBy(int, int) {
         JumpToScrollValue(value);
     KeepEndInView();
     SyncScrollBar();
+    FindRowsLater();
     viewport()->update();
     TellInputMethod();
 }
@@ -810,6 +832,8 @@ void TextView::timerEvent(QTimerEvent* event) {
         viewport()->update(CaretRect());
     } else if (event->timerId() == estimateTimer.timerId()) {
         RefineEstimate();
+    } else if (event->timerId() == rowsTimer.timerId()) {
+        FindRows();
     } else if (event->timerId() == scrollTimer.timerId()) {
         const qreal y = lastMousePoint.y();
         const int rows =

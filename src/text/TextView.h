@@ -102,8 +102,9 @@ public:
     qsizetype HeldTopPosition() const;
     int VisibleRows() const;
     void EnsureCaretVisible();
-    // Whether idle time is still spent sampling how the text wraps, to refine the scroll bar.
-    bool RefiningEstimate() const { return estimateTimer.isActive(); }
+    // Whether idle time is still spent sampling how the text wraps, to refine the scroll bar,
+    // or finding the rows of a long line in view, so that a jump along it is quick.
+    bool RefiningEstimate() const { return estimateTimer.isActive() || rowsTimer.isActive(); }
 
     const LineLayouts& Layouts() const { return layouts; }
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -211,6 +212,9 @@ private:
     void JumpToScrollValue(int value);
     void KeepEndInView();
     void StartRefiningEstimate();
+    // Once the keys and the mouse rest, idle time finds the rows of long lines in view.
+    void FindRowsLater();
+    void FindRows();
     void RefineEstimate();
 
     // Editing.
@@ -291,6 +295,7 @@ private:
     bool caretShown = true;
     QBasicTimer scrollTimer;
     QBasicTimer estimateTimer;
+    QBasicTimer rowsTimer;
     QPointF lastMousePoint;
     bool mouseSelecting = false;
     // After a double click, dragging selects whole words from this one on.

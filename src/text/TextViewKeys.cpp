@@ -315,6 +315,7 @@ void TextView::MoveCaret(qsizetype position, bool select) {
 
 void TextView::AfterCaretMoved(bool selectionChanged) {
     EnsureCaretVisible();
+    FindRowsLater();
     RestartBlink();
     viewport()->update();
     if (HasSelection())

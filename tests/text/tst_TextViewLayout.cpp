@@ -23,6 +23,7 @@ private Q_SLOTS:
     void aResizeLaysOutOnlyWhatIsShown();
     void aLineOfMegabytesIsLaidOutAroundTheView();
     void typingInALineOfMegabytesLaysOutTheVisiblePartOnly();
+    void theRowsOfALongLineInViewAreFoundInIdleTime();
     void tabsStopEveryEightBlanks();
     void controlCharactersAreDrawnAsQtsTextWidgetsDrawThem_data();
     void controlCharactersAreDrawnAsQtsTextWidgetsDrawThem();
@@ -250,6 +251,22 @@ void tst_TextViewLayout::typingInALineOfMegabytesLaysOutTheVisiblePartOnly() {
     QCOMPARE(f.View->Caret(), line.size() / 2 + 3);
     QVERIFY2(f.View->Layouts().LayoutsMade() - before <= 3 * 4,
              qPrintable(QString::number(f.View->Layouts().LayoutsMade() - before)));
+}
+
+void tst_TextViewLayout::theRowsOfALongLineInViewAreFoundInIdleTime() {
+    const QString line = Words(2 * 1000 * 1000);
+    QVERIFY(f.Show(line));
+    f.Paint();
+    QVERIFY(f.View->RefiningEstimate());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.View->RefiningEstimate(), 60000);
+    // A jump to its end then shapes only what is shown there.
+    const qsizetype before = f.View->Layouts().LayoutsMade();
+    QTest::keyClick(f.View.get(), Qt::Key_End, Qt::ControlModifier);
+    f.Paint();
+    QCOMPARE(f.View->Caret(), line.size());
+    QVERIFY2(f.View->Layouts().LayoutsMade() - before <= 16,
+             qPrintable(QString::number(f.View->Layouts().LayoutsMade() - before)));
+    QVERIFY(f.View->Layouts().Held() <= 12);
 }
 
 void tst_TextViewLayout::tabsStopEveryEightBlanks() {
