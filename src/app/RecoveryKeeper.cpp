@@ -31,8 +31,8 @@ bool RecoveryKeeper::OpenRecord(qint64 lengthBefore) {
     recorded.HasFileName = document.HasFileName();
     recorded.Path = NativePath(document.FullPathToFile());
     recorded.Identity = document.Identity();
-    // The changes start from the file just loaded, or from a new document's nothing; after a
-    // save, from the text as it is (a flatten once per save).
+    // The changes start from the file just loaded or saved, or from a new document's nothing;
+    // after a save that added a final line break, from the text as it is (a copy once).
     recorded.StartsFromFile = textFromFile && document.Identity().has_value();
     recorded.Format = document.Format();
     const auto currentText = [this] { return view.Text(); };
@@ -71,7 +71,12 @@ void RecoveryKeeper::ReplacingAll(qsizetype length, const QString& replacement,
 
 void RecoveryKeeper::Settled(bool fromFile) {
     replacing.reset();
-    textFromFile = fromFile;
+    // A saved file reads back as the text but for a final line break the save added: where it
+    // added none, the next record starts from the file, and the text is not copied for it.
+    const TextBuffer& text = view.Buffer();
+    const bool savedAsShown =
+        document.Identity().has_value() && !text.IsEmpty() && text.At(text.Length() - 1) == u'\n';
+    textFromFile = fromFile || savedAsShown;
     if (!record)
         return;
     record->Discard();
@@ -86,6 +91,7 @@ void RecoveryKeeper::FlushNow() {
 void RecoveryKeeper::Recovered(RecordedDocument recorded, const QString& firstText,
                                const std::vector<RecordedEdit>& edits) {
     Settled();
+    textFromFile = false; // the recovered text is not its file's
     if (!store)
         return;
     recorded.Id = 0; // a record of this editor's, beside the one it came from until that goes

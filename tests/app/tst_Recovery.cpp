@@ -205,6 +205,21 @@ private Q_SLOTS:
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("no final break!"));
     }
 
+    void changesAfterASaveOfAWholeLastLineStartFromTheFileSaved() {
+        const QString path = harness->PathOf("lines.txt");
+        Type("one\ntwo\n");
+        harness->Platform.ExpectFileDialog(path);
+        w->mnuSave_Click();
+        w->txtClientArea->SetSelection(3, 3);
+        Type(" more");
+        QVERIFY(w->recoveryKeeper().Record()); // started from the file saved, not a copy
+        Crash();
+        Restart();
+        ExpectOffer(Yes);
+        w->OfferLeftBehind();
+        QCOMPARE(w->txtClientArea->Text(), QStringLiteral("one more\ntwo\n"));
+    }
+
     void aFileChangedOrDeletedSinceIsRecoveredAndSaveAsksFirst_data() {
         QTest::addColumn<bool>("deleted");
         QTest::newRow("changed") << false;
