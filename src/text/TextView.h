@@ -18,6 +18,9 @@
 
 class QMenu;
 
+// Whether a drag or a drop carries text the view takes: files dropped on it are the window's.
+bool IsDroppableText(const QMimeData* data);
+
 // The editor's text area: a buffer, its undo history, and a view that lays out only the rows
 // it shows. Positions are UTF-16 offsets into the text, a line break is one '\n'. It keeps its
 // colours as colour values, so a reference to a desktop colour follows the palette; it keeps
@@ -104,6 +107,9 @@ public:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     // The edit menu of the view, built for the present state; the caller owns it.
     QMenu* CreateContextMenu(QWidget* parent = nullptr);
+
+    // What a key of the view's own does (the table is in TextViewKeys.cpp).
+    enum class KeyAction;
 
 Q_SIGNALS:
     // After every change of the text, typed, pasted, undone or set by the program.
@@ -198,14 +204,22 @@ private:
     void TypeText(const QString& text);
     void InsertAt(qsizetype position, const QString& text);
     void AfterCaretMoved(bool selectionChanged);
+
+    // Clipboard and primary selection (TextViewClipboard.cpp).
     void OfferPrimarySelection();
     QString PrimaryText() const;
+    // A middle click: the primary selection goes in at the point.
+    void PastePrimaryAt(QPointF point);
 
-    // Keys.
-    bool HandleEditKey(QKeyEvent* event);
-    bool HandleMoveKey(QKeyEvent* event);
+    // Keys (TextViewKeys.cpp): one table serves the shortcut override and the key press.
     bool IsReserved(const QKeyEvent* event) const;
-    bool Handles(QKeyEvent* event) const;
+    // Whether the view acts on the key itself, so the window's shortcut must not take it.
+    bool ClaimsShortcut(const QKeyEvent* event) const;
+    void RunKeyAction(KeyAction action, bool select);
+    void Erase(KeyAction action);
+    void MoveByKey(KeyAction action, bool select);
+    qsizetype KeyTarget(KeyAction action, bool select);
+    qsizetype PageNeighbour(int rows);
     qsizetype VisualNeighbour(qsizetype position, bool right);
     qsizetype WordNeighbour(qsizetype position, bool forward);
     qsizetype NextGrapheme(qsizetype position);
