@@ -790,6 +790,12 @@ qsizetype TextBuffer::LineLength(qsizetype line) const {
     return end - LineStart(line);
 }
 
+std::pair<qsizetype, qsizetype> TextBuffer::LineRange(qsizetype offset) const {
+    const qsizetype line = LineOf(offset);
+    const qsizetype end = line + 1 < LineCount() ? LineStart(line + 1) - 1 : Length();
+    return {LineStart(line), end};
+}
+
 qsizetype TextBuffer::LineOf(qsizetype offset) const {
     qsizetype line = 0;
     const Node* node = root.get();

@@ -165,7 +165,7 @@ void TextView::ApplyChange(const TextChange& change) {
     NotifyAccessible(change);
     KeepEndInView();
     SyncScrollBar();
-    UpdateChanged(change, first, before);
+    RepaintChanged(change, first, before);
     RestartBlink();
     TellInputMethod();
     Q_EMIT TextChanged(change);
@@ -193,14 +193,14 @@ TextView::ShownRows TextView::RowsBefore(const TextChange& change, qsizetype fir
     return shown;
 }
 
-void TextView::UpdateChanged(const TextChange& change, qsizetype first, const ShownRows& before) {
+void TextView::RepaintChanged(const TextChange& change, qsizetype first, const ShownRows& before) {
     if (!before.InPlace || top != before.Top || anchor != caret)
         viewport()->update();
     else if (before.LineRows > 0 && SegmentCount(first) == 1 &&
              PieceOf(RowRef{first, 0, 0}).Rows == before.LineRows)
-        UpdateLine(first, before.LineRows);
-    else if (!before.Segment || !UpdateMovedRows(*before.Segment, change))
-        UpdateFrom(change.Position);
+        RepaintLine(first, before.LineRows);
+    else if (!before.Segment || !RepaintMovedRows(*before.Segment, change))
+        RepaintFrom(change.Position);
 }
 
 void TextView::Undo() {
@@ -296,7 +296,7 @@ int TextView::RowsFromTop(const RowRef& row, int limit) {
     return -1;
 }
 
-void TextView::UpdateLine(qsizetype line, int rows) {
+void TextView::RepaintLine(qsizetype line, int rows) {
     int y = -top.Row;
     if (top.Line != line) {
         y = RowsFromTop(RowRef{line, 0, 0}, VisibleRows() + 1);
@@ -317,7 +317,7 @@ std::optional<TextView::SegmentRows> TextView::RowsAround(qsizetype line, qsizet
     return rows;
 }
 
-bool TextView::UpdateMovedRows(const SegmentRows& before, const TextChange& change) {
+bool TextView::RepaintMovedRows(const SegmentRows& before, const TextChange& change) {
     const qsizetype shift = change.Inserted.size() - change.Removed.size();
     const RowRef at = RowOf(change.Position);
     const LineLayouts::Piece& piece = PieceOf(at);
@@ -344,7 +344,7 @@ bool TextView::UpdateMovedRows(const SegmentRows& before, const TextChange& chan
     return true;
 }
 
-void TextView::UpdateFrom(qsizetype position) {
+void TextView::RepaintFrom(qsizetype position) {
     // A shorter row may let the row before it take a word back.
     const int rows = RowsFromTop(RowOf(position), VisibleRows() + 1);
     if (rows < 0)

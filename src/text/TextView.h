@@ -161,9 +161,9 @@ private:
     int RowsFromTop(const RowRef& row, int limit);
     void Relayout();
     // Repaints the rows of a line of one segment, when they are in view.
-    void UpdateLine(qsizetype line, int rows);
+    void RepaintLine(qsizetype line, int rows);
     // Repaints the rows in view from the one before the position's down.
-    void UpdateFrom(qsizetype position);
+    void RepaintFrom(qsizetype position);
     // Where the rows of a segment started, absolute.
     struct SegmentRows {
         qsizetype Start = 0;
@@ -178,13 +178,13 @@ private:
         std::optional<SegmentRows> Segment;
     };
     ShownRows RowsBefore(const TextChange& change, qsizetype first, bool withinLine);
-    void UpdateChanged(const TextChange& change, qsizetype first, const ShownRows& before);
+    void RepaintChanged(const TextChange& change, qsizetype first, const ShownRows& before);
     // The rows of the held segment of a line of several that holds the range, if one does.
     std::optional<SegmentRows> RowsAround(qsizetype line, qsizetype position,
                                           qsizetype removed) const;
     // Repaints the rows of the changed segment that the change moved, when that is all it
     // moved in view; false when it cannot tell.
-    bool UpdateMovedRows(const SegmentRows& before, const TextChange& change);
+    bool RepaintMovedRows(const SegmentRows& before, const TextChange& change);
     int RowHeight() const { return layouts.RowHeight(); }
     qreal TextLeft() const;
 

@@ -1,13 +1,9 @@
 #include "text/TextViewAccessible.h"
 
+#include "text/TextBoundaries.h"
 #include "text/TextView.h"
 
-#include <QTextBoundaryFinder>
-
 namespace {
-
-// Words and sentences are looked for within this reach of the offset, inside its line.
-constexpr qsizetype BoundaryReach = 2048;
 
 QAccessibleInterface* Build(const QString& className, QObject* object) {
     if (className == QLatin1String("TextView") && object && object->isWidgetType())
@@ -137,9 +133,7 @@ std::pair<int, int> TextViewAccessible::UnitAt(int offset,
     const TextBuffer& buffer = View()->Buffer();
     const qsizetype length = buffer.Length();
     const qsizetype at = qBound(qsizetype(0), qsizetype(offset), length);
-    const qsizetype line = buffer.LineOf(at);
-    const qsizetype lineStart = buffer.LineStart(line);
-    const qsizetype lineEnd = lineStart + buffer.LineLength(line);
+    const auto [lineStart, lineEnd] = buffer.LineRange(at);
     switch (boundaryType) {
     case QAccessible::NoBoundary:
         return {0, int(qMin(length, qsizetype(AnsweredTextLimit)))};
@@ -154,23 +148,12 @@ std::pair<int, int> TextViewAccessible::UnitAt(int offset,
     }
     if (at == lineEnd)
         return {int(at), int(at < length ? at + 1 : at)};
-    const qsizetype from = qMax(lineStart, at - BoundaryReach);
-    const qsizetype to = qMin(lineEnd, at + BoundaryReach);
     const QTextBoundaryFinder::BoundaryType kind =
         boundaryType == QAccessible::CharBoundary   ? QTextBoundaryFinder::Grapheme
         : boundaryType == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
                                                     : QTextBoundaryFinder::Sentence;
-    const QString window = buffer.Text(from, to - from);
-    QTextBoundaryFinder finder(kind, window);
-    finder.setPosition(at - from);
-    qsizetype start = finder.isAtBoundary() ? at - from : finder.toPreviousBoundary();
-    finder.setPosition(at - from);
-    qsizetype end = finder.toNextBoundary();
-    if (start < 0)
-        start = 0;
-    if (end < 0)
-        end = window.size();
-    return {int(from + start), int(from + end)};
+    const auto [start, end] = TextBoundaries::UnitAround(buffer, at, kind);
+    return {int(start), int(end)};
 }
 
 std::pair<int, int> TextViewAccessible::RowAt(qsizetype position) const {

@@ -1,13 +1,10 @@
 #include "platform/KeyCodes.h"
+#include "text/TextBoundaries.h"
 #include "text/TextView.h"
 
 #include <QKeyEvent>
-#include <QTextBoundaryFinder>
 
 namespace {
-
-// Around a position, this much of its line is enough to find word and cluster boundaries.
-constexpr qsizetype BoundaryWindow = 1024;
 
 bool IsTypedText(const QString& text) {
     if (text.isEmpty())
@@ -326,14 +323,7 @@ qsizetype TextView::NextGrapheme(qsizetype position) {
         return buffer.Length();
     if (buffer.At(position) == u'\n')
         return position + 1;
-    const qsizetype line = buffer.LineOf(position);
-    const qsizetype lineEnd = buffer.LineStart(line) + buffer.LineLength(line);
-    const qsizetype length = qMin(BoundaryWindow, lineEnd - position);
-    const QString text = buffer.Text(position, length);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(0);
-    const qsizetype next = finder.toNextBoundary();
-    return position + (next > 0 ? next : length);
+    return TextBoundaries::UnitAround(buffer, position, QTextBoundaryFinder::Grapheme).second;
 }
 
 qsizetype TextView::PreviousCodePoint(qsizetype position) const {
@@ -344,15 +334,12 @@ qsizetype TextView::PreviousCodePoint(qsizetype position) const {
 }
 
 qsizetype TextView::WordNeighbour(qsizetype position, bool forward) {
-    const qsizetype line = buffer.LineOf(position);
-    const qsizetype lineStart = buffer.LineStart(line);
-    const qsizetype lineEnd = lineStart + buffer.LineLength(line);
+    const auto [lineStart, lineEnd] = buffer.LineRange(position);
     if (forward && position == lineEnd)
         return qMin(buffer.Length(), position + 1);
     if (!forward && position == lineStart)
         return qMax<qsizetype>(0, position - 1);
-    const qsizetype from = qMax(lineStart, position - BoundaryWindow);
-    const qsizetype to = qMin(lineEnd, position + BoundaryWindow);
+    const auto [from, to] = TextBoundaries::Window(buffer, position);
     QTextLayout layout(buffer.Text(from, to - from));
     int at = int(position - from);
     at = forward ? layout.nextCursorPosition(at, QTextLayout::SkipWords)

@@ -1,4 +1,5 @@
 #include "text/LineBreaks.h"
+#include "text/TextBoundaries.h"
 #include "text/TextView.h"
 
 #include <QApplication>
@@ -6,14 +7,6 @@
 #include <QInputMethod>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QTextBoundaryFinder>
-
-namespace {
-
-// Around a click, this much of its line is enough to find the word.
-constexpr qsizetype WordWindow = 1024;
-
-} // namespace
 
 void TextView::mousePressEvent(QMouseEvent* event) {
     // A click ends any composing: the input method commits what it has first.
@@ -62,32 +55,12 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 std::pair<qsizetype, qsizetype> TextView::WordAround(qsizetype position) {
-    const qsizetype line = buffer.LineOf(position);
-    const qsizetype lineStart = buffer.LineStart(line);
-    const qsizetype lineEnd = lineStart + buffer.LineLength(line);
-    const qsizetype from = qMax(lineStart, position - WordWindow);
-    const qsizetype to = qMin(lineEnd, position + WordWindow);
-    const QString text = buffer.Text(from, to - from);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
-    const qsizetype local = position - from;
-    finder.setPosition(local);
-    qsizetype start =
-        finder.isAtBoundary() && finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem
-            ? local
-            : finder.toPreviousBoundary();
-    finder.setPosition(local);
-    qsizetype end = finder.toNextBoundary();
-    if (start < 0)
-        start = 0;
-    if (end < 0)
-        end = text.size();
-    return {from + start, from + end};
+    return TextBoundaries::UnitAround(buffer, position, QTextBoundaryFinder::Word,
+                                      TextBoundaries::StartAt::StartOfItem);
 }
 
 void TextView::SelectLineAt(qsizetype position) {
-    const qsizetype line = buffer.LineOf(position);
-    const qsizetype start = buffer.LineStart(line);
-    const qsizetype end = start + buffer.LineLength(line);
+    const auto [start, end] = buffer.LineRange(position);
     // The line break goes with its line, as a triple click in Qt's text widgets takes it.
     SetSelection(start, end < buffer.Length() ? end + 1 : end);
 }
