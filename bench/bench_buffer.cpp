@@ -405,7 +405,7 @@ int HugePageCase(const QString& name, bool hugePages, const QString& path) {
         before = StatusField("VmRSS:");
         ResetPeak();
         timer.start();
-        std::optional<TextChange> change = ReplaceAllInBuffer(buffer, u"cat", u"dog", 0);
+        std::optional<TextChange> change = ReplaceAllInBuffer(buffer, u"cat", u"dog", CaseMode::MatchCase);
         history.Record(std::move(*change), EditKind::Command, {0, 0});
         first = double(timer.nsecsElapsed()) / 1e6;
         timer.start();
