@@ -73,7 +73,7 @@ SearchSession::ReplaceResult SearchSession::ReplaceAll(const QString& term,
         glblStringTBSearched = term;
         bool replaced = false;
         view.EditBuffer([&](TextBuffer& buffer) {
-            std::optional<TextChange> change = ReplaceAllIn(buffer, term, replacement, mode);
+            std::optional<SliceChange> change = ReplaceAllIn(buffer, term, replacement, mode);
             replaced = change.has_value();
             return change;
         });

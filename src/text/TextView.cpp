@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGlyphRun>
+#include <QMetaMethod>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -58,7 +59,14 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent), widgetColors(
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
     TextViewAccessible::Install();
-    history.Applied = [this](const TextChange& change) { ApplyChange(change); };
+    history.Applied = [this](const TextChange& change) {
+        ApplyChange(
+            {change.Position, change.Removed.size(), change.Inserted.size(), &change, nullptr});
+    };
+    history.AppliedSlices = [this](const SliceChange& change) {
+        ApplyChange(
+            {change.Position, change.Removed.Length(), change.Inserted.Length(), nullptr, &change});
+    };
     Relayout();
 }
 
@@ -76,8 +84,7 @@ void TextView::SetText(QString text) {
     scrollRate = -1;
     anchor = caret = 0;
     preferredX = -1;
-    NotifyAccessible(
-        TextChange{0, removed, TextViewAnnouncer::Listening() ? AnnouncedStart() : QString()});
+    NotifyAccessible(0, removed, TextViewAnnouncer::Listening() ? AnnouncedStart() : QString());
     StartRefiningEstimate();
     SyncScrollBar();
     viewport()->update();
@@ -110,34 +117,45 @@ void TextView::Replace(qsizetype position, qsizetype length, QStringView text, E
     if (length == 0 && text.isEmpty())
         return;
     const CaretSelection before{anchor, caret};
-    TextChange change{position, buffer.Text(position, length), text.toString()};
-    if (length > 0)
-        buffer.Remove(position, length);
-    if (!text.isEmpty())
-        buffer.Insert(position, text);
-    ApplyChange(change);
+    // Typing and short erasing keep their texts, so that a run of them merges into one step;
+    // anything else keeps the buffer's own pieces, so that removing much copies nothing.
+    if (kind != EditKind::Command && length <= buffer.PieceSize() &&
+        text.size() <= buffer.PieceSize()) {
+        TextChange change{position, buffer.Text(position, length), text.toString()};
+        if (length > 0)
+            buffer.Remove(position, length);
+        if (!text.isEmpty())
+            buffer.Insert(position, text);
+        ApplyChange({position, length, text.size(), &change, nullptr});
+        history.Record(std::move(change), kind, before);
+        return;
+    }
+    SliceChange change{position, buffer.Cut(position, length), TextSlice(text)};
+    buffer.Paste(position, change.Inserted);
+    ApplyChange({position, length, text.size(), nullptr, &change});
     history.Record(std::move(change), kind, before);
 }
 
-void TextView::EditBuffer(const std::function<std::optional<TextChange>(TextBuffer&)>& edit) {
+void TextView::EditBuffer(const std::function<std::optional<SliceChange>(TextBuffer&)>& edit) {
     const CaretSelection before{anchor, caret};
-    std::optional<TextChange> change = edit(buffer);
+    std::optional<SliceChange> change = edit(buffer);
     if (!change)
         return;
-    ApplyChange(*change);
+    ApplyChange(
+        {change->Position, change->Removed.Length(), change->Inserted.Length(), nullptr, &*change});
     history.Record(std::move(*change), EditKind::Command, before);
 }
 
-void TextView::ApplyChange(const TextChange& change) {
+void TextView::ApplyChange(const ChangeMade& change) {
     // The buffer already holds the change: bring rows, caret and observers in line with it.
     // Line breaks are counted from the index, never by reading the changed text.
     const qsizetype first = buffer.LineOf(change.Position);
-    const qsizetype insertedLines = buffer.LineOf(change.Position + change.Inserted.size()) - first;
+    const qsizetype insertedLines = buffer.LineOf(change.Position + change.Inserted) - first;
     const qsizetype removedLines = insertedLines + lineCount - buffer.LineCount();
     const bool withinLine = removedLines == 0 && insertedLines == 0;
     const ShownRows before = RowsBefore(change, first, withinLine);
     lineCount = buffer.LineCount();
-    const qsizetype shift = change.Inserted.size() - change.Removed.size();
+    const qsizetype shift = change.Inserted - change.Removed;
     if (withinLine)
         layouts.EditedWithin(first, change.Position - buffer.LineStart(first),
                              LineSegments::Count(buffer.LineLength(first)), shift);
@@ -151,13 +169,13 @@ void TextView::ApplyChange(const TextChange& change) {
     top.Segment = qMin(top.Segment, SegmentCount(top.Line) - 1);
     top.Row = qMin(top.Row, PieceOf(top).Rows - 1);
     // The selection's ends move with the text around them; inside the change, after it.
-    const qsizetype end = change.Position + change.Removed.size();
+    const qsizetype end = change.Position + change.Removed;
     const auto moved = [&](qsizetype at) {
         if (at < change.Position)
             return at;
         if (at >= end)
-            return at - change.Removed.size() + change.Inserted.size();
-        return change.Position + change.Inserted.size();
+            return at - change.Removed + change.Inserted;
+        return change.Position + change.Inserted;
     };
     anchor = moved(anchor);
     caret = moved(caret);
@@ -168,12 +186,31 @@ void TextView::ApplyChange(const TextChange& change) {
     RepaintChanged(change, first, before);
     RestartBlink();
     TellInputMethod();
-    Q_EMIT TextChanged(change);
+    EmitTextChanged(change);
     Q_EMIT SelectionChanged();
     Q_EMIT Change();
 }
 
-TextView::ShownRows TextView::RowsBefore(const TextChange& change, qsizetype first,
+void TextView::EmitTextChanged(const ChangeMade& change) {
+    // Each form is made only for a receiver: copying a large change's texts is what its
+    // signal's receivers pay, never an edit that no one watches.
+    if (isSignalConnected(QMetaMethod::fromSignal(&TextView::SliceChanged))) {
+        if (change.Slices)
+            Q_EMIT SliceChanged(*change.Slices);
+        else
+            Q_EMIT SliceChanged(SliceChange{change.Position, TextSlice(change.Texts->Removed),
+                                            TextSlice(change.Texts->Inserted)});
+    }
+    if (isSignalConnected(QMetaMethod::fromSignal(&TextView::TextChanged))) {
+        if (change.Texts)
+            Q_EMIT TextChanged(*change.Texts);
+        else
+            Q_EMIT TextChanged(TextChange{change.Position, change.Slices->Removed.Text(),
+                                          change.Slices->Inserted.Text()});
+    }
+}
+
+TextView::ShownRows TextView::RowsBefore(const ChangeMade& change, qsizetype first,
                                          bool withinLine) {
     ShownRows shown;
     shown.Top = top;
@@ -181,19 +218,18 @@ TextView::ShownRows TextView::RowsBefore(const TextChange& change, qsizetype fir
     if (!shown.InPlace || !withinLine)
         return shown;
     const qsizetype lineStart = buffer.LineStart(first);
-    const qsizetype oldLength =
-        buffer.LineLength(first) - change.Inserted.size() + change.Removed.size();
+    const qsizetype oldLength = buffer.LineLength(first) - change.Inserted + change.Removed;
     const LineLayouts::Piece* line = layouts.Find(first, 0);
     if (line && line->Length == oldLength && caret >= lineStart && caret <= lineStart + oldLength)
         shown.LineRows = line->Rows;
     // In a line of many segments, only while the caret stands at the change does it stay
     // within the rows the change moves.
-    if (caret >= change.Position && caret <= change.Position + change.Removed.size())
-        shown.Segment = RowsAround(first, change.Position, change.Removed.size());
+    if (caret >= change.Position && caret <= change.Position + change.Removed)
+        shown.Segment = RowsAround(first, change.Position, change.Removed);
     return shown;
 }
 
-void TextView::RepaintChanged(const TextChange& change, qsizetype first, const ShownRows& before) {
+void TextView::RepaintChanged(const ChangeMade& change, qsizetype first, const ShownRows& before) {
     if (!before.InPlace || top != before.Top || anchor != caret)
         viewport()->update();
     else if (before.LineRows > 0 && SegmentCount(first) == 1 &&
@@ -317,8 +353,8 @@ std::optional<TextView::SegmentRows> TextView::RowsAround(qsizetype line, qsizet
     return rows;
 }
 
-bool TextView::RepaintMovedRows(const SegmentRows& before, const TextChange& change) {
-    const qsizetype shift = change.Inserted.size() - change.Removed.size();
+bool TextView::RepaintMovedRows(const SegmentRows& before, const ChangeMade& change) {
+    const qsizetype shift = change.Inserted - change.Removed;
     const RowRef at = RowOf(change.Position);
     const LineLayouts::Piece& piece = PieceOf(at);
     if (piece.Start != before.Start || piece.Start + piece.Length != before.End + shift ||
@@ -326,7 +362,7 @@ bool TextView::RepaintMovedRows(const SegmentRows& before, const TextChange& cha
         return false;
     // From the first row after the change that starts where it did, the rows are as they were:
     // wrapping from there on sees the same text.
-    const qsizetype changeEnd = change.Position + change.Inserted.size();
+    const qsizetype changeEnd = change.Position + change.Inserted;
     int same = at.Row + 1;
     for (; same < piece.Rows; ++same) {
         const qsizetype start = piece.Start + piece.Layout.lineAt(same).textStart();

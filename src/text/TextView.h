@@ -54,9 +54,9 @@ public:
     // around them (an end inside the range goes after the new text); the view does not scroll.
     void Replace(qsizetype position, qsizetype length, QStringView text,
                  EditKind kind = EditKind::Command);
-    // Runs an edit made on the buffer itself (Replace All builds the new text and swaps it
+    // Runs an edit made on the buffer itself (Replace All builds the new text and pastes it
     // in); the change it returns, if any, is shown and recorded as one undo step.
-    void EditBuffer(const std::function<std::optional<TextChange>(TextBuffer&)>& edit);
+    void EditBuffer(const std::function<std::optional<SliceChange>(TextBuffer&)>& edit);
 
     bool CanUndo() const { return history.CanUndo(); }
     bool CanRedo() const { return history.CanRedo(); }
@@ -117,7 +117,11 @@ Q_SIGNALS:
     // Every key press that reaches the view: a key code and the shift state (KeyCodes.h).
     void KeyDown(int keyCode, int shift);
     void SelectionChanged();
-    // After every change, with the change as made on the buffer.
+    // After every change, with the change as made on the buffer: its texts as the buffer's own
+    // pieces, shared, whatever their size.
+    void SliceChanged(const SliceChange& change);
+    // As SliceChanged, with the texts copied out: a change of the whole text copies it, so a
+    // receiver that may see large changes takes SliceChanged instead.
     void TextChanged(const TextChange& change);
 
 protected:
@@ -177,14 +181,23 @@ private:
         int LineRows = -1;    // the rows of the changed line, of one segment, holding the caret
         std::optional<SegmentRows> Segment;
     };
-    ShownRows RowsBefore(const TextChange& change, qsizetype first, bool withinLine);
-    void RepaintChanged(const TextChange& change, qsizetype first, const ShownRows& before);
+    // A change just made on the buffer: where, how long its texts were, and the texts, as
+    // the history keeps them (one of the two is set).
+    struct ChangeMade {
+        qsizetype Position = 0;
+        qsizetype Removed = 0;
+        qsizetype Inserted = 0;
+        const TextChange* Texts = nullptr;
+        const SliceChange* Slices = nullptr;
+    };
+    ShownRows RowsBefore(const ChangeMade& change, qsizetype first, bool withinLine);
+    void RepaintChanged(const ChangeMade& change, qsizetype first, const ShownRows& before);
     // The rows of the held segment of a line of several that holds the range, if one does.
     std::optional<SegmentRows> RowsAround(qsizetype line, qsizetype position,
                                           qsizetype removed) const;
     // Repaints the rows of the changed segment that the change moved, when that is all it
     // moved in view; false when it cannot tell.
-    bool RepaintMovedRows(const SegmentRows& before, const TextChange& change);
+    bool RepaintMovedRows(const SegmentRows& before, const ChangeMade& change);
     int RowHeight() const { return layouts.RowHeight(); }
     qreal TextLeft() const;
 
@@ -198,7 +211,8 @@ private:
     void RefineEstimate();
 
     // Editing.
-    void ApplyChange(const TextChange& change);
+    void ApplyChange(const ChangeMade& change);
+    void EmitTextChanged(const ChangeMade& change);
     void SetCaret(qsizetype position, bool select);
     void MoveCaret(qsizetype position, bool select);
     void TypeText(const QString& text);
@@ -250,7 +264,9 @@ private:
     void TellInputMethod();
 
     // Accessibility.
-    void NotifyAccessible(const TextChange& change);
+    void NotifyAccessible(const ChangeMade& change);
+    // The texts are cut to what one event carries.
+    void NotifyAccessible(qsizetype position, const QString& removed, const QString& inserted);
     void NotifyAccessibleCaret();
     // As much of the text's start as one event carries.
     QString AnnouncedStart() const;

@@ -20,6 +20,21 @@ QString StartOf(const QString& text, qsizetype limit) {
     return text.first(text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit);
 }
 
+// As above, reading only as many of the slice's pieces as that takes.
+QString StartOf(const TextSlice& slice, qsizetype limit) {
+    QString start;
+    slice.ForEachPiece([&](PieceView piece) {
+        const qsizetype wanted = limit + 1 - start.size();
+        if (wanted <= 0)
+            return;
+        const PieceView part = piece.mid(0, qMin(wanted, piece.size()));
+        const qsizetype at = start.size();
+        start.resize(at + part.size());
+        part.WidenInto(reinterpret_cast<char16_t*>(start.data()) + at);
+    });
+    return StartOf(start, limit);
+}
+
 } // namespace
 
 void TextViewAnnouncer::SetListener(Listener newListener) {
@@ -260,14 +275,27 @@ void TextViewAccessible::setCurrentValue(const QVariant& value) {
 
 // The view's side: telling an active screen reader of edits and caret moves.
 
-void TextView::NotifyAccessible(const TextChange& change) {
+void TextView::NotifyAccessible(const ChangeMade& change) {
+    if (!TextViewAnnouncer::Listening())
+        return;
+    const qsizetype limit = TextViewAccessible::AnnouncedTextLimit;
+    if (change.Texts)
+        NotifyAccessible(change.Position, StartOf(change.Texts->Removed, limit),
+                         StartOf(change.Texts->Inserted, limit));
+    else
+        NotifyAccessible(change.Position, StartOf(change.Slices->Removed, limit),
+                         StartOf(change.Slices->Inserted, limit));
+}
+
+void TextView::NotifyAccessible(qsizetype at, const QString& removedText,
+                                const QString& insertedText) {
     if (!TextViewAnnouncer::Listening())
         return;
     // A large change is told by where it is and how its texts begin; the reader asks for more.
     // Qt's bridge puts an event's whole text into one D-Bus message, which must stay small.
-    const int position = int(change.Position);
-    const QString removed = StartOf(change.Removed, TextViewAccessible::AnnouncedTextLimit);
-    const QString inserted = StartOf(change.Inserted, TextViewAccessible::AnnouncedTextLimit);
+    const int position = int(at);
+    const QString removed = StartOf(removedText, TextViewAccessible::AnnouncedTextLimit);
+    const QString inserted = StartOf(insertedText, TextViewAccessible::AnnouncedTextLimit);
     if (!removed.isEmpty() && !inserted.isEmpty()) {
         QAccessibleTextUpdateEvent event(this, position, removed, inserted);
         TextViewAnnouncer::Announce(&event);

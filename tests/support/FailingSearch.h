@@ -8,5 +8,5 @@ template <typename Error> void MakeSearchesFail(SearchSession& session, Error er
         throw error;
     };
     session.ReplaceAllIn = [error](TextBuffer&, QStringView, QStringView,
-                                   CaseMode) -> std::optional<TextChange> { throw error; };
+                                   CaseMode) -> std::optional<SliceChange> { throw error; };
 }
