@@ -1,5 +1,7 @@
 #include "text/TextBoundaries.h"
 
+#include <QTextLayout>
+
 namespace TextBoundaries {
 
 std::pair<qsizetype, qsizetype> Window(const TextBuffer& buffer, qsizetype position) {
@@ -32,6 +34,35 @@ std::pair<qsizetype, qsizetype> UnitAround(const TextBuffer& buffer, qsizetype p
     if (end < 0)
         end = text.size();
     return {from + start, from + end};
+}
+
+qsizetype NextGrapheme(const TextBuffer& buffer, qsizetype position) {
+    if (position >= buffer.Length())
+        return buffer.Length();
+    if (buffer.At(position) == u'\n')
+        return position + 1;
+    return UnitAround(buffer, position, QTextBoundaryFinder::Grapheme).second;
+}
+
+qsizetype PreviousCodePoint(const TextBuffer& buffer, qsizetype position) {
+    if (position >= 2 && buffer.At(position - 1).isLowSurrogate() &&
+        buffer.At(position - 2).isHighSurrogate())
+        return position - 2;
+    return qMax<qsizetype>(0, position - 1);
+}
+
+qsizetype WordNeighbour(const TextBuffer& buffer, qsizetype position, bool forward) {
+    const auto [lineStart, lineEnd] = buffer.LineRange(position);
+    if (forward && position == lineEnd)
+        return qMin(buffer.Length(), position + 1);
+    if (!forward && position == lineStart)
+        return qMax<qsizetype>(0, position - 1);
+    const auto [from, to] = Window(buffer, position);
+    QTextLayout layout(buffer.Text(from, to - from));
+    int at = int(position - from);
+    at = forward ? layout.nextCursorPosition(at, QTextLayout::SkipWords)
+                 : layout.previousCursorPosition(at, QTextLayout::SkipWords);
+    return from + at;
 }
 
 } // namespace TextBoundaries

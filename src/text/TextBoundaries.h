@@ -28,4 +28,12 @@ std::pair<qsizetype, qsizetype> UnitAround(const TextBuffer& buffer, qsizetype p
                                            QTextBoundaryFinder::BoundaryType kind,
                                            StartAt startAt = StartAt::AnyBoundary);
 
+// Where Delete ends: after the cluster at the position, or its line break.
+qsizetype NextGrapheme(const TextBuffer& buffer, qsizetype position);
+// Where Backspace ends: before the code point before the position, a whole surrogate pair.
+qsizetype PreviousCodePoint(const TextBuffer& buffer, qsizetype position);
+// The next word start forward, or the previous one backward, as Ctrl+arrow moves; a line's
+// edge steps over its line break.
+qsizetype WordNeighbour(const TextBuffer& buffer, qsizetype position, bool forward);
+
 } // namespace TextBoundaries

@@ -235,9 +235,6 @@ private:
     qsizetype KeyTarget(KeyAction action, bool select);
     qsizetype PageNeighbour(int rows);
     qsizetype VisualNeighbour(qsizetype position, bool right);
-    qsizetype WordNeighbour(qsizetype position, bool forward);
-    qsizetype NextGrapheme(qsizetype position);
-    qsizetype PreviousCodePoint(qsizetype position) const;
     qsizetype RowStartOf(qsizetype position);
     qsizetype RowEndOf(qsizetype position);
     qsizetype VerticalNeighbour(qsizetype position, int rows);

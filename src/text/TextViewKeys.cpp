@@ -220,11 +220,14 @@ void TextView::Erase(KeyAction action) {
     if (HasSelection())
         return ReplaceSelection(QStringView(), EditKind::Erasing);
     if (action == KeyAction::EraseWordBefore || action == KeyAction::EraseWordAfter) {
-        SetCaret(WordNeighbour(caret, action == KeyAction::EraseWordAfter), true);
+        SetCaret(TextBoundaries::WordNeighbour(buffer, caret, action == KeyAction::EraseWordAfter),
+                 true);
         return ReplaceSelection(QStringView(), EditKind::Erasing);
     }
-    const qsizetype from = action == KeyAction::EraseBefore ? PreviousCodePoint(caret) : caret;
-    const qsizetype to = action == KeyAction::EraseBefore ? caret : NextGrapheme(caret);
+    const qsizetype from =
+        action == KeyAction::EraseBefore ? TextBoundaries::PreviousCodePoint(buffer, caret) : caret;
+    const qsizetype to =
+        action == KeyAction::EraseBefore ? caret : TextBoundaries::NextGrapheme(buffer, caret);
     if (to > from)
         Replace(from, to - from, QStringView(), EditKind::Erasing);
 }
@@ -246,9 +249,9 @@ qsizetype TextView::KeyTarget(KeyAction action, bool select) {
     case KeyAction::PreviousChar:
         return collapse ? qMin(anchor, caret) : VisualNeighbour(caret, false);
     case KeyAction::NextWord:
-        return WordNeighbour(caret, true);
+        return TextBoundaries::WordNeighbour(buffer, caret, true);
     case KeyAction::PreviousWord:
-        return WordNeighbour(caret, false);
+        return TextBoundaries::WordNeighbour(buffer, caret, false);
     case KeyAction::RowStart:
         return RowStartOf(caret);
     case KeyAction::RowEnd:
@@ -312,39 +315,12 @@ qsizetype TextView::VisualNeighbour(qsizetype position, bool right) {
     // At the visual edge of the segment: go on in the text's order, into the next line.
     const bool forward = right == (piece.Layout.textOption().textDirection() != Qt::RightToLeft);
     if (forward)
-        return position < buffer.Length() ? NextGrapheme(position) : position;
+        return position < buffer.Length() ? TextBoundaries::NextGrapheme(buffer, position)
+                                          : position;
     if (position == 0)
         return 0;
-    return buffer.At(position - 1) == u'\n' ? position - 1 : PreviousCodePoint(position);
-}
-
-qsizetype TextView::NextGrapheme(qsizetype position) {
-    if (position >= buffer.Length())
-        return buffer.Length();
-    if (buffer.At(position) == u'\n')
-        return position + 1;
-    return TextBoundaries::UnitAround(buffer, position, QTextBoundaryFinder::Grapheme).second;
-}
-
-qsizetype TextView::PreviousCodePoint(qsizetype position) const {
-    if (position >= 2 && buffer.At(position - 1).isLowSurrogate() &&
-        buffer.At(position - 2).isHighSurrogate())
-        return position - 2;
-    return qMax<qsizetype>(0, position - 1);
-}
-
-qsizetype TextView::WordNeighbour(qsizetype position, bool forward) {
-    const auto [lineStart, lineEnd] = buffer.LineRange(position);
-    if (forward && position == lineEnd)
-        return qMin(buffer.Length(), position + 1);
-    if (!forward && position == lineStart)
-        return qMax<qsizetype>(0, position - 1);
-    const auto [from, to] = TextBoundaries::Window(buffer, position);
-    QTextLayout layout(buffer.Text(from, to - from));
-    int at = int(position - from);
-    at = forward ? layout.nextCursorPosition(at, QTextLayout::SkipWords)
-                 : layout.previousCursorPosition(at, QTextLayout::SkipWords);
-    return from + at;
+    return buffer.At(position - 1) == u'\n' ? position - 1
+                                            : TextBoundaries::PreviousCodePoint(buffer, position);
 }
 
 void TextView::SetCaret(qsizetype position, bool select) {
