@@ -268,7 +268,7 @@ void ReplaceAll() {
             UndoHistory history;
             const double replace = MedianMs(
                 [&] {
-                    std::optional<TextChange> change =
+                    std::optional<SliceChange> change =
                         ReplaceAllInBuffer(buffer, term, replacement, mode);
                     history.Record(std::move(*change), EditKind::Command, {0, 0});
                 },
@@ -405,7 +405,8 @@ int HugePageCase(const QString& name, bool hugePages, const QString& path) {
         before = StatusField("VmRSS:");
         ResetPeak();
         timer.start();
-        std::optional<TextChange> change = ReplaceAllInBuffer(buffer, u"cat", u"dog", CaseMode::MatchCase);
+        std::optional<SliceChange> change =
+            ReplaceAllInBuffer(buffer, u"cat", u"dog", CaseMode::MatchCase);
         history.Record(std::move(*change), EditKind::Command, {0, 0});
         first = double(timer.nsecsElapsed()) / 1e6;
         timer.start();

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -88,6 +89,50 @@ int RunCase(const QString& name, const QString& path) {
         f.PeakBytes = StatusField("VmHWM:") - before;
         if (window.document().IsModified() || QFileInfo(path).size() == 0)
             return 2;
+    } else if (name == QLatin1String("SaveEdited")) {
+        // A save after a keystroke in the middle, so that the text is in pieces, not the one
+        // string it was loaded as.
+        frmMainForm window(store, platform);
+        window.Form_Load();
+        window.show();
+        window.LoadDocument(path, QFileInfo(path).fileName());
+        ClientTextArea& area = *window.txtClientArea;
+        area.SetSelection(area.Buffer().Length() / 2, area.Buffer().Length() / 2);
+        area.ReplaceSelection(u"x", EditKind::Typing);
+        QApplication::processEvents();
+        const qint64 before = StatusField("VmRSS:");
+        ResetPeak();
+        timer.start();
+        window.mnuSave_Click();
+        f.Milliseconds = double(timer.nsecsElapsed()) / 1e6;
+        f.PeakBytes = StatusField("VmHWM:") - before;
+        if (window.document().IsModified() || QFileInfo(path).size() == 0)
+            return 2;
+    } else if (name == QLatin1String("WriteFloor")) {
+        // The same bytes written to a new file beside it, flushed and renamed over it: what
+        // no safe save can do without.
+        QFile source(path);
+        if (!source.open(QIODevice::ReadOnly))
+            return 2;
+        const QByteArray bytes = source.readAll();
+        source.close();
+        const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".floor"));
+        timer.start();
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0)
+            return 2;
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t written =
+                ::write(fd, bytes.constData() + at,
+                        size_t(std::min<qsizetype>(1 << 20, bytes.size() - at)));
+            if (written <= 0)
+                return 2;
+            at += written;
+        }
+        if (::fsync(fd) != 0 || ::close(fd) != 0 ||
+            ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+            return 2;
+        f.Milliseconds = double(timer.nsecsElapsed()) / 1e6;
     } else if (name == QLatin1String("repaint")) {
         // A paint after the load, as at every blink of the caret.
         frmMainForm window(store, platform);
@@ -243,6 +288,25 @@ int RunAll() {
                     qPrintable(QStringLiteral("LoadDocument %1 MB ASCII").arg(size)),
                     load.Milliseconds, Mb(load.PeakBytes), perByte,
                     size == 50 ? (asciiMet ? " (<= 2.5): met" : " (<= 2.5): MISSED") : "");
+        QFile::remove(path);
+    }
+    // A save after an edit against writing the same bytes safely.
+    for (const int size : {50, 200}) {
+        const QString path = folder.filePath(QStringLiteral("edited-%1mb.txt").arg(size));
+        WriteAscii(path, qint64(size) << 20);
+        const QList<Figures> pair =
+            Measure({QStringLiteral("WriteFloor"), QStringLiteral("SaveEdited")}, path, 3);
+        const double ratio = pair[1].Milliseconds / pair[0].Milliseconds;
+        const bool editedMet = pair[0].Milliseconds > 0 && pair[1].Milliseconds >= 0 &&
+                               ratio <= 2 && Mb(pair[1].PeakBytes) < 16;
+        met = met && editedMet;
+        std::printf("%-28s %10.1f %10s\n",
+                    qPrintable(QStringLiteral("write+fsync+rename %1 MB").arg(size)),
+                    pair[0].Milliseconds, "");
+        std::printf("%-28s %10.1f %10.1f   time x%.2f (<= 2), peak < 16 MB: %s\n",
+                    qPrintable(QStringLiteral("Save %1 MB after an edit").arg(size)),
+                    pair[1].Milliseconds, Mb(pair[1].PeakBytes), ratio,
+                    editedMet ? "met" : "MISSED");
         QFile::remove(path);
     }
     // A second name makes the save rewrite the file in place, after a copy of its old bytes.

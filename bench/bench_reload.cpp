@@ -55,7 +55,7 @@ Figures Measure(const QString& path, const QByteArray& original,
             qFatal("cannot open %s", qPrintable(path));
         change(file);
         file.close();
-        std::optional<TextChange> step;
+        std::optional<SliceChange> step;
         f.Reload = Milliseconds([&] {
             document.Reload([&](QString text) {
                 area.EditBuffer([&](TextBuffer& buffer) {
@@ -64,7 +64,7 @@ Figures Measure(const QString& path, const QByteArray& original,
                 });
             });
         });
-        f.StepCharacters = step ? step->Removed.size() + step->Inserted.size() : 0;
+        f.StepCharacters = step ? step->Removed.Length() + step->Inserted.Length() : 0;
         f.Undo = Milliseconds([&] { area.Undo(); });
         if (run == 0 || f.Reload < best.Reload)
             best = f;

@@ -13,8 +13,8 @@ class ClientTextArea : public TextView, public DocumentContent {
 public:
     explicit ClientTextArea(QWidget* parent = nullptr);
 
-    // The buffer's text, each line break as '\n'.
-    QString TextToSave() const override { return Text(); }
+    // The buffer, each line break as '\n'.
+    const TextBuffer& TextToSave() const override { return Buffer(); }
     // Replaces the whole text; the undo history starts again.
     void SetText(QString text) override { TextView::SetText(std::move(text)); }
     bool IsEmpty() const override { return TextView::IsEmpty(); }

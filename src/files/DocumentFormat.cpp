@@ -1,6 +1,7 @@
 #include "files/DocumentFormat.h"
 
 #include "files/Utf16WithoutMark.h"
+#include "text/TextBuffer.h"
 
 #include <QList>
 #include <QStringDecoder>
@@ -295,36 +296,91 @@ private:
     std::optional<Written> stop;
 };
 
-// Writes text as the writing says, handing the bytes to sink in pieces (PieceEncoder); sink
-// returns false to stop.
-Written Write(QStringView text, const Writing& writing,
+// Whether any character of the text's first `length` passes the test, read from its pieces.
+template <typename Test> bool AnyUnit(const TextBuffer& text, qsizetype length, Test test) {
+    bool found = false;
+    text.ForEachPiece(0, length, [&](PieceView piece) {
+        if (found)
+            return;
+        if (piece.IsLatin1()) {
+            const uchar* bytes = reinterpret_cast<const uchar*>(piece.Latin1().data());
+            found = std::any_of(bytes, bytes + piece.size(), test);
+        } else {
+            const char16_t* units = piece.Utf16().utf16();
+            found = std::any_of(units, units + piece.size(), test);
+        }
+    });
+    return found;
+}
+
+template <typename Test> bool AnyUnit(const TextBuffer& text, Test test) {
+    return AnyUnit(text, text.Length(), test);
+}
+
+// The line breaks of the text, '\n' and U+2029.
+qsizetype BreakCount(const TextBuffer& text) {
+    qsizetype separators = 0;
+    text.ForEachPiece(0, text.Length(), [&](PieceView piece) {
+        if (!piece.IsLatin1())
+            separators += piece.Utf16().count(QChar::ParagraphSeparator);
+    });
+    return text.LineCount() - 1 + separators;
+}
+
+// Writes the text's first `length` characters as the writing says, piece by piece, handing the
+// bytes to sink in pieces (PieceEncoder); sink returns false to stop.
+Written Write(const TextBuffer& text, qsizetype length, const Writing& writing,
               const std::function<bool(QByteArrayView)>& sink) {
     const DocumentFormat& format = writing.Format;
     std::optional<QByteArray> lineBreak = EncodeExactly(BreakText(format.Break), format.Encoding);
     if (!lineBreak)
         return Written::Unholdable;
-    PieceEncoder pieces(format, std::move(*lineBreak), text.size(), sink);
+    PieceEncoder pieces(format, std::move(*lineBreak), length, sink);
     if (!pieces.CanEncode())
         return Written::Unholdable;
-    LineBreakFinder breaks(text);
-    qsizetype from = 0;
-    for (qsizetype at = breaks.Next(0); at >= 0; at = breaks.Next(from)) {
-        if (!pieces.Append(text.sliced(from, at - from), true))
-            return pieces.Stop();
-        from = at + 1;
-    }
-    if (!pieces.Append(text.sliced(from), writing.FinalBreak) || !pieces.Finish())
+    bool going = true;
+    // A pair that a piece's end cuts in two is encoded whole, as the characters it is.
+    std::optional<QChar> held;
+    text.ForEachPiece(0, length, [&](QStringView piece) {
+        if (!going || piece.isEmpty())
+            return;
+        if (held) {
+            const QChar pair[2] = {*held, piece.front()};
+            const bool joined = piece.front().isLowSurrogate();
+            going = pieces.Append(QStringView(pair, joined ? 2 : 1), false);
+            if (joined)
+                piece = piece.sliced(1);
+            held.reset();
+        }
+        LineBreakFinder breaks(piece);
+        qsizetype from = 0;
+        for (qsizetype at = breaks.Next(0); going && at >= 0; at = breaks.Next(from)) {
+            going = pieces.Append(piece.sliced(from, at - from), true);
+            from = at + 1;
+        }
+        QStringView rest = piece.sliced(from);
+        if (!rest.isEmpty() && rest.back().isHighSurrogate()) {
+            held = rest.back();
+            rest.chop(1);
+        }
+        if (going)
+            going = pieces.Append(rest, false);
+    });
+    if (going && held)
+        going = pieces.Append(QStringView(&*held, 1), false);
+    if (!going || !pieces.Append(QStringView(), writing.FinalBreak) || !pieces.Finish())
         return pieces.Stop();
     return Written::Whole;
 }
 
 // The first bytes of the text as written, as many as decide whether a file is UTF-16.
-QByteArray HeadOf(QStringView text, const Writing& writing) {
-    qsizetype size = qMin(text.size(), Utf16SampleBytes);
-    if (size < text.size() && text[size - 1].isHighSurrogate() && text[size].isLowSurrogate())
+QByteArray HeadOf(const TextBuffer& text, const Writing& writing) {
+    qsizetype size = qMin(text.Length(), Utf16SampleBytes);
+    if (size < text.Length() && text.At(size - 1).isHighSurrogate() &&
+        text.At(size).isLowSurrogate())
         ++size;
     QByteArray head;
-    Write(text.first(size), {writing.Format, writing.FinalBreak && size == text.size()},
+    Write(text, size, {writing.Format, writing.FinalBreak && size == text.Length()},
           [&head](QByteArrayView piece) {
               head.append(piece);
               return true;
@@ -377,24 +433,21 @@ private:
     quint8 upper = 0xBF;
 };
 
-bool IsAscii(QStringView text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+bool IsAscii(const TextBuffer& text) {
+    return !AnyUnit(text, [](char16_t c) { return c >= 0x80; });
 }
 
 // Whether the text written in UTF-8 holds a byte beyond ASCII.
-bool WritesBeyondAscii(QStringView text, const Writing& writing) {
+bool WritesBeyondAscii(const TextBuffer& text, const Writing& writing) {
     if (writing.Format.Break == LineBreak::ParagraphSeparator &&
-        (writing.FinalBreak || text.contains(QLatin1Char('\n')) ||
-         text.contains(QChar::ParagraphSeparator)))
+        (writing.FinalBreak || BreakCount(text) > 0))
         return true;
-    return std::any_of(text.begin(), text.end(), [](QChar c) {
-        return c.unicode() >= 0x80 && c != QChar::ParagraphSeparator;
-    });
+    return AnyUnit(text, [](char16_t c) { return c >= 0x80 && c != QChar::ParagraphSeparator; });
 }
 
 // Whether a Latin-1 text holds a character that Windows-1252, which the loader tries first,
 // would read back as another.
-bool Windows1252ReadsOtherwise(QStringView text) {
+bool Windows1252ReadsOtherwise(const TextBuffer& text) {
     QStringDecoder windows1252 = DecoderFor(TextEncoding::Windows1252);
     if (!windows1252.isValid())
         return false;
@@ -404,30 +457,29 @@ bool Windows1252ReadsOtherwise(QStringView text) {
     const QString read = windows1252(controls);
     if (read.size() != controls.size())
         return true;
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80 && c.unicode() < 0xA0 && read[c.unicode() - 0x80] != c)
-            return true;
-    return false;
+    return AnyUnit(text, [&read](char16_t c) {
+        return c >= 0x80 && c < 0xA0 && read[c - 0x80].unicode() != c;
+    });
 }
 
 // The length in bytes of the text written one byte per character, as the single-byte encodings
 // write it, and UTF-8 text that is ASCII once written.
-qsizetype SingleByteSize(QStringView text, const Writing& writing) {
-    const qsizetype breaks = text.count(QLatin1Char('\n')) + text.count(QChar::ParagraphSeparator) +
-                             (writing.FinalBreak ? 1 : 0);
-    return text.size() + breaks * (BreakText(writing.Format.Break).size() - 1) +
+qsizetype SingleByteSize(const TextBuffer& text, const Writing& writing) {
+    const qsizetype breaks = BreakCount(text) + (writing.FinalBreak ? 1 : 0);
+    return text.Length() + breaks * (BreakText(writing.Format.Break).size() - 1) +
            (writing.FinalBreak ? 1 : 0);
 }
 
 // Whether a text written in a single-byte encoding loads back as itself. The checks follow
 // DecodeDocument's order of candidates; a UTF-16 reading of an even number of bytes is assumed
 // to decode cleanly.
-bool LoadsBackAsSingleByte(QStringView text, const Writing& writing) {
+bool LoadsBackAsSingleByte(const TextBuffer& text, const Writing& writing) {
     const auto even = [&] { return SingleByteSize(text, writing) % 2 == 0; };
     // Both single-byte encodings write U+00FF and U+00FE as the bytes FF and FE.
     const QChar y(0x00FF), thorn(0x00FE);
-    if (text.size() >= 2 &&
-        ((text[0] == y && text[1] == thorn) || (text[0] == thorn && text[1] == y)) && even())
+    if (text.Length() >= 2 &&
+        ((text.At(0) == y && text.At(1) == thorn) || (text.At(0) == thorn && text.At(1) == y)) &&
+        even())
         return false;
     if (Utf16ByNulPattern(HeadOf(text, writing)) && even())
         return false;
@@ -436,13 +488,14 @@ bool LoadsBackAsSingleByte(QStringView text, const Writing& writing) {
     if (IsAscii(text))
         return true;
     Utf8Check check;
-    Write(text, writing, [&check](QByteArrayView piece) { return check.Take(piece); });
+    Write(text, text.Length(), writing,
+          [&check](QByteArrayView piece) { return check.Take(piece); });
     return !check.Utf8BeyondAscii();
 }
 
 // Whether a text written in UTF-8 or UTF-16 without a byte-order mark loads back as itself in
 // that encoding, as DecodeDocument reads it.
-bool LoadsBackWithoutMark(QStringView text, const Writing& writing) {
+bool LoadsBackWithoutMark(const TextBuffer& text, const Writing& writing) {
     const TextEncoding encoding = writing.Format.Encoding;
     const QByteArray head = HeadOf(text, writing);
     // Bytes that start as a mark does are read as one: a leading U+FEFF, in UTF-16 also U+FFFE,
@@ -456,11 +509,12 @@ bool LoadsBackWithoutMark(QStringView text, const Writing& writing) {
     if (utf16 != encoding)
         return false;
     Utf8Check check;
-    Write(text, writing, [&check](QByteArrayView piece) { return check.Take(piece); });
+    Write(text, text.Length(), writing,
+          [&check](QByteArrayView piece) { return check.Take(piece); });
     return !check.Utf8BeyondAscii();
 }
 
-bool LoadsBack(QStringView text, const Writing& writing) {
+bool LoadsBack(const TextBuffer& text, const Writing& writing) {
     if (IsSingleByte(writing.Format.Encoding))
         return LoadsBackAsSingleByte(text, writing);
     return writing.Format.ByteOrderMark || LoadsBackWithoutMark(text, writing);
@@ -469,8 +523,8 @@ bool LoadsBack(QStringView text, const Writing& writing) {
 // How text is written in the format so that it loads back as the same text in the same
 // encoding: without the final line break where that break would spoil it, else, in UTF-8 and
 // UTF-16, with a byte-order mark; nothing when a single-byte file would load as other text.
-std::optional<Writing> PlanWriting(QStringView text, const DocumentFormat& format) {
-    Writing writing{format, text.isEmpty() || !IsLineBreak(text.back())};
+std::optional<Writing> PlanWriting(const TextBuffer& text, const DocumentFormat& format) {
+    Writing writing{format, text.IsEmpty() || !IsLineBreak(text.At(text.Length() - 1))};
     if (LoadsBack(text, writing))
         return writing;
     if (writing.FinalBreak) {
@@ -531,12 +585,18 @@ DecodedDocument DecodeDocument(const QByteArray& bytes) {
 std::optional<DocumentFormat>
 EncodeDocumentPieces(const QString& text, const DocumentFormat& format,
                      const std::function<void(QByteArrayView)>& sink) {
+    return EncodeDocumentPieces(TextBuffer(text), format, sink);
+}
+
+std::optional<DocumentFormat>
+EncodeDocumentPieces(const TextBuffer& text, const DocumentFormat& format,
+                     const std::function<void(QByteArrayView)>& sink) {
     if (!EncodeExactly(BreakText(format.Break), format.Encoding))
         return std::nullopt;
     const std::optional<Writing> writing = PlanWriting(text, format);
     if (!writing)
         return std::nullopt;
-    const Written written = Write(text, *writing, [&sink](QByteArrayView piece) {
+    const Written written = Write(text, text.Length(), *writing, [&sink](QByteArrayView piece) {
         sink(piece);
         return true;
     });

@@ -23,6 +23,8 @@ enum class LineBreak {
     ParagraphSeparator, // U+2029, which Unicode files may break their lines with
 };
 
+class TextBuffer;
+
 struct DocumentFormat {
     TextEncoding Encoding = TextEncoding::Utf8;
     bool ByteOrderMark = false;
@@ -74,6 +76,12 @@ DocumentFormat DecodeDocumentInBlocks(ByteBlocks& blocks,
 // cannot hold a character or would not give the text back (UTF-8 always can); sink may have had
 // pieces by then, and the caller starts again in Utf8Like (SaveDocumentFile,
 // files/DocumentStorage.h).
+// The text is read from the buffer's pieces, in order, never copied whole: the checks that decide
+// how it is written each walk them, and the writing walks them once more.
+std::optional<DocumentFormat> EncodeDocumentPieces(const TextBuffer& text,
+                                                   const DocumentFormat& format,
+                                                   const std::function<void(QByteArrayView)>& sink);
+// As above, for a text held whole.
 std::optional<DocumentFormat> EncodeDocumentPieces(const QString& text,
                                                    const DocumentFormat& format,
                                                    const std::function<void(QByteArrayView)>& sink);

@@ -1,5 +1,7 @@
 #include "files/DocumentStorage.h"
 
+#include "text/TextBuffer.h"
+
 namespace {
 
 // A file another program is writing, as a log that grows while it is opened, is read afresh a
@@ -35,6 +37,11 @@ LoadedDocument LoadDocumentFile(FileSystem& files, const QString& path) {
 }
 
 SavedDocument SaveDocumentFile(FileSystem& files, const QString& path, const QString& text,
+                               const DocumentFormat& format) {
+    return SaveDocumentFile(files, path, TextBuffer(text), format);
+}
+
+SavedDocument SaveDocumentFile(FileSystem& files, const QString& path, const TextBuffer& text,
                                const DocumentFormat& format) {
     const std::unique_ptr<FileWriter> file = files.ReplaceFile(path);
     const auto write = [&file](QByteArrayView piece) { file->Write(piece); };

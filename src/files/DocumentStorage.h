@@ -22,5 +22,7 @@ struct SavedDocument {
 
 // Writes the text to path in the format (see EncodeDocumentPieces), replacing the file whole; in
 // UTF-8 (Utf8Like) when the format's encoding cannot give the text back.
+SavedDocument SaveDocumentFile(FileSystem& files, const QString& path, const TextBuffer& text,
+                               const DocumentFormat& format);
 SavedDocument SaveDocumentFile(FileSystem& files, const QString& path, const QString& text,
                                const DocumentFormat& format);

@@ -56,7 +56,7 @@ qsizetype SharedEnd(const TextBuffer& buffer, QStringView text, qsizetype limit)
 
 } // namespace
 
-std::optional<TextChange> ReplaceDiffering(TextBuffer& buffer, const QString& text) {
+std::optional<SliceChange> ReplaceDiffering(TextBuffer& buffer, const QString& text) {
     qsizetype start = SharedStart(buffer, text);
     qsizetype end = SharedEnd(buffer, text, qMin(buffer.Length(), text.size()) - start);
     if (start + end == buffer.Length() && start + end == text.size())
@@ -68,10 +68,13 @@ std::optional<TextChange> ReplaceDiffering(TextBuffer& buffer, const QString& te
         start = end = 0;
     const qsizetype removed = buffer.Length() - start - end;
     const qsizetype inserted = text.size() - start - end;
-    TextChange change{start, buffer.Text(start, removed),
-                      inserted == text.size() ? text : text.sliced(start, inserted)};
-    buffer.Remove(start, removed);
-    buffer.Insert(start, change.Inserted);
+    TextBuffer read(QString(), buffer.PieceSize());
+    if (inserted == text.size())
+        read.Insert(0, text);
+    else
+        read.Insert(0, text.sliced(start, inserted));
+    SliceChange change{start, buffer.Cut(start, removed), read.Cut(0, read.Length())};
+    buffer.Paste(start, change.Inserted);
     return change;
 }
 

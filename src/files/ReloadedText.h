@@ -15,9 +15,10 @@ class TextView;
 
 // Turns the buffer's text into text as one change, keeping what the two share at the start and
 // at the end, so that a file another program appended to costs the undo step only what it
-// gained; where what differs is most of both, text goes in whole without a copy. Nothing
-// when they are equal. For TextView::EditBuffer, which records it as one step.
-std::optional<TextChange> ReplaceDiffering(TextBuffer& buffer, const QString& text);
+// gained; what it loses goes to the step as the buffer's own pieces, and where what differs is
+// most of both, text goes in whole without a copy. Nothing when they are equal. For
+// TextView::EditBuffer, which records it as one step.
+std::optional<SliceChange> ReplaceDiffering(TextBuffer& buffer, const QString& text);
 
 // The position at the column of the line, each kept within the text: where the caret stays
 // after a reload, on its line while the line is still there.

@@ -19,11 +19,12 @@ qsizetype FindInBuffer(const TextBuffer& buffer, QStringView term, qsizetype sta
 // One search from cnt (SearchStep), with the term as typed.
 SearchStep SearchBuffer(const TextBuffer& buffer, QStringView term, qsizetype cnt, CaseMode mode);
 
-// Replace All on the buffer as one edit: the new text is built once and swapped in. Returns the
-// change made (the whole old text and the whole new text, both shared, not copied) for the
-// history to record as one step, or nothing when the text would not change (no occurrence, or
-// each one already equal to its replacement); the buffer is then untouched. starts, if given,
-// receives where each occurrence began, ascending.
-std::optional<TextChange> ReplaceAllInBuffer(TextBuffer& buffer, QStringView term,
-                                             QStringView replacement, CaseMode mode,
-                                             std::vector<qsizetype>* starts = nullptr);
+// Replace All on the buffer as one edit: the new text is built once, in blocks, and pasted in
+// for the old one, which is cut out as its pieces, not copied. Returns the change made (the old
+// pieces and the new) for the history to record as one step, or nothing when the text would not
+// change (no occurrence, or each one already equal to its replacement); the buffer is then
+// untouched. starts, if given, receives where each occurrence began in the old text, ascending
+// (filled also when nothing changes).
+std::optional<SliceChange> ReplaceAllInBuffer(TextBuffer& buffer, QStringView term,
+                                              QStringView replacement, CaseMode mode,
+                                              std::vector<qsizetype>* starts = nullptr);

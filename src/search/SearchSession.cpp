@@ -74,7 +74,7 @@ SearchSession::ReplaceResult SearchSession::ReplaceAll(const QString& term,
         bool replaced = false;
         view.EditBuffer([&](TextBuffer& buffer) {
             std::vector<qsizetype> starts;
-            std::optional<TextChange> change =
+            std::optional<SliceChange> change =
                 ReplaceAllIn(buffer, term, replacement, mode, &starts);
             replaced = change.has_value();
             if (replaced)

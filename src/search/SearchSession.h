@@ -54,8 +54,8 @@ public:
     // a seam on the real path, through which tests make a search meet an allocation failure.
     std::function<SearchStep(const TextBuffer&, QStringView term, qsizetype cnt, CaseMode mode)>
         SearchIn = SearchBuffer;
-    std::function<std::optional<TextChange>(TextBuffer&, QStringView term, QStringView replacement,
-                                            CaseMode mode, std::vector<qsizetype>* starts)>
+    std::function<std::optional<SliceChange>(TextBuffer&, QStringView term, QStringView replacement,
+                                             CaseMode mode, std::vector<qsizetype>* starts)>
         ReplaceAllIn = ReplaceAllInBuffer;
 
 Q_SIGNALS:

@@ -238,23 +238,70 @@ private:
 };
 
 namespace {
-// Calls visit(node, from, count) for the part of each piece in [from, to) of the subtree.
-template <typename Node, typename Visit>
-void VisitRange(const Node* node, qsizetype from, qsizetype to, Visit& visit) {
+// Where a descent stopped: the node whose piece holds what it looked for (null past the end),
+// and the characters and line breaks of the pieces before that one.
+template <typename Node> struct Place {
+    const Node* node = nullptr;
+    qsizetype offset = 0;
+    qsizetype breaks = 0;
+};
+
+using Pending = QVarLengthArray<const void*, 64>;
+
+// The one descent of the tree: to the piece holding character `target`, or with byBreaks line
+// break `target`, both counted from 0. `after`, when given, collects the nodes the descent
+// passes on its left, whose pieces follow the one found, the nearest last.
+template <typename Node>
+Place<Node> Locate(const Node* node, qsizetype target, bool byBreaks, Pending* after = nullptr) {
+    Place<Node> place;
     while (node) {
         const qsizetype leftSize = Node::SizeOf(node->left);
-        if (from < leftSize)
-            VisitRange(node->left.get(), from, std::min(to, leftSize), visit);
-        const qsizetype pieceFrom = std::max<qsizetype>(from - leftSize, 0);
-        const qsizetype pieceTo = std::min(to - leftSize, node->size);
+        const qsizetype leftBreaks = Node::BreaksOf(node->left);
+        const qsizetype left = byBreaks ? leftBreaks : leftSize;
+        if (target < left) {
+            if (after)
+                after->append(node);
+            node = node->left.get();
+            continue;
+        }
+        target -= left;
+        place.offset += leftSize;
+        place.breaks += leftBreaks;
+        const qsizetype own = byBreaks ? node->breaks : node->size;
+        if (target < own) {
+            place.node = node;
+            return place;
+        }
+        target -= own;
+        place.offset += node->size;
+        place.breaks += node->breaks;
+        node = node->right.get();
+    }
+    return place;
+}
+
+// Calls visit(node, from, count) for the part of each piece in [from, to) of the tree, in order.
+template <typename Node, typename Visit>
+void VisitRange(const Node* root, qsizetype from, qsizetype to, Visit& visit) {
+    Pending after;
+    const Place<Node> place = Locate(root, from, false, &after);
+    qsizetype at = place.offset;
+    qsizetype pieceFrom = from - place.offset;
+    for (const Node* node = place.node; node && at < to;) {
+        const qsizetype pieceTo = std::min(node->size, to - at);
         if (pieceFrom < pieceTo)
             visit(*node, pieceFrom, pieceTo - pieceFrom);
-        const qsizetype passed = leftSize + node->size;
-        if (to <= passed)
-            return;
-        from = std::max<qsizetype>(from - passed, 0);
-        to -= passed;
-        node = node->right.get();
+        at += node->size;
+        pieceFrom = 0;
+        if (node->right) {
+            for (node = node->right.get(); node->left; node = node->left.get())
+                after.append(node);
+        } else if (!after.isEmpty()) {
+            node = static_cast<const Node*>(after.back());
+            after.removeLast();
+        } else {
+            node = nullptr;
+        }
     }
 }
 
@@ -764,25 +811,13 @@ void TextBuffer::Paste(qsizetype position, const TextSlice& slice) {
 qsizetype TextBuffer::LineStart(qsizetype line) const {
     if (line <= 0)
         return 0;
-    qsizetype remaining = line; // the break that ends the line before, counted from 1
-    qsizetype offset = 0;
-    const Node* node = root.get();
-    while (node) {
-        if (remaining <= Node::BreaksOf(node->left)) {
-            node = node->left.get();
-            continue;
-        }
-        remaining -= Node::BreaksOf(node->left);
-        offset += Node::SizeOf(node->left);
-        if (remaining <= node->breaks)
-            return offset + 1 + node->View().Visit([&](auto piece) {
-                return IndexOfLineBreak(piece, remaining);
-            });
-        remaining -= node->breaks;
-        offset += node->size;
-        node = node->right.get();
-    }
-    return Length();
+    // The line starts after the break that ends the one before.
+    const Place<Node> place = Locate(root.get(), line - 1, true);
+    if (!place.node)
+        return Length();
+    const qsizetype inPiece = line - place.breaks;
+    return place.offset + 1 +
+           place.node->View().Visit([&](auto piece) { return IndexOfLineBreak(piece, inPiece); });
 }
 
 qsizetype TextBuffer::LineLength(qsizetype line) const {
@@ -790,41 +825,22 @@ qsizetype TextBuffer::LineLength(qsizetype line) const {
     return end - LineStart(line);
 }
 
+std::pair<qsizetype, qsizetype> TextBuffer::LineRange(qsizetype offset) const {
+    const qsizetype line = LineOf(offset);
+    const qsizetype end = line + 1 < LineCount() ? LineStart(line + 1) - 1 : Length();
+    return {LineStart(line), end};
+}
+
 qsizetype TextBuffer::LineOf(qsizetype offset) const {
-    qsizetype line = 0;
-    const Node* node = root.get();
-    while (node) {
-        const qsizetype leftSize = Node::SizeOf(node->left);
-        if (offset < leftSize) {
-            node = node->left.get();
-            continue;
-        }
-        line += Node::BreaksOf(node->left);
-        offset -= leftSize;
-        if (offset <= node->size)
-            return line + CountLineBreaks(node->View().mid(0, offset));
-        line += node->breaks;
-        offset -= node->size;
-        node = node->right.get();
-    }
-    return line;
+    const Place<Node> place = Locate(root.get(), offset, false);
+    if (!place.node)
+        return place.breaks;
+    return place.breaks + CountLineBreaks(place.node->View().mid(0, offset - place.offset));
 }
 
 QChar TextBuffer::At(qsizetype offset) const {
-    const Node* node = root.get();
-    while (node) {
-        const qsizetype leftSize = Node::SizeOf(node->left);
-        if (offset < leftSize) {
-            node = node->left.get();
-            continue;
-        }
-        offset -= leftSize;
-        if (offset < node->size)
-            return node->View().at(offset);
-        offset -= node->size;
-        node = node->right.get();
-    }
-    return QChar();
+    const Place<Node> place = Locate(root.get(), offset, false);
+    return place.node ? place.node->View().at(offset - place.offset) : QChar();
 }
 
 QString TextBuffer::Text(qsizetype position, qsizetype length) const {

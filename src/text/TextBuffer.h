@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // A stored piece of text, or part of one, as the buffer holds it: Latin-1 characters one byte
@@ -119,6 +120,8 @@ public:
     qsizetype LineLength(qsizetype line) const;
     // The line that holds offset; 0 <= offset <= Length(), and Length() is on the last line.
     qsizetype LineOf(qsizetype offset) const;
+    // The start of the line that holds offset, and its end before its '\n'.
+    std::pair<qsizetype, qsizetype> LineRange(qsizetype offset) const;
     // 0 <= offset < Length().
     QChar At(qsizetype offset) const;
     // A copy of the range, which lies within the text; the whole of a text handed in by the

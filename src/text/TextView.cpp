@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGlyphRun>
+#include <QMetaMethod>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
@@ -58,7 +59,14 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent), widgetColors(
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
     TextViewAccessible::Install();
-    history.Applied = [this](const TextChange& change) { ApplyChange(change); };
+    history.Applied = [this](const TextChange& change) {
+        ApplyChange(
+            {change.Position, change.Removed.size(), change.Inserted.size(), &change, nullptr});
+    };
+    history.AppliedSlices = [this](const SliceChange& change) {
+        ApplyChange(
+            {change.Position, change.Removed.Length(), change.Inserted.Length(), nullptr, &change});
+    };
     Relayout();
 }
 
@@ -86,8 +94,7 @@ void TextView::TextReplaced(const QString& removed) {
     scrollRate = -1;
     anchor = caret = 0;
     preferredX = -1;
-    NotifyAccessible(
-        TextChange{0, removed, TextViewAnnouncer::Listening() ? AnnouncedStart() : QString()});
+    NotifyAccessible(0, removed, TextViewAnnouncer::Listening() ? AnnouncedStart() : QString());
     StartRefiningEstimate();
     SyncScrollBar();
     FindRowsLater();
@@ -121,29 +128,40 @@ void TextView::Replace(qsizetype position, qsizetype length, QStringView text, E
     if (length == 0 && text.isEmpty())
         return;
     const CaretSelection before{anchor, caret};
-    TextChange change{position, buffer.Text(position, length), text.toString()};
-    if (length > 0)
-        buffer.Remove(position, length);
-    if (!text.isEmpty())
-        buffer.Insert(position, text);
-    ApplyChange(change);
+    // Typing and short erasing keep their texts, so that a run of them merges into one step;
+    // anything else keeps the buffer's own pieces, so that removing much copies nothing.
+    if (kind != EditKind::Command && length <= buffer.PieceSize() &&
+        text.size() <= buffer.PieceSize()) {
+        TextChange change{position, buffer.Text(position, length), text.toString()};
+        if (length > 0)
+            buffer.Remove(position, length);
+        if (!text.isEmpty())
+            buffer.Insert(position, text);
+        ApplyChange({position, length, text.size(), &change, nullptr});
+        history.Record(std::move(change), kind, before);
+        return;
+    }
+    SliceChange change{position, buffer.Cut(position, length), TextSlice(text)};
+    buffer.Paste(position, change.Inserted);
+    ApplyChange({position, length, text.size(), nullptr, &change});
     history.Record(std::move(change), kind, before);
 }
 
-void TextView::EditBuffer(const std::function<std::optional<TextChange>(TextBuffer&)>& edit) {
+void TextView::EditBuffer(const std::function<std::optional<SliceChange>(TextBuffer&)>& edit) {
     const CaretSelection before{anchor, caret};
-    std::optional<TextChange> change = edit(buffer);
+    std::optional<SliceChange> change = edit(buffer);
     if (!change)
         return;
-    ApplyChange(*change);
+    ApplyChange(
+        {change->Position, change->Removed.Length(), change->Inserted.Length(), nullptr, &*change});
     history.Record(std::move(*change), EditKind::Command, before);
 }
 
-void TextView::ApplyChange(const TextChange& change) {
+void TextView::ApplyChange(const ChangeMade& change) {
     // The buffer already holds the change: bring rows, caret and observers in line with it.
     // Line breaks are counted from the index, never by reading the changed text.
     const qsizetype first = buffer.LineOf(change.Position);
-    const qsizetype insertedLines = buffer.LineOf(change.Position + change.Inserted.size()) - first;
+    const qsizetype insertedLines = buffer.LineOf(change.Position + change.Inserted) - first;
     const qsizetype removedLines = insertedLines + lineCount - buffer.LineCount();
     const bool withinLine = removedLines == 0 && insertedLines == 0;
     // Before the change, from what is held: laying out now would read the new text.
@@ -151,15 +169,15 @@ void TextView::ApplyChange(const TextChange& change) {
     const ShownRows before = RowsBefore(change, first, shownFrom, withinLine);
     lineCount = buffer.LineCount();
     layouts.Edited(buffer, first, change.Position - buffer.LineStart(first), removedLines,
-                   insertedLines, change.Removed.size(), change.Inserted.size());
+                   insertedLines, change.Removed, change.Inserted);
     // Positions move with the text around them; inside the change, after it.
-    const qsizetype end = change.Position + change.Removed.size();
+    const qsizetype end = change.Position + change.Removed;
     const auto moved = [&](qsizetype at) {
         if (at < change.Position)
             return at;
         if (at >= end)
-            return at - change.Removed.size() + change.Inserted.size();
-        return change.Position + change.Inserted.size();
+            return at - change.Removed + change.Inserted;
+        return change.Position + change.Inserted;
     };
     if (top.Line > first + removedLines) {
         top.Line += insertedLines - removedLines;
@@ -177,15 +195,34 @@ void TextView::ApplyChange(const TextChange& change) {
     KeepEndInView();
     SyncScrollBar();
     FindRowsLater();
-    UpdateChanged(change, first, before);
+    RepaintChanged(change, first, before);
     RestartBlink();
     TellInputMethod();
-    Q_EMIT TextChanged(change);
+    EmitTextChanged(change);
     Q_EMIT SelectionChanged();
     Q_EMIT Change();
 }
 
-TextView::ShownRows TextView::RowsBefore(const TextChange& change, qsizetype first,
+void TextView::EmitTextChanged(const ChangeMade& change) {
+    // Each form is made only for a receiver: copying a large change's texts is what its
+    // signal's receivers pay, never an edit that no one watches.
+    if (isSignalConnected(QMetaMethod::fromSignal(&TextView::SliceChanged))) {
+        if (change.Slices)
+            Q_EMIT SliceChanged(*change.Slices);
+        else
+            Q_EMIT SliceChanged(SliceChange{change.Position, TextSlice(change.Texts->Removed),
+                                            TextSlice(change.Texts->Inserted)});
+    }
+    if (isSignalConnected(QMetaMethod::fromSignal(&TextView::TextChanged))) {
+        if (change.Texts)
+            Q_EMIT TextChanged(*change.Texts);
+        else
+            Q_EMIT TextChanged(TextChange{change.Position, change.Slices->Removed.Text(),
+                                          change.Slices->Inserted.Text()});
+    }
+}
+
+TextView::ShownRows TextView::RowsBefore(const ChangeMade& change, qsizetype first,
                                          qsizetype shownFrom, bool withinLine) {
     ShownRows shown;
     shown.Top = top;
@@ -193,26 +230,25 @@ TextView::ShownRows TextView::RowsBefore(const TextChange& change, qsizetype fir
     if (!shown.InPlace || !withinLine)
         return shown;
     const qsizetype lineStart = buffer.LineStart(first);
-    const qsizetype oldLength =
-        buffer.LineLength(first) - change.Inserted.size() + change.Removed.size();
+    const qsizetype oldLength = buffer.LineLength(first) - change.Inserted + change.Removed;
     const LineLayouts::Piece* line = layouts.Find(first, 0);
     if (line && line->Length == oldLength && caret >= lineStart && caret <= lineStart + oldLength)
         shown.LineRows = line->Rows;
     // In a line of many segments, only while the caret stands at the change does it stay
     // within the rows the change moves.
-    if (caret >= change.Position && caret <= change.Position + change.Removed.size())
-        shown.Segment = RowsAround(first, change.Position, change.Removed.size());
+    if (caret >= change.Position && caret <= change.Position + change.Removed)
+        shown.Segment = RowsAround(first, change.Position, change.Removed);
     return shown;
 }
 
-void TextView::UpdateChanged(const TextChange& change, qsizetype first, const ShownRows& before) {
+void TextView::RepaintChanged(const ChangeMade& change, qsizetype first, const ShownRows& before) {
     if (!before.InPlace || top != before.Top || anchor != caret)
         viewport()->update();
     else if (before.LineRows > 0 && buffer.LineLength(first) <= LineLayouts::SegmentLength &&
              PieceOf(RowRef{first, 0, 0}).Rows == before.LineRows)
-        UpdateLine(first, before.LineRows);
-    else if (!before.Segment || !UpdateMovedRows(*before.Segment, change))
-        UpdateFrom(change.Position);
+        RepaintLine(first, before.LineRows);
+    else if (!before.Segment || !RepaintMovedRows(*before.Segment, change))
+        RepaintFrom(change.Position);
 }
 
 void TextView::Undo() {
@@ -306,7 +342,7 @@ int TextView::RowsFromTop(const RowRef& row, int limit) {
     return -1;
 }
 
-void TextView::UpdateLine(qsizetype line, int rows) {
+void TextView::RepaintLine(qsizetype line, int rows) {
     int y = -top.Row;
     if (top.Line != line) {
         y = RowsFromTop(RowRef{line, 0, 0}, VisibleRows() + 1);
@@ -327,8 +363,8 @@ std::optional<TextView::SegmentRows> TextView::RowsAround(qsizetype line, qsizet
     return rows;
 }
 
-bool TextView::UpdateMovedRows(const SegmentRows& before, const TextChange& change) {
-    const qsizetype shift = change.Inserted.size() - change.Removed.size();
+bool TextView::RepaintMovedRows(const SegmentRows& before, const ChangeMade& change) {
+    const qsizetype shift = change.Inserted - change.Removed;
     const RowRef at = RowOf(change.Position);
     const LineLayouts::Piece& piece = PieceOf(at);
     if (piece.Start != before.Start || piece.Start + piece.Length != before.End + shift ||
@@ -336,7 +372,7 @@ bool TextView::UpdateMovedRows(const SegmentRows& before, const TextChange& chan
         return false;
     // From the first row after the change that starts where it did, the rows are as they were:
     // wrapping from there on sees the same text.
-    const qsizetype changeEnd = change.Position + change.Inserted.size();
+    const qsizetype changeEnd = change.Position + change.Inserted;
     int same = at.Row + 1;
     for (; same < piece.Rows; ++same) {
         const qsizetype start = piece.Start + piece.Layout.lineAt(same).textStart();
@@ -354,7 +390,7 @@ bool TextView::UpdateMovedRows(const SegmentRows& before, const TextChange& chan
     return true;
 }
 
-void TextView::UpdateFrom(qsizetype position) {
+void TextView::RepaintFrom(qsizetype position) {
     // A shorter row may let the row before it take a word back.
     const int rows = RowsFromTop(RowOf(position), VisibleRows() + 1);
     if (rows < 0)

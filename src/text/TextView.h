@@ -19,6 +19,9 @@
 class QMenu;
 class QPainter;
 
+// Whether a drag or a drop carries text the view takes: files dropped on it are the window's.
+bool IsDroppableText(const QMimeData* data);
+
 // The editor's text area: a buffer, its undo history, and a view that lays out only the rows
 // it shows. Positions are UTF-16 offsets into the text, a line break is one '\n'. It keeps its
 // colours as colour values, so a reference to a desktop colour follows the palette; it keeps
@@ -54,9 +57,9 @@ public:
     // around them (an end inside the range goes after the new text); the view does not scroll.
     void Replace(qsizetype position, qsizetype length, QStringView text,
                  EditKind kind = EditKind::Command);
-    // Runs an edit made on the buffer itself (Replace All builds the new text and swaps it
+    // Runs an edit made on the buffer itself (Replace All builds the new text and pastes it
     // in); the change it returns, if any, is shown and recorded as one undo step.
-    void EditBuffer(const std::function<std::optional<TextChange>(TextBuffer&)>& edit);
+    void EditBuffer(const std::function<std::optional<SliceChange>(TextBuffer&)>& edit);
 
     bool CanUndo() const { return history.CanUndo(); }
     bool CanRedo() const { return history.CanRedo(); }
@@ -111,13 +114,20 @@ public:
     // The edit menu of the view, built for the present state; the caller owns it.
     QMenu* CreateContextMenu(QWidget* parent = nullptr);
 
+    // What a key of the view's own does (the table is in TextViewKeys.cpp).
+    enum class KeyAction;
+
 Q_SIGNALS:
     // After every change of the text, typed, pasted, undone or set by the program.
     void Change();
     // Every key press that reaches the view: a key code and the shift state (KeyCodes.h).
     void KeyDown(int keyCode, int shift);
     void SelectionChanged();
-    // After every change, with the change as made on the buffer.
+    // After every change, with the change as made on the buffer: its texts as the buffer's own
+    // pieces, shared, whatever their size.
+    void SliceChanged(const SliceChange& change);
+    // As SliceChanged, with the texts copied out: a change of the whole text copies it, so a
+    // receiver that may see large changes takes SliceChanged instead.
     void TextChanged(const TextChange& change);
 
 protected:
@@ -163,9 +173,9 @@ private:
     int RowsFromTop(const RowRef& row, int limit);
     void Relayout();
     // Repaints the rows of a line of one segment, when they are in view.
-    void UpdateLine(qsizetype line, int rows);
+    void RepaintLine(qsizetype line, int rows);
     // Repaints the rows in view from the one before the position's down.
-    void UpdateFrom(qsizetype position);
+    void RepaintFrom(qsizetype position);
     // Where the rows of a segment started, absolute.
     struct SegmentRows {
         qsizetype Start = 0;
@@ -179,15 +189,24 @@ private:
         int LineRows = -1;    // the rows of the changed line, of one segment, holding the caret
         std::optional<SegmentRows> Segment;
     };
-    ShownRows RowsBefore(const TextChange& change, qsizetype first, qsizetype shownFrom,
+    // A change just made on the buffer: where, how long its texts were, and the texts, as
+    // the history keeps them (one of the two is set).
+    struct ChangeMade {
+        qsizetype Position = 0;
+        qsizetype Removed = 0;
+        qsizetype Inserted = 0;
+        const TextChange* Texts = nullptr;
+        const SliceChange* Slices = nullptr;
+    };
+    ShownRows RowsBefore(const ChangeMade& change, qsizetype first, qsizetype shownFrom,
                          bool withinLine);
-    void UpdateChanged(const TextChange& change, qsizetype first, const ShownRows& before);
+    void RepaintChanged(const ChangeMade& change, qsizetype first, const ShownRows& before);
     // The rows of the held segment of a line of several that holds the range, if one does.
     std::optional<SegmentRows> RowsAround(qsizetype line, qsizetype position,
                                           qsizetype removed) const;
     // Repaints the rows of the changed segment that the change moved, when that is all it
     // moved in view; false when it cannot tell.
-    bool UpdateMovedRows(const SegmentRows& before, const TextChange& change);
+    bool RepaintMovedRows(const SegmentRows& before, const ChangeMade& change);
     int RowHeight() const { return layouts.RowHeight(); }
     // Painting: the box of a row of a layout drawn at `origin`; a row's selection and its
     // highlight, its text, a selected line break, a caret.
@@ -220,24 +239,30 @@ private:
     // Editing.
     // After the whole text was replaced; removed is what a screen reader heard of the old one.
     void TextReplaced(const QString& removed);
-    void ApplyChange(const TextChange& change);
+    void ApplyChange(const ChangeMade& change);
+    void EmitTextChanged(const ChangeMade& change);
     void SetCaret(qsizetype position, bool select);
     void MoveCaret(qsizetype position, bool select);
     void TypeText(const QString& text);
     void InsertAt(qsizetype position, const QString& text);
     void AfterCaretMoved(bool selectionChanged);
+
+    // Clipboard and primary selection (TextViewClipboard.cpp).
     void OfferPrimarySelection();
     QString PrimaryText() const;
+    // A middle click: the primary selection goes in at the point.
+    void PastePrimaryAt(QPointF point);
 
-    // Keys.
-    bool HandleEditKey(QKeyEvent* event);
-    bool HandleMoveKey(QKeyEvent* event);
+    // Keys (TextViewKeys.cpp): one table serves the shortcut override and the key press.
     bool IsReserved(const QKeyEvent* event) const;
-    bool Handles(QKeyEvent* event) const;
+    // Whether the view acts on the key itself, so the window's shortcut must not take it.
+    bool ClaimsShortcut(const QKeyEvent* event) const;
+    void RunKeyAction(KeyAction action, bool select);
+    void Erase(KeyAction action);
+    void MoveByKey(KeyAction action, bool select);
+    qsizetype KeyTarget(KeyAction action, bool select);
+    qsizetype PageNeighbour(int rows);
     qsizetype VisualNeighbour(qsizetype position, bool right);
-    qsizetype WordNeighbour(qsizetype position, bool forward);
-    qsizetype NextGrapheme(qsizetype position);
-    qsizetype PreviousCodePoint(qsizetype position) const;
     qsizetype RowStartOf(qsizetype position);
     qsizetype RowEndOf(qsizetype position);
     qsizetype VerticalNeighbour(qsizetype position, int rows);
@@ -264,7 +289,9 @@ private:
     void TellInputMethod();
 
     // Accessibility.
-    void NotifyAccessible(const TextChange& change);
+    void NotifyAccessible(const ChangeMade& change);
+    // The texts are cut to what one event carries.
+    void NotifyAccessible(qsizetype position, const QString& removed, const QString& inserted);
     void NotifyAccessibleCaret();
     // As much of the text's start as one event carries.
     QString AnnouncedStart() const;

@@ -1,13 +1,9 @@
 #include "text/TextViewAccessible.h"
 
+#include "text/TextBoundaries.h"
 #include "text/TextView.h"
 
-#include <QTextBoundaryFinder>
-
 namespace {
-
-// Words and sentences are looked for within this reach of the offset, inside its line.
-constexpr qsizetype BoundaryReach = 2048;
 
 QAccessibleInterface* Build(const QString& className, QObject* object) {
     if (className == QLatin1String("TextView") && object && object->isWidgetType())
@@ -22,6 +18,21 @@ QString StartOf(const QString& text, qsizetype limit) {
     if (text.size() <= limit)
         return text;
     return text.first(text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit);
+}
+
+// As above, reading only as many of the slice's pieces as that takes.
+QString StartOf(const TextSlice& slice, qsizetype limit) {
+    QString start;
+    slice.ForEachPiece([&](PieceView piece) {
+        const qsizetype wanted = limit + 1 - start.size();
+        if (wanted <= 0)
+            return;
+        const PieceView part = piece.mid(0, qMin(wanted, piece.size()));
+        const qsizetype at = start.size();
+        start.resize(at + part.size());
+        part.WidenInto(reinterpret_cast<char16_t*>(start.data()) + at);
+    });
+    return StartOf(start, limit);
 }
 
 } // namespace
@@ -137,9 +148,7 @@ std::pair<int, int> TextViewAccessible::UnitAt(int offset,
     const TextBuffer& buffer = View()->Buffer();
     const qsizetype length = buffer.Length();
     const qsizetype at = qBound(qsizetype(0), qsizetype(offset), length);
-    const qsizetype line = buffer.LineOf(at);
-    const qsizetype lineStart = buffer.LineStart(line);
-    const qsizetype lineEnd = lineStart + buffer.LineLength(line);
+    const auto [lineStart, lineEnd] = buffer.LineRange(at);
     switch (boundaryType) {
     case QAccessible::NoBoundary:
         return {0, int(qMin(length, qsizetype(AnsweredTextLimit)))};
@@ -154,23 +163,12 @@ std::pair<int, int> TextViewAccessible::UnitAt(int offset,
     }
     if (at == lineEnd)
         return {int(at), int(at < length ? at + 1 : at)};
-    const qsizetype from = qMax(lineStart, at - BoundaryReach);
-    const qsizetype to = qMin(lineEnd, at + BoundaryReach);
     const QTextBoundaryFinder::BoundaryType kind =
         boundaryType == QAccessible::CharBoundary   ? QTextBoundaryFinder::Grapheme
         : boundaryType == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
                                                     : QTextBoundaryFinder::Sentence;
-    const QString window = buffer.Text(from, to - from);
-    QTextBoundaryFinder finder(kind, window);
-    finder.setPosition(at - from);
-    qsizetype start = finder.isAtBoundary() ? at - from : finder.toPreviousBoundary();
-    finder.setPosition(at - from);
-    qsizetype end = finder.toNextBoundary();
-    if (start < 0)
-        start = 0;
-    if (end < 0)
-        end = window.size();
-    return {int(from + start), int(from + end)};
+    const auto [start, end] = TextBoundaries::UnitAround(buffer, at, kind);
+    return {int(start), int(end)};
 }
 
 std::pair<int, int> TextViewAccessible::RowAt(qsizetype position) const {
@@ -277,14 +275,27 @@ void TextViewAccessible::setCurrentValue(const QVariant& value) {
 
 // The view's side: telling an active screen reader of edits and caret moves.
 
-void TextView::NotifyAccessible(const TextChange& change) {
+void TextView::NotifyAccessible(const ChangeMade& change) {
+    if (!TextViewAnnouncer::Listening())
+        return;
+    const qsizetype limit = TextViewAccessible::AnnouncedTextLimit;
+    if (change.Texts)
+        NotifyAccessible(change.Position, StartOf(change.Texts->Removed, limit),
+                         StartOf(change.Texts->Inserted, limit));
+    else
+        NotifyAccessible(change.Position, StartOf(change.Slices->Removed, limit),
+                         StartOf(change.Slices->Inserted, limit));
+}
+
+void TextView::NotifyAccessible(qsizetype at, const QString& removedText,
+                                const QString& insertedText) {
     if (!TextViewAnnouncer::Listening())
         return;
     // A large change is told by where it is and how its texts begin; the reader asks for more.
     // Qt's bridge puts an event's whole text into one D-Bus message, which must stay small.
-    const int position = int(change.Position);
-    const QString removed = StartOf(change.Removed, TextViewAccessible::AnnouncedTextLimit);
-    const QString inserted = StartOf(change.Inserted, TextViewAccessible::AnnouncedTextLimit);
+    const int position = int(at);
+    const QString removed = StartOf(removedText, TextViewAccessible::AnnouncedTextLimit);
+    const QString inserted = StartOf(insertedText, TextViewAccessible::AnnouncedTextLimit);
     if (!removed.isEmpty() && !inserted.isEmpty()) {
         QAccessibleTextUpdateEvent event(this, position, removed, inserted);
         TextViewAnnouncer::Announce(&event);

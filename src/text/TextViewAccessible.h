@@ -5,7 +5,9 @@
 class TextView;
 
 // Where a view's accessibility events go: to QAccessible while the platform has accessibility
-// on, or to a listener of one's own (tests, where the platform has none).
+// on, or to a listener of one's own. Qt 6.4 drops every event before an update handler sees it
+// unless a platform accessibility is active, which the offscreen platform never has (nor xcb
+// without an AT-SPI bus), so tests listen here.
 namespace TextViewAnnouncer {
 using Listener = void (*)(QAccessibleEvent* event);
 void SetListener(Listener listener);

@@ -1,13 +1,9 @@
+#include "text/TextBoundaries.h"
 #include "text/TextView.h"
 
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QTextCharFormat>
-
-namespace {
-// The surrounding text an input method sees: this much on either side of the caret.
-constexpr qsizetype SurroundingReach = 512;
-} // namespace
 
 void TextView::inputMethodEvent(QInputMethodEvent* event) {
     const QString& preedit = event->preeditString();
@@ -91,15 +87,7 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
     }
     // The text around the caret within its line, never splitting a surrogate pair; every
     // position and text below is taken from this one window, the anchor held inside it.
-    const qsizetype line = buffer.LineOf(caret);
-    const qsizetype lineStart = buffer.LineStart(line);
-    const qsizetype lineEnd = lineStart + buffer.LineLength(line);
-    qsizetype from = qMax(lineStart, caret - SurroundingReach);
-    qsizetype to = qMin(lineEnd, caret + SurroundingReach);
-    if (from > lineStart && buffer.At(from).isLowSurrogate())
-        --from;
-    if (to < lineEnd && buffer.At(to).isLowSurrogate())
-        ++to;
+    const auto [from, to] = TextBoundaries::Window(buffer, caret);
     const qsizetype anchorAt = qBound(from, anchor, to);
     switch (query) {
     case Qt::ImSurroundingText:

@@ -1,13 +1,10 @@
 #include "platform/KeyCodes.h"
+#include "text/TextBoundaries.h"
 #include "text/TextView.h"
 
 #include <QKeyEvent>
-#include <QTextBoundaryFinder>
 
 namespace {
-
-// Around a position, this much of its line is enough to find word and cluster boundaries.
-constexpr qsizetype BoundaryWindow = 1024;
 
 bool IsTypedText(const QString& text) {
     if (text.isEmpty())
@@ -36,7 +33,7 @@ bool TextView::event(QEvent* event) {
             event->ignore();
             return true;
         }
-        if (Handles(key)) {
+        if (ClaimsShortcut(key)) {
             event->accept();
             return true;
         }
@@ -44,51 +41,129 @@ bool TextView::event(QEvent* event) {
     return QAbstractScrollArea::event(event);
 }
 
-bool TextView::Handles(QKeyEvent* event) const {
-    static const QKeySequence::StandardKey keys[] = {
-        QKeySequence::Undo,
-        QKeySequence::Redo,
-        QKeySequence::Cut,
-        QKeySequence::Copy,
-        QKeySequence::Paste,
-        QKeySequence::SelectAll,
-        QKeySequence::Delete,
-        QKeySequence::DeleteStartOfWord,
-        QKeySequence::DeleteEndOfWord,
-        QKeySequence::MoveToNextChar,
-        QKeySequence::MoveToPreviousChar,
-        QKeySequence::MoveToNextWord,
-        QKeySequence::MoveToPreviousWord,
-        QKeySequence::MoveToStartOfLine,
-        QKeySequence::MoveToEndOfLine,
-        QKeySequence::MoveToNextLine,
-        QKeySequence::MoveToPreviousLine,
-        QKeySequence::MoveToNextPage,
-        QKeySequence::MoveToPreviousPage,
-        QKeySequence::MoveToStartOfDocument,
-        QKeySequence::MoveToEndOfDocument,
-        QKeySequence::SelectNextChar,
-        QKeySequence::SelectPreviousChar,
-        QKeySequence::SelectNextWord,
-        QKeySequence::SelectPreviousWord,
-        QKeySequence::SelectStartOfLine,
-        QKeySequence::SelectEndOfLine,
-        QKeySequence::SelectNextLine,
-        QKeySequence::SelectPreviousLine,
-        QKeySequence::SelectNextPage,
-        QKeySequence::SelectPreviousPage,
-        QKeySequence::SelectStartOfDocument,
-        QKeySequence::SelectEndOfDocument,
-    };
-    for (QKeySequence::StandardKey key : keys)
-        if (event->matches(key))
-            return true;
+enum class TextView::KeyAction {
+    Undo,
+    Redo,
+    Cut,
+    Copy,
+    Paste,
+    SelectAll,
+    EraseBefore,
+    EraseAfter,
+    EraseWordBefore,
+    EraseWordAfter,
+    TypeTab,
+    TypeLineBreak,
+    NextChar,
+    PreviousChar,
+    NextWord,
+    PreviousWord,
+    RowStart,
+    RowEnd,
+    NextRow,
+    PreviousRow,
+    NextPage,
+    PreviousPage,
+    TextStart,
+    TextEnd,
+};
+
+namespace {
+
+// A key the view acts on: a standard key of the platform, or else a key pressed with exactly
+// these modifiers (or with Shift added, where it may be). Earlier rows win.
+struct KeyBinding {
+    QKeySequence::StandardKey Standard;
+    int Key;
+    Qt::KeyboardModifiers Modifiers;
+    bool OrShift;
+    TextView::KeyAction Action;
+    bool Select;
+};
+
+using enum TextView::KeyAction;
+using Key = QKeySequence;
+
+constexpr KeyBinding Standard(Key::StandardKey key, TextView::KeyAction action,
+                              bool select = false) {
+    return {key, 0, {}, false, action, select};
+}
+
+constexpr KeyBinding Plain(int key, Qt::KeyboardModifiers modifiers, bool orShift,
+                           TextView::KeyAction action) {
+    return {Key::UnknownKey, key, modifiers, orShift, action, false};
+}
+
+const KeyBinding KeyBindings[] = {
+    Standard(Key::Undo, Undo),
+    Standard(Key::Redo, Redo),
+    Plain(Qt::Key_Y, Qt::ControlModifier, false, Redo),
+    Standard(Key::Cut, Cut),
+    Standard(Key::Copy, Copy),
+    Standard(Key::Paste, Paste),
+    Standard(Key::SelectAll, SelectAll),
+    Plain(Qt::Key_Backspace, Qt::NoModifier, true, EraseBefore),
+    Standard(Key::Delete, EraseAfter),
+    Standard(Key::DeleteStartOfWord, EraseWordBefore),
+    Standard(Key::DeleteEndOfWord, EraseWordAfter),
+    Plain(Qt::Key_Tab, Qt::NoModifier, false, TypeTab),
+    Plain(Qt::Key_Return, Qt::NoModifier, true, TypeLineBreak),
+    Plain(Qt::Key_Enter, Qt::NoModifier, true, TypeLineBreak),
+    Standard(Key::SelectNextChar, NextChar, true),
+    Standard(Key::MoveToNextChar, NextChar),
+    Standard(Key::SelectPreviousChar, PreviousChar, true),
+    Standard(Key::MoveToPreviousChar, PreviousChar),
+    Standard(Key::SelectNextWord, NextWord, true),
+    Standard(Key::MoveToNextWord, NextWord),
+    Standard(Key::SelectPreviousWord, PreviousWord, true),
+    Standard(Key::MoveToPreviousWord, PreviousWord),
+    Standard(Key::SelectStartOfLine, RowStart, true),
+    Standard(Key::MoveToStartOfLine, RowStart),
+    Standard(Key::SelectEndOfLine, RowEnd, true),
+    Standard(Key::MoveToEndOfLine, RowEnd),
+    Standard(Key::SelectNextLine, NextRow, true),
+    Standard(Key::MoveToNextLine, NextRow),
+    Standard(Key::SelectPreviousLine, PreviousRow, true),
+    Standard(Key::MoveToPreviousLine, PreviousRow),
+    Standard(Key::SelectNextPage, NextPage, true),
+    Standard(Key::MoveToNextPage, NextPage),
+    Standard(Key::SelectPreviousPage, PreviousPage, true),
+    Standard(Key::MoveToPreviousPage, PreviousPage),
+    Standard(Key::SelectStartOfDocument, TextStart, true),
+    Standard(Key::MoveToStartOfDocument, TextStart),
+    Standard(Key::SelectEndOfDocument, TextEnd, true),
+    Standard(Key::MoveToEndOfDocument, TextEnd),
+};
+
+bool Matches(const KeyBinding& binding, const QKeyEvent* event) {
+    if (binding.Standard != Key::UnknownKey)
+        return event->matches(binding.Standard);
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (modifiers & Qt::ControlModifier && event->key() == Qt::Key_Y)
-        return true;
-    return !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
-           (IsTypedText(event->text()) || event->key() == Qt::Key_Backspace ||
-            event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
+    return event->key() == binding.Key &&
+           (modifiers == binding.Modifiers ||
+            (binding.OrShift && modifiers == (binding.Modifiers | Qt::ShiftModifier)));
+}
+
+const KeyBinding* BindingOf(const QKeyEvent* event) {
+    for (const KeyBinding& binding : KeyBindings)
+        if (Matches(binding, event))
+            return &binding;
+    return nullptr;
+}
+
+// Text typed as it is; Alt is left to the window's menus unless no shortcut of theirs takes it.
+bool TypesText(const QKeyEvent* event, Qt::KeyboardModifiers reservedModifiers) {
+    return !(event->modifiers() & reservedModifiers) && IsTypedText(event->text());
+}
+
+constexpr Qt::KeyboardModifiers ShortcutModifiers =
+    Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+constexpr Qt::KeyboardModifiers CommandModifiers = Qt::ControlModifier | Qt::MetaModifier;
+
+} // namespace
+
+bool TextView::ClaimsShortcut(const QKeyEvent* event) const {
+    return BindingOf(event) || TypesText(event, ShortcutModifiers);
 }
 
 void TextView::keyPressEvent(QKeyEvent* event) {
@@ -98,16 +173,9 @@ void TextView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (HandleEditKey(event) || HandleMoveKey(event)) {
-        event->accept();
-        return;
-    }
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool plain = !(modifiers & ~Qt::ShiftModifier);
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        TypeText(QStringLiteral("\n"));
-    } else if (!(modifiers & (Qt::ControlModifier | Qt::MetaModifier)) &&
-               IsTypedText(event->text())) {
+    if (const KeyBinding* binding = BindingOf(event)) {
+        RunKeyAction(binding->Action, binding->Select);
+    } else if (TypesText(event, CommandModifiers)) {
         TypeText(event->text());
     } else {
         QAbstractScrollArea::keyPressEvent(event);
@@ -120,99 +188,94 @@ void TextView::TypeText(const QString& text) {
     ReplaceSelection(text, EditKind::Typing);
 }
 
-bool TextView::HandleEditKey(QKeyEvent* event) {
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (event->matches(QKeySequence::Undo)) {
-        Undo();
-    } else if (event->matches(QKeySequence::Redo) ||
-               (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Y)) {
-        Redo();
-    } else if (event->matches(QKeySequence::Cut)) {
-        Cut();
-    } else if (event->matches(QKeySequence::Copy)) {
-        Copy();
-    } else if (event->matches(QKeySequence::Paste)) {
-        Paste();
-    } else if (event->matches(QKeySequence::SelectAll)) {
-        SelectAll();
-    } else if (event->key() == Qt::Key_Backspace && !(modifiers & ~Qt::ShiftModifier)) {
-        if (HasSelection())
-            ReplaceSelection(QStringView(), EditKind::Erasing);
-        else if (caret > 0)
-            Replace(PreviousCodePoint(caret), caret - PreviousCodePoint(caret), QStringView(),
-                    EditKind::Erasing);
-    } else if (event->matches(QKeySequence::Delete)) {
-        if (HasSelection())
-            ReplaceSelection(QStringView(), EditKind::Erasing);
-        else if (caret < buffer.Length())
-            Replace(caret, NextGrapheme(caret) - caret, QStringView(), EditKind::Erasing);
-    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        if (!HasSelection())
-            SetCaret(WordNeighbour(caret, false), true);
-        ReplaceSelection(QStringView(), EditKind::Erasing);
-    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        if (!HasSelection())
-            SetCaret(WordNeighbour(caret, true), true);
-        ReplaceSelection(QStringView(), EditKind::Erasing);
-    } else if (event->key() == Qt::Key_Tab && modifiers == Qt::NoModifier) {
-        TypeText(QStringLiteral("\t"));
-    } else {
-        return false;
+void TextView::RunKeyAction(KeyAction action, bool select) {
+    switch (action) {
+    case KeyAction::Undo:
+        return Undo();
+    case KeyAction::Redo:
+        return Redo();
+    case KeyAction::Cut:
+        return Cut();
+    case KeyAction::Copy:
+        return Copy();
+    case KeyAction::Paste:
+        return Paste();
+    case KeyAction::SelectAll:
+        return SelectAll();
+    case KeyAction::TypeTab:
+        return TypeText(QStringLiteral("\t"));
+    case KeyAction::TypeLineBreak:
+        return TypeText(QStringLiteral("\n"));
+    case KeyAction::EraseBefore:
+    case KeyAction::EraseAfter:
+    case KeyAction::EraseWordBefore:
+    case KeyAction::EraseWordAfter:
+        return Erase(action);
+    default:
+        return MoveByKey(action, select);
     }
-    return true;
 }
 
-bool TextView::HandleMoveKey(QKeyEvent* event) {
-    const auto is = [event](QKeySequence::StandardKey move, QKeySequence::StandardKey select,
-                            bool& selecting) {
-        selecting = event->matches(select);
-        return selecting || event->matches(move);
-    };
-    bool select = false;
-    const qreal x = preferredX >= 0 ? preferredX : CaretX();
-    bool keepX = false;
-    qsizetype to = caret;
-    if (is(QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, select)) {
-        to = !select && HasSelection() ? qMax(anchor, caret) : VisualNeighbour(caret, true);
-    } else if (is(QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, select)) {
-        to = !select && HasSelection() ? qMin(anchor, caret) : VisualNeighbour(caret, false);
-    } else if (is(QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, select)) {
-        to = WordNeighbour(caret, true);
-    } else if (is(QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, select)) {
-        to = WordNeighbour(caret, false);
-    } else if (is(QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, select)) {
-        to = RowStartOf(caret);
-    } else if (is(QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, select)) {
-        to = RowEndOf(caret);
-    } else if (is(QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, select)) {
-        to = VerticalNeighbour(caret, 1);
-        keepX = true;
-    } else if (is(QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, select)) {
-        to = VerticalNeighbour(caret, -1);
-        keepX = true;
-    } else if (is(QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, select)) {
-        // The page scrolls with the caret, so the caret keeps its place on the screen.
-        to = VerticalNeighbour(caret, VisibleRows());
-        ScrollRows(VisibleRows());
-        SyncScrollBar();
-        keepX = true;
-    } else if (is(QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, select)) {
-        to = VerticalNeighbour(caret, -VisibleRows());
-        ScrollRows(-VisibleRows());
-        SyncScrollBar();
-        keepX = true;
-    } else if (is(QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument,
-                  select)) {
-        to = 0;
-    } else if (is(QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, select)) {
-        to = buffer.Length();
-    } else {
-        return false;
+void TextView::Erase(KeyAction action) {
+    if (HasSelection())
+        return ReplaceSelection(QStringView(), EditKind::Erasing);
+    if (action == KeyAction::EraseWordBefore || action == KeyAction::EraseWordAfter) {
+        SetCaret(TextBoundaries::WordNeighbour(buffer, caret, action == KeyAction::EraseWordAfter),
+                 true);
+        return ReplaceSelection(QStringView(), EditKind::Erasing);
     }
-    MoveCaret(to, select);
-    if (keepX)
+    const qsizetype from =
+        action == KeyAction::EraseBefore ? TextBoundaries::PreviousCodePoint(buffer, caret) : caret;
+    const qsizetype to =
+        action == KeyAction::EraseBefore ? caret : TextBoundaries::NextGrapheme(buffer, caret);
+    if (to > from)
+        Replace(from, to - from, QStringView(), EditKind::Erasing);
+}
+
+void TextView::MoveByKey(KeyAction action, bool select) {
+    const bool vertical = action == KeyAction::NextRow || action == KeyAction::PreviousRow ||
+                          action == KeyAction::NextPage || action == KeyAction::PreviousPage;
+    const qreal x = vertical && preferredX < 0 ? CaretX() : preferredX;
+    MoveCaret(KeyTarget(action, select), select);
+    if (vertical)
         preferredX = x;
-    return true;
+}
+
+qsizetype TextView::KeyTarget(KeyAction action, bool select) {
+    const bool collapse = !select && HasSelection();
+    switch (action) {
+    case KeyAction::NextChar:
+        return collapse ? qMax(anchor, caret) : VisualNeighbour(caret, true);
+    case KeyAction::PreviousChar:
+        return collapse ? qMin(anchor, caret) : VisualNeighbour(caret, false);
+    case KeyAction::NextWord:
+        return TextBoundaries::WordNeighbour(buffer, caret, true);
+    case KeyAction::PreviousWord:
+        return TextBoundaries::WordNeighbour(buffer, caret, false);
+    case KeyAction::RowStart:
+        return RowStartOf(caret);
+    case KeyAction::RowEnd:
+        return RowEndOf(caret);
+    case KeyAction::NextRow:
+        return VerticalNeighbour(caret, 1);
+    case KeyAction::PreviousRow:
+        return VerticalNeighbour(caret, -1);
+    case KeyAction::NextPage:
+    case KeyAction::PreviousPage:
+        return PageNeighbour(action == KeyAction::NextPage ? VisibleRows() : -VisibleRows());
+    case KeyAction::TextStart:
+        return 0;
+    default:
+        return buffer.Length();
+    }
+}
+
+qsizetype TextView::PageNeighbour(int rows) {
+    // The page scrolls with the caret, so the caret keeps its place on the screen.
+    const qsizetype to = VerticalNeighbour(caret, rows);
+    ScrollRows(rows);
+    SyncScrollBar();
+    return to;
 }
 
 qsizetype TextView::VerticalNeighbour(qsizetype position, int rows) {
@@ -253,49 +316,12 @@ qsizetype TextView::VisualNeighbour(qsizetype position, bool right) {
     // At the visual edge of the segment: go on in the text's order, into the next line.
     const bool forward = right == (piece.Layout.textOption().textDirection() != Qt::RightToLeft);
     if (forward)
-        return position < buffer.Length() ? NextGrapheme(position) : position;
+        return position < buffer.Length() ? TextBoundaries::NextGrapheme(buffer, position)
+                                          : position;
     if (position == 0)
         return 0;
-    return buffer.At(position - 1) == u'\n' ? position - 1 : PreviousCodePoint(position);
-}
-
-qsizetype TextView::NextGrapheme(qsizetype position) {
-    if (position >= buffer.Length())
-        return buffer.Length();
-    if (buffer.At(position) == u'\n')
-        return position + 1;
-    const qsizetype line = buffer.LineOf(position);
-    const qsizetype lineEnd = buffer.LineStart(line) + buffer.LineLength(line);
-    const qsizetype length = qMin(BoundaryWindow, lineEnd - position);
-    const QString text = buffer.Text(position, length);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(0);
-    const qsizetype next = finder.toNextBoundary();
-    return position + (next > 0 ? next : length);
-}
-
-qsizetype TextView::PreviousCodePoint(qsizetype position) const {
-    if (position >= 2 && buffer.At(position - 1).isLowSurrogate() &&
-        buffer.At(position - 2).isHighSurrogate())
-        return position - 2;
-    return qMax<qsizetype>(0, position - 1);
-}
-
-qsizetype TextView::WordNeighbour(qsizetype position, bool forward) {
-    const qsizetype line = buffer.LineOf(position);
-    const qsizetype lineStart = buffer.LineStart(line);
-    const qsizetype lineEnd = lineStart + buffer.LineLength(line);
-    if (forward && position == lineEnd)
-        return qMin(buffer.Length(), position + 1);
-    if (!forward && position == lineStart)
-        return qMax<qsizetype>(0, position - 1);
-    const qsizetype from = qMax(lineStart, position - BoundaryWindow);
-    const qsizetype to = qMin(lineEnd, position + BoundaryWindow);
-    QTextLayout layout(buffer.Text(from, to - from));
-    int at = int(position - from);
-    at = forward ? layout.nextCursorPosition(at, QTextLayout::SkipWords)
-                 : layout.previousCursorPosition(at, QTextLayout::SkipWords);
-    return from + at;
+    return buffer.At(position - 1) == u'\n' ? position - 1
+                                            : TextBoundaries::PreviousCodePoint(buffer, position);
 }
 
 void TextView::SetCaret(qsizetype position, bool select) {

@@ -1,83 +1,12 @@
-#include "platform/ClipboardText.h"
 #include "text/LineBreaks.h"
+#include "text/TextBoundaries.h"
 #include "text/TextView.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QDrag>
 #include <QInputMethod>
-#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QTextBoundaryFinder>
-
-namespace {
-
-// Around a click, this much of its line is enough to find the word.
-constexpr qsizetype WordWindow = 1024;
-
-// The primary selection as X11 wants it: the text is copied only when another program asks.
-class SelectionOffer : public QMimeData {
-public:
-    explicit SelectionOffer(std::function<QString()> text) : text(std::move(text)) {}
-    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
-    bool hasFormat(const QString& mime) const override {
-        return mime == QLatin1String("text/plain");
-    }
-
-protected:
-    QVariant retrieveData(const QString& mime, QMetaType) const override {
-        return hasFormat(mime) ? QVariant(text()) : QVariant();
-    }
-
-private:
-    std::function<QString()> text;
-};
-
-QString ShortcutText(QKeySequence::StandardKey key) {
-    const QKeySequence sequence(key);
-    return sequence.isEmpty() ? QString()
-                              : QLatin1Char('\t') + sequence.toString(QKeySequence::NativeText);
-}
-
-} // namespace
-
-void TextView::Cut() {
-    if (!HasSelection())
-        return;
-    Copy();
-    ReplaceSelection(QStringView(), EditKind::Command);
-}
-
-void TextView::Copy() {
-    if (HasSelection())
-        QGuiApplication::clipboard()->setText(SelText());
-}
-
-void TextView::Paste() {
-    const QString text = WithLineFeeds(ClipboardText());
-    if (!text.isEmpty() && TakesInsertion(text))
-        ReplaceSelection(text, EditKind::Command);
-}
-
-QString TextView::PrimaryText() const {
-    return SelText();
-}
-
-void TextView::OfferPrimarySelection() {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard->supportsSelection())
-        return;
-    // The offer reads the selection when asked, so it stands as long as it is ours.
-    if (clipboard->ownsSelection() && offeredSelection &&
-        clipboard->mimeData(QClipboard::Selection) == offeredSelection)
-        return;
-    QPointer<const TextView> self(this);
-    offeredSelection =
-        new SelectionOffer([self] { return self ? self->PrimaryText() : QString(); });
-    clipboard->setMimeData(offeredSelection, QClipboard::Selection);
-}
 
 void TextView::mousePressEvent(QMouseEvent* event) {
     // A click ends any composing: the input method commits what it has first.
@@ -85,15 +14,7 @@ void TextView::mousePressEvent(QMouseEvent* event) {
         QGuiApplication::inputMethod()->commit();
     const QPointF point = event->position();
     if (event->button() == Qt::MiddleButton) {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (!clipboard->supportsSelection())
-            return;
-        const QString text = WithLineFeeds(ClipboardText(QClipboard::Selection));
-        if (text.isEmpty() || !TakesInsertion(text))
-            return;
-        const qsizetype at = PositionAt(point);
-        SetSelection(at, at);
-        ReplaceSelection(text, EditKind::Command);
+        PastePrimaryAt(point);
         event->accept();
         return;
     }
@@ -134,32 +55,12 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 std::pair<qsizetype, qsizetype> TextView::WordAround(qsizetype position) {
-    const qsizetype line = buffer.LineOf(position);
-    const qsizetype lineStart = buffer.LineStart(line);
-    const qsizetype lineEnd = lineStart + buffer.LineLength(line);
-    const qsizetype from = qMax(lineStart, position - WordWindow);
-    const qsizetype to = qMin(lineEnd, position + WordWindow);
-    const QString text = buffer.Text(from, to - from);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
-    const qsizetype local = position - from;
-    finder.setPosition(local);
-    qsizetype start =
-        finder.isAtBoundary() && finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem
-            ? local
-            : finder.toPreviousBoundary();
-    finder.setPosition(local);
-    qsizetype end = finder.toNextBoundary();
-    if (start < 0)
-        start = 0;
-    if (end < 0)
-        end = text.size();
-    return {from + start, from + end};
+    return TextBoundaries::UnitAround(buffer, position, QTextBoundaryFinder::Word,
+                                      TextBoundaries::StartAt::StartOfItem);
 }
 
 void TextView::SelectLineAt(qsizetype position) {
-    const qsizetype line = buffer.LineOf(position);
-    const qsizetype start = buffer.LineStart(line);
-    const qsizetype end = start + buffer.LineLength(line);
+    const auto [start, end] = buffer.LineRange(position);
     // The line break goes with its line, as a triple click in Qt's text widgets takes it.
     SetSelection(start, end < buffer.Length() ? end + 1 : end);
 }
@@ -226,8 +127,7 @@ void TextView::StartDrag() {
 }
 
 void TextView::dragEnterEvent(QDragEnterEvent* event) {
-    // Files dropped on the view are the window's to open.
-    if (event->mimeData()->hasUrls() || !event->mimeData()->hasText()) {
+    if (!IsDroppableText(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -235,7 +135,7 @@ void TextView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TextView::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->mimeData()->hasUrls() || !event->mimeData()->hasText()) {
+    if (!IsDroppableText(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -252,7 +152,7 @@ void TextView::dragLeaveEvent(QDragLeaveEvent*) {
 void TextView::dropEvent(QDropEvent* event) {
     dropPosition = -1;
     viewport()->update();
-    if (event->mimeData()->hasUrls() || !event->mimeData()->hasText()) {
+    if (!IsDroppableText(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -292,35 +192,4 @@ void TextView::DropText(QDropEvent* event) {
     event->setDropAction(move ? Qt::MoveAction : Qt::CopyAction);
     event->accept();
     setFocus();
-}
-
-QMenu* TextView::CreateContextMenu(QWidget* parent) {
-    auto* menu = new QMenu(parent);
-    menu->setObjectName(QStringLiteral("TextViewContextMenu"));
-    const auto add = [this, menu](const QString& text, QKeySequence::StandardKey key,
-                                  const char* name, bool enabled, void (TextView::*run)()) {
-        QAction* action = menu->addAction(text + ShortcutText(key));
-        action->setObjectName(QLatin1String(name));
-        action->setEnabled(enabled);
-        connect(action, &QAction::triggered, this, [this, run] { RunMenuCommand(run); });
-    };
-    const bool selected = HasSelection();
-    add(tr("&Undo"), QKeySequence::Undo, "edit-undo", CanUndo(), &TextView::Undo);
-    add(tr("&Redo"), QKeySequence::Redo, "edit-redo", CanRedo(), &TextView::Redo);
-    menu->addSeparator();
-    add(tr("Cu&t"), QKeySequence::Cut, "edit-cut", selected, &TextView::Cut);
-    add(tr("&Copy"), QKeySequence::Copy, "edit-copy", selected, &TextView::Copy);
-    add(tr("&Paste"), QKeySequence::Paste, "edit-paste", ClipboardHasText(), &TextView::Paste);
-    add(tr("Delete"), QKeySequence::UnknownKey, "edit-delete", selected,
-        &TextView::DeleteSelection);
-    menu->addSeparator();
-    add(tr("Select All"), QKeySequence::SelectAll, "select-all", !IsEmpty(), &TextView::SelectAll);
-    return menu;
-}
-
-void TextView::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu* menu = CreateContextMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
-    event->accept();
 }

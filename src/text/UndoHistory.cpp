@@ -111,32 +111,36 @@ void UndoHistory::Apply(TextBuffer& buffer, const Change& change, bool undoing) 
         Applied(TextChange{slices.Position, removed.Text(), inserted.Text()});
 }
 
-CaretSelection UndoHistory::Undo(TextBuffer& buffer) {
+const UndoHistory::Step* UndoHistory::Replay(TextBuffer& buffer, std::vector<Step>& from,
+                                             std::vector<Step>& to, bool undoing) {
     mergeable = false;
     stepOpen = false;
-    if (undoSteps.empty())
-        return {};
-    Step step = std::move(undoSteps.back());
-    undoSteps.pop_back();
-    for (auto change = step.Changes.rbegin(); change != step.Changes.rend(); ++change)
-        Apply(buffer, *change, true);
-    const CaretSelection before = step.Before;
-    redoSteps.push_back(std::move(step));
-    return before;
+    if (from.empty())
+        return nullptr;
+    Step step = std::move(from.back());
+    from.pop_back();
+    // An undo reverts the changes from the last; a redo makes them again from the first.
+    if (undoing)
+        for (auto change = step.Changes.rbegin(); change != step.Changes.rend(); ++change)
+            Apply(buffer, *change, true);
+    else
+        for (const Change& change : step.Changes)
+            Apply(buffer, change, false);
+    to.push_back(std::move(step));
+    return &to.back();
+}
+
+CaretSelection UndoHistory::Undo(TextBuffer& buffer) {
+    const Step* step = Replay(buffer, undoSteps, redoSteps, true);
+    return step ? step->Before : CaretSelection{};
 }
 
 CaretSelection UndoHistory::Redo(TextBuffer& buffer) {
-    mergeable = false;
-    stepOpen = false;
-    if (redoSteps.empty())
+    const Step* step = Replay(buffer, redoSteps, undoSteps, false);
+    if (!step)
         return {};
-    Step step = std::move(redoSteps.back());
-    redoSteps.pop_back();
-    for (const Change& change : step.Changes)
-        Apply(buffer, change, false);
-    const Change& last = step.Changes.back();
+    const Change& last = step->Changes.back();
     const qsizetype caret = last.Position() + last.InsertedLength();
-    undoSteps.push_back(std::move(step));
     return {caret, caret};
 }
 

@@ -100,6 +100,9 @@ private:
     static bool Merge(Step& step, TextChange& change, EditKind kind, CaretSelection before);
     void Keep(Change change, EditKind kind, CaretSelection before);
     void Apply(TextBuffer& buffer, const Change& change, bool undoing);
+    // Moves the last step of `from` onto `to`, applying it; null when `from` is empty.
+    const Step* Replay(TextBuffer& buffer, std::vector<Step>& from, std::vector<Step>& to,
+                       bool undoing);
 
     std::vector<Step> undoSteps;
     std::vector<Step> redoSteps;

@@ -1,5 +1,6 @@
 #include "EncodedDocument.h"
 #include "files/DocumentFormat.h"
+#include "text/TextBuffer.h"
 
 #include <QRandomGenerator>
 #include <QStringEncoder>
@@ -414,6 +415,46 @@ private Q_SLOTS:
         QVERIFY(pieces > 1);
         QCOMPARE(DecodeDocument(joined).Text, text + QLatin1Char('\n'));
         QCOMPARE(DecodeDocument(joined).Format, format);
+    }
+
+    // Piece boundaries inside a CR LF pair, inside a surrogate pair, between one-byte and
+    // two-byte pieces: the bytes are those of the text held as one piece.
+    void piecesCutAnywhereWriteTheBytesOfTheWholeText() {
+        using E = TextEncoding;
+        using B = LineBreak;
+        QRandomGenerator random(20261225);
+        QList<QString> texts = {Chars(u"ab\r\ncd\r\n\U0001F600\U0001F600x\U0001F600"),
+                                Chars(u"\U0001F600\r\n\u00e9\u00e9\r\u65e5\n\U0001F600"),
+                                Chars(u"x\U0001F600\n\u00ff\u00fe")};
+        for (int round = 0; round < 60; ++round)
+            texts.append(RandomText(random));
+        bool pairCut = false;
+        for (const QString& text : texts) {
+            QString owned = text;
+            owned.detach(); // the buffer's alone: Latin-1 parts become one-byte pieces
+            const TextBuffer whole(text, qMax<qsizetype>(1, text.size()));
+            for (const qsizetype pieceSize : {1, 2, 3, 5}) {
+                const TextBuffer cut(pieceSize == 3 ? std::move(owned) : text, pieceSize);
+                cut.ForEachPiece(0, cut.Length(), [&](QStringView piece) {
+                    pairCut |= piece.back().isHighSurrogate();
+                });
+                for (const E encoding :
+                     {E::Utf8, E::Utf16LE, E::Utf16BE, E::Windows1252, E::Latin1})
+                    for (const B lineBreak : {B::CrLf, B::Lf, B::ParagraphSeparator}) {
+                        const DocumentFormat format{encoding, false, lineBreak};
+                        QByteArray expected, written;
+                        const auto wholeFormat = EncodeDocumentPieces(
+                            whole, format, [&](QByteArrayView piece) { expected.append(piece); });
+                        const auto cutFormat = EncodeDocumentPieces(
+                            cut, format, [&](QByteArrayView piece) { written.append(piece); });
+                        const QString context = QStringLiteral("pieces of %1: ").arg(pieceSize) +
+                                                Describe(text, format, expected);
+                        QVERIFY2(cutFormat == wholeFormat, qPrintable(context));
+                        QVERIFY2(!cutFormat || written == expected, qPrintable(context));
+                    }
+            }
+        }
+        QVERIFY(pairCut);
     }
 
     void randomTextLoadsBackAsWrittenInEveryFormat() {

@@ -105,7 +105,7 @@ private:
 class ViewContent : public DocumentContent {
 public:
     explicit ViewContent(TextView& view) : view(view) {}
-    QString TextToSave() const override { return view.Text(); }
+    const TextBuffer& TextToSave() const override { return view.Buffer(); }
     void SetText(QString text) override { view.SetText(std::move(text)); }
     bool IsEmpty() const override { return view.IsEmpty(); }
 

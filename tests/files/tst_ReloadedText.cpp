@@ -66,12 +66,12 @@ private Q_SLOTS:
         // Pieces of three characters make the comparison cross pieces.
         for (const qsizetype pieceSize : {qsizetype(3), qsizetype(4096)}) {
             TextBuffer buffer(before, pieceSize);
-            const std::optional<TextChange> change = ReplaceDiffering(buffer, after);
+            const std::optional<SliceChange> change = ReplaceDiffering(buffer, after);
             QVERIFY(change);
             QCOMPARE(buffer.Text(), after);
             QCOMPARE(change->Position, position);
-            QCOMPARE(change->Removed, removed);
-            QCOMPARE(change->Inserted, inserted);
+            QCOMPARE(change->Removed.Text(), removed);
+            QCOMPARE(change->Inserted.Text(), inserted);
         }
     }
 
@@ -99,11 +99,11 @@ private Q_SLOTS:
         QString after = before;
         after[at] = QLatin1Char('#');
         TextBuffer buffer(before);
-        const std::optional<TextChange> change = ReplaceDiffering(buffer, after);
+        const std::optional<SliceChange> change = ReplaceDiffering(buffer, after);
         QVERIFY(change);
         QCOMPARE(change->Position, at);
-        QCOMPARE(change->Removed, before.mid(at, 1));
-        QCOMPARE(change->Inserted, QStringLiteral("#"));
+        QCOMPARE(change->Removed.Text(), before.mid(at, 1));
+        QCOMPARE(change->Inserted.Text(), QStringLiteral("#"));
         QCOMPARE(buffer.Text(), after);
     }
 

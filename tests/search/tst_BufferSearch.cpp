@@ -173,15 +173,16 @@ void tst_BufferSearch::replaceAllAgreesWithTheFindRule() {
     const QString expected = ReplaceAll(text, term, replacement, mode);
     for (qsizetype pieceSize : PieceSizes) {
         TextBuffer buffer(text, pieceSize);
-        const std::optional<TextChange> change =
+        const std::optional<SliceChange> change =
             ReplaceAllInBuffer(buffer, term, replacement, mode);
         QCOMPARE(buffer.Text(), expected);
         QCOMPARE(change.has_value(), expected != text);
         if (change) {
             QCOMPARE(change->Position, 0);
-            QCOMPARE(change->Removed, text);
-            QCOMPARE(change->Inserted, expected);
+            QCOMPARE(change->Removed.Text(), text);
+            QCOMPARE(change->Inserted.Text(), expected);
         }
+        QCOMPARE(buffer.StructureFault(), QString());
     }
 }
 
@@ -193,7 +194,7 @@ void tst_BufferSearch::randomReplaceAllsAgreeWithTheFindRule() {
         const QString replacement = BufferModel::RandomText(random, Alphabet, random.bounded(4));
         const CaseMode mode = CaseMode(random.bounded(2));
         TextBuffer buffer(text, PieceSizes.at(random.bounded(PieceSizes.size())));
-        const std::optional<TextChange> change =
+        const std::optional<SliceChange> change =
             ReplaceAllInBuffer(buffer, term, replacement, mode);
         const QString expected = ReplaceAll(text, term, replacement, mode);
         if (buffer.Text() != expected || change.has_value() != (expected != text))
@@ -209,7 +210,7 @@ void tst_BufferSearch::replaceAllIsUndoneInOneStep() {
     const QString text = QStringLiteral("one cat, two cats\n").repeated(2000);
     TextBuffer buffer(text, 64);
     UndoHistory history;
-    std::optional<TextChange> change =
+    std::optional<SliceChange> change =
         ReplaceAllInBuffer(buffer, u"cat", u"dog", CaseMode::MatchCase);
     QVERIFY(change);
     history.Record(std::move(*change), EditKind::Command, {5, 5});
@@ -222,22 +223,23 @@ void tst_BufferSearch::replaceAllIsUndoneInOneStep() {
     QCOMPARE(buffer.Text(), replaced);
 }
 
-// The old and the new text are each held once: by the history and the buffer together.
+// The old text goes to the history as the buffer's own pieces, and comes back as them.
 void tst_BufferSearch::replaceAllSwapsTextsWithoutCopying() {
     const QString text = QStringLiteral("one cat, two cats\n").repeated(2000);
     TextBuffer buffer(text);
     UndoHistory history;
-    std::optional<TextChange> change =
-        ReplaceAllInBuffer(buffer, u"cat", u"dog", CaseMode::MatchCase);
+    std::vector<qsizetype> starts;
+    std::optional<SliceChange> change =
+        ReplaceAllInBuffer(buffer, u"cat", u"dog", CaseMode::MatchCase, &starts);
     QVERIFY(change);
-    QCOMPARE(change->Removed.constData(), text.constData());
-    const QChar* replaced = change->Inserted.constData();
-    QCOMPARE(buffer.Text().constData(), replaced);
+    QCOMPARE(starts.size(), size_t(4000));
+    QCOMPARE(starts[1], 13);
+    QCOMPARE(starts[2], 18 + 4);
     history.Record(std::move(*change), EditKind::Command, {0, 0});
     history.Undo(buffer);
     QCOMPARE(buffer.Text().constData(), text.constData());
     history.Redo(buffer);
-    QCOMPARE(buffer.Text().constData(), replaced);
+    QCOMPARE(buffer.Text(), QStringLiteral("one dog, two dogs\n").repeated(2000));
 }
 
 void tst_BufferSearch::longRunsFoldAsQtFoldsEachCharacter_data() {

@@ -8,7 +8,7 @@ template <typename Error> void MakeSearchesFail(SearchSession& session, Error er
         throw error;
     };
     session.ReplaceAllIn = [error](TextBuffer&, QStringView, QStringView, CaseMode,
-                                   std::vector<qsizetype>*) -> std::optional<TextChange> {
+                                   std::vector<qsizetype>*) -> std::optional<SliceChange> {
         throw error;
     };
 }

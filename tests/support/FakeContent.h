@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/DocumentContent.h"
+#include "text/TextBuffer.h"
 
 #include <QString>
 
@@ -10,7 +11,10 @@
 // texts set, so that a test sees whether a failed load touched the text.
 class FakeContent : public DocumentContent {
 public:
-    QString TextToSave() const override { return Text; }
+    const TextBuffer& TextToSave() const override {
+        saved = TextBuffer(Text);
+        return saved;
+    }
     void SetText(QString text) override {
         Text = std::move(text);
         ++TextsSet;
@@ -19,4 +23,7 @@ public:
 
     QString Text;
     int TextsSet = 0;
+
+private:
+    mutable TextBuffer saved;
 };

@@ -1,4 +1,5 @@
 #include "ViewFixture.h"
+#include "text/TextBoundaries.h"
 
 #include <QInputMethodEvent>
 #include <QScrollBar>
@@ -328,7 +329,7 @@ void tst_TextViewInput::everyAnswerComesFromOneWindowAroundTheCaret() {
     const int cursorAt = Query(Qt::ImCursorPosition).toInt();
     const int anchorAt = Query(Qt::ImAnchorPosition).toInt();
     const qsizetype from = caret - cursorAt;
-    QVERIFY(around.size() <= 2 * 512 + 2);
+    QVERIFY(around.size() <= 2 * TextBoundaries::Reach + 2);
     QCOMPARE(Query(Qt::ImAbsolutePosition).value<qsizetype>(), caret);
     QCOMPARE(around, text.mid(from, around.size()));
     QVERIFY(!around.contains(u'\n'));

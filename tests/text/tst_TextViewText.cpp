@@ -15,6 +15,7 @@ private Q_SLOTS:
     void aReplacementIsOneUndoStep();
     void aSelectionIsKeptInsideTheText();
     void anEditOfTheWholeBufferIsOneUndoStep();
+    void eachChangeSignalReplaysEveryEditOntoACopy();
 };
 
 void tst_TextViewText::theTextIsKeptAsGiven_data() {
@@ -91,9 +92,41 @@ void tst_TextViewText::anEditOfTheWholeBufferIsOneUndoStep() {
     QCOMPARE(f.View->Text(), NumberedLines(500));
     QVERIFY(f.View->Layouts().MatchesText(f.View->Buffer()));
     // An edit that changes nothing is no step.
-    f.View->EditBuffer([](TextBuffer&) { return std::optional<TextChange>(); });
+    f.View->EditBuffer([](TextBuffer&) { return std::optional<SliceChange>(); });
     QCOMPARE(changes.size(), 2);
     QVERIFY(!f.View->CanUndo());
+}
+
+// Typing, erasing, a large removal, Replace All and their undo and redo, told by both signals:
+// each replays the edits onto a copy of the text.
+void tst_TextViewText::eachChangeSignalReplaysEveryEditOntoACopy() {
+    const QString start = NumberedLines(2000);
+    QVERIFY(f.Show(start));
+    QString bySlices = start;
+    QString byTexts = start;
+    connect(f.View.get(), &TextView::SliceChanged, this, [&](const SliceChange& change) {
+        bySlices.replace(change.Position, change.Removed.Length(), change.Inserted.Text());
+    });
+    connect(f.View.get(), &TextView::TextChanged, this, [&](const TextChange& change) {
+        QCOMPARE(byTexts.mid(change.Position, change.Removed.size()), change.Removed);
+        byTexts.replace(change.Position, change.Removed.size(), change.Inserted);
+    });
+    f.View->SetSelection(10, 10);
+    QTest::keyClicks(f.View.get(), QStringLiteral("typed"));
+    QTest::keyClick(f.View.get(), Qt::Key_Backspace);
+    f.View->SetSelection(5, start.size() - 7);
+    QTest::keyClick(f.View.get(), Qt::Key_Delete);
+    f.View->SetSelection(0, 0);
+    QTest::keyClicks(f.View.get(), QStringLiteral("line line"));
+    f.View->EditBuffer([](TextBuffer& buffer) {
+        return ReplaceAllInBuffer(buffer, u"line", u"\u00e9\u4e00", CaseMode::MatchCase);
+    });
+    for (int i = 0; i < 3; ++i)
+        f.View->Undo();
+    f.View->Redo();
+    QCOMPARE(bySlices, f.View->Text());
+    QCOMPARE(byTexts, f.View->Text());
+    QVERIFY(f.View->Text() != start);
 }
 
 QTEST_MAIN(tst_TextViewText)
