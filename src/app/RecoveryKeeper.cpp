@@ -46,20 +46,22 @@ bool RecoveryKeeper::OpenRecord(qint64 lengthBefore) {
     return false;
 }
 
-void RecoveryKeeper::Changed(const TextChange& change) {
+void RecoveryKeeper::Changed(const SliceChange& change) {
     if (!store)
         return;
     std::optional<ReplaceEachEdit> replaced = std::exchange(replacing, std::nullopt);
     if (!record &&
-        OpenRecord(view.Buffer().Length() - change.Inserted.size() + change.Removed.size())) {
+        OpenRecord(view.Buffer().Length() - change.Inserted.Length() + change.Removed.Length())) {
         timer->Changed();
         return;
     }
     if (replaced) {
         record->ReplaceEach(replaced->Length, replaced->Text, std::move(replaced->Positions));
     } else {
-        record->Remove(change.Position, change.Removed.size());
-        record->Insert(change.Position, change.Inserted);
+        // A removal is recorded by its length: what it took is never copied.
+        record->Remove(change.Position, change.Removed.Length());
+        if (!change.Inserted.IsEmpty())
+            record->Insert(change.Position, change.Inserted.Text());
     }
     timer->Changed();
 }

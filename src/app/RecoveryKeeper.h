@@ -33,7 +33,7 @@ public:
     RecoveryRecord* Record() const { return record.get(); }
 
     // After each change of the text, as made on the buffer.
-    void Changed(const TextChange& change);
+    void Changed(const SliceChange& change);
     // Replace All has changed the buffer and its change comes next: recorded as the positions.
     void ReplacingAll(qsizetype length, const QString& replacement,
                       const std::vector<qsizetype>& starts);

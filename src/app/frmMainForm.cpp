@@ -69,7 +69,7 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
             &frmMainForm::RefreshFileHistoryMenu);
     connect(documents, &DocumentSession::WorkBegins, this,
             [this] { BusyCursor::DrawPendingPaints(*this); });
-    connect(txtClientArea, &TextView::TextChanged, recovery, &RecoveryKeeper::Changed);
+    connect(txtClientArea, &TextView::SliceChanged, recovery, &RecoveryKeeper::Changed);
     connect(session, &SearchSession::ReplacingAll, recovery, &RecoveryKeeper::ReplacingAll);
     connect(documents, &DocumentSession::Settled, recovery, &RecoveryKeeper::Settled);
     connect(documents, &DocumentSession::AboutToLoad, this, &frmMainForm::OfferUnfinishedSavesOf);
