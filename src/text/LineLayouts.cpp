@@ -152,7 +152,7 @@ qsizetype LineLayouts::SegmentOf(const TextBuffer& buffer, qsizetype line, qsize
             return index;
         // The cut after the column's segment is still to be found or checked; the layout that
         // finds it is the one to show, when the column turns out to be in it.
-        std::unique_ptr<Piece> piece = Advance(buffer, line, *record);
+        std::unique_ptr<SegmentLayout> piece = Advance(buffer, line, *record);
         const qsizetype begin = piece->Start - buffer.LineStart(line);
         if (piece->Last || column < begin + piece->Length) {
             pieces[Key(line, index)] = std::move(piece);
@@ -189,16 +189,16 @@ bool LineLayouts::FindCuts(const TextBuffer& buffer, qsizetype line, int millise
     return false;
 }
 
-std::unique_ptr<LineLayouts::Piece> LineLayouts::Advance(const TextBuffer& buffer, qsizetype line,
-                                                         LineCuts& record) {
+std::unique_ptr<LineLayouts::SegmentLayout> LineLayouts::Advance(const TextBuffer& buffer,
+                                                                 qsizetype line, LineCuts& record) {
     // The segment of the last settled cut finds or checks the cut after it.
-    auto piece = std::make_unique<Piece>();
+    auto piece = std::make_unique<SegmentLayout>();
     LayOut(buffer, line, qsizetype(record.Settled) - 1, *piece, buffer.LineLength(line));
     return piece;
 }
 
-const LineLayouts::Piece& LineLayouts::Get(const TextBuffer& buffer, qsizetype line,
-                                           qsizetype segment) {
+const LineLayouts::SegmentLayout& LineLayouts::Get(const TextBuffer& buffer, qsizetype line,
+                                                   qsizetype segment) {
     if (const auto held = pieces.find(Key(line, segment)); held != pieces.end())
         return *held->second;
     const qsizetype lineLength = buffer.LineLength(line);
@@ -211,7 +211,7 @@ const LineLayouts::Piece& LineLayouts::Get(const TextBuffer& buffer, qsizetype l
     }
     auto& slot = pieces[Key(line, segment)];
     if (!slot) {
-        auto piece = std::make_unique<Piece>();
+        auto piece = std::make_unique<SegmentLayout>();
         LayOut(buffer, line, segment, *piece, lineLength);
         slot = std::move(piece);
     }
@@ -248,8 +248,8 @@ void LineLayouts::Shape(QTextLayout& layout, const QString& text, bool rightToLe
     layout.endLayout();
 }
 
-void LineLayouts::LayOut(const TextBuffer& buffer, qsizetype line, qsizetype segment, Piece& piece,
-                         qsizetype lineLength) {
+void LineLayouts::LayOut(const TextBuffer& buffer, qsizetype line, qsizetype segment,
+                         SegmentLayout& piece, qsizetype lineLength) {
     ++layoutsMade;
     const qsizetype lineStart = buffer.LineStart(line);
     LineCuts* record = CutsOf(buffer, line, lineLength);
@@ -308,7 +308,7 @@ void LineLayouts::LayOut(const TextBuffer& buffer, qsizetype line, qsizetype seg
     sampledExtraRows += piece.Rows - 1;
 }
 
-int LineLayouts::CutAfter(LineCuts& record, qsizetype line, qsizetype segment, Piece& piece,
+int LineLayouts::CutAfter(LineCuts& record, qsizetype line, qsizetype segment, SegmentLayout& piece,
                           qsizetype textLength, bool lastTry) {
     std::vector<Cut>& known = record.Cuts;
     const size_t next = size_t(segment) + 1;
@@ -395,12 +395,13 @@ void LineLayouts::ForgetSamples() {
     spreadSamples = 0;
 }
 
-const LineLayouts::Piece* LineLayouts::Find(qsizetype line, qsizetype segment) const {
+const LineLayouts::SegmentLayout* LineLayouts::Find(qsizetype line, qsizetype segment) const {
     const auto it = pieces.find(Key(line, segment));
     return it == pieces.end() ? nullptr : it->second.get();
 }
 
-const LineLayouts::Piece* LineLayouts::FindHolding(qsizetype line, qsizetype position) const {
+const LineLayouts::SegmentLayout* LineLayouts::FindHolding(qsizetype line,
+                                                           qsizetype position) const {
     for (auto it = pieces.lower_bound(Key(line, 0)); it != pieces.end() && it->first.first == line;
          ++it)
         if (position >= it->second->Start && position <= it->second->Start + it->second->Length)
@@ -438,7 +439,7 @@ void LineLayouts::Edited(const TextBuffer& buffer, qsizetype first, qsizetype co
             it->second->Start += shift;
         return;
     }
-    std::map<Key, std::unique_ptr<Piece>> keptPieces;
+    std::map<Key, std::unique_ptr<SegmentLayout>> keptPieces;
     for (auto& [key, piece] : pieces) {
         if (key.first <= first) {
             keptPieces.emplace(key, std::move(piece));
@@ -606,7 +607,7 @@ bool LineLayouts::MatchesWhole(const TextBuffer& buffer, qsizetype line) const {
         starts.append(lineStart + whole.lineAt(row).textStart());
     for (auto it = pieces.lower_bound(Key(line, 0)); it != pieces.end() && it->first.first == line;
          ++it) {
-        const Piece& piece = *it->second;
+        const SegmentLayout& piece = *it->second;
         const qsizetype first = starts.indexOf(piece.Start);
         if (first < 0 || first + piece.Rows > starts.size())
             return false;

@@ -29,7 +29,8 @@ public:
     // How much of a line one layout shapes.
     static constexpr qsizetype SegmentLength = 4096;
 
-    struct Piece {
+    // One laid-out segment of a line (not a storage piece of the buffer).
+    struct SegmentLayout {
         qsizetype Start = 0; // absolute offset of the segment's first character
         qsizetype Length = 0;
         int Rows = 1;      // the segment's own; its layout may go on with the start of the next one
@@ -46,11 +47,11 @@ public:
 
     // The laid-out segment, which must exist; the reference stays valid until the next Edited,
     // Trim or Clear.
-    const Piece& Get(const TextBuffer& buffer, qsizetype line, qsizetype segment);
+    const SegmentLayout& Get(const TextBuffer& buffer, qsizetype line, qsizetype segment);
     // The segment's layout when one is held, without laying anything out.
-    const Piece* Find(qsizetype line, qsizetype segment) const;
+    const SegmentLayout* Find(qsizetype line, qsizetype segment) const;
     // The held segment of the line that holds the position, its end included.
-    const Piece* FindHolding(qsizetype line, qsizetype position) const;
+    const SegmentLayout* FindHolding(qsizetype line, qsizetype position) const;
     // The segment holding the column; the end of the line belongs to the last segment. The
     // first time, this lays out the line from its start up to the column.
     qsizetype SegmentOf(const TextBuffer& buffer, qsizetype line, qsizetype column);
@@ -113,18 +114,19 @@ private:
     LineCuts* CutsOf(const TextBuffer& buffer, qsizetype line, qsizetype lineLength);
     static bool ReadDirection(const TextBuffer& buffer, qsizetype line, LineCuts& record);
     static void Settle(LineCuts& record, size_t from);
-    void LayOut(const TextBuffer& buffer, qsizetype line, qsizetype segment, Piece& piece,
+    void LayOut(const TextBuffer& buffer, qsizetype line, qsizetype segment, SegmentLayout& piece,
                 qsizetype lineLength);
-    int CutAfter(LineCuts& record, qsizetype line, qsizetype segment, Piece& piece,
+    int CutAfter(LineCuts& record, qsizetype line, qsizetype segment, SegmentLayout& piece,
                  qsizetype textLength, bool lastTry);
-    std::unique_ptr<Piece> Advance(const TextBuffer& buffer, qsizetype line, LineCuts& record);
+    std::unique_ptr<SegmentLayout> Advance(const TextBuffer& buffer, qsizetype line,
+                                           LineCuts& record);
     void Shape(QTextLayout& layout, const QString& text, bool rightToLeft, int preeditAt) const;
     qsizetype EditCuts(const TextBuffer& buffer, qsizetype line, qsizetype column,
                        qsizetype removed, qsizetype inserted, bool withinLine);
     void DropLine(qsizetype line, qsizetype fromSegment = 0);
     bool MatchesWhole(const TextBuffer& buffer, qsizetype line) const;
 
-    std::map<Key, std::unique_ptr<Piece>> pieces;
+    std::map<Key, std::unique_ptr<SegmentLayout>> pieces;
     std::map<qsizetype, LineCuts> cuts;
     QFont font;
     qreal width = 100;

@@ -231,7 +231,7 @@ TextView::ShownRows TextView::RowsBefore(const ChangeMade& change, qsizetype fir
         return shown;
     const qsizetype lineStart = buffer.LineStart(first);
     const qsizetype oldLength = buffer.LineLength(first) - change.Inserted + change.Removed;
-    const LineLayouts::Piece* line = layouts.Find(first, 0);
+    const LineLayouts::SegmentLayout* line = layouts.Find(first, 0);
     if (line && line->Length == oldLength && caret >= lineStart && caret <= lineStart + oldLength)
         shown.LineRows = line->Rows;
     // In a line of many segments, only while the caret stands at the change does it stay
@@ -280,7 +280,7 @@ qsizetype TextView::SegmentCount(qsizetype line) {
     return layouts.SegmentCount(buffer, line);
 }
 
-const LineLayouts::Piece& TextView::PieceOf(const RowRef& row) {
+const LineLayouts::SegmentLayout& TextView::PieceOf(const RowRef& row) {
     return layouts.Get(buffer, row.Line, row.Segment);
 }
 
@@ -293,14 +293,14 @@ RowRef TextView::RowOf(qsizetype position) {
     RowRef row;
     row.Line = buffer.LineOf(position);
     row.Segment = layouts.SegmentOf(buffer, row.Line, position - buffer.LineStart(row.Line));
-    const LineLayouts::Piece& piece = PieceOf(row);
+    const LineLayouts::SegmentLayout& piece = PieceOf(row);
     const QTextLine line = piece.Layout.lineForTextPosition(int(position - piece.Start));
     row.Row = line.isValid() ? line.lineNumber() : piece.Rows - 1;
     return row;
 }
 
 bool TextView::NextRow(RowRef& row) {
-    const LineLayouts::Piece& piece = PieceOf(row);
+    const LineLayouts::SegmentLayout& piece = PieceOf(row);
     if (row.Row + 1 < piece.Rows) {
         ++row.Row;
     } else if (!piece.Last) {
@@ -354,7 +354,7 @@ void TextView::RepaintLine(qsizetype line, int rows) {
 
 std::optional<TextView::SegmentRows> TextView::RowsAround(qsizetype line, qsizetype position,
                                                           qsizetype removed) const {
-    const LineLayouts::Piece* piece = layouts.FindHolding(line, position);
+    const LineLayouts::SegmentLayout* piece = layouts.FindHolding(line, position);
     if (!piece || piece->Whole || position + removed > piece->Start + piece->Length)
         return std::nullopt;
     SegmentRows rows{piece->Start, piece->Start + piece->Length, {}};
@@ -366,7 +366,7 @@ std::optional<TextView::SegmentRows> TextView::RowsAround(qsizetype line, qsizet
 bool TextView::RepaintMovedRows(const SegmentRows& before, const ChangeMade& change) {
     const qsizetype shift = change.Inserted - change.Removed;
     const RowRef at = RowOf(change.Position);
-    const LineLayouts::Piece& piece = PieceOf(at);
+    const LineLayouts::SegmentLayout& piece = PieceOf(at);
     if (piece.Start != before.Start || piece.Start + piece.Length != before.End + shift ||
         piece.Rows != before.Starts.size())
         return false;
@@ -432,18 +432,18 @@ qsizetype TextView::FirstVisiblePosition() {
 }
 
 qsizetype TextView::HeldTopPosition() const {
-    const LineLayouts::Piece* piece = layouts.Find(top.Line, top.Segment);
+    const LineLayouts::SegmentLayout* piece = layouts.Find(top.Line, top.Segment);
     if (piece && top.Row < piece->Rows)
         return piece->Start + piece->Layout.lineAt(top.Row).textStart();
     return buffer.LineStart(top.Line);
 }
 
-bool TextView::Wraps(const LineLayouts::Piece& piece, int row) {
+bool TextView::Wraps(const LineLayouts::SegmentLayout& piece, int row) {
     return row + 1 < piece.Rows || !piece.Last;
 }
 
 qsizetype TextView::PositionInRow(const RowRef& row, qreal x) {
-    const LineLayouts::Piece& piece = PieceOf(row);
+    const LineLayouts::SegmentLayout& piece = PieceOf(row);
     const QTextLine line = piece.Layout.lineAt(row.Row);
     int local = line.xToCursor(x - TextLeft());
     // The end of a wrapped row is the start of the next one: stay on this row.
@@ -467,7 +467,7 @@ qreal TextView::CaretX() {
 
 std::pair<RowRef, qreal> TextView::CaretPlace(qsizetype position) {
     RowRef row = RowOf(position);
-    const LineLayouts::Piece& piece = PieceOf(row);
+    const LineLayouts::SegmentLayout& piece = PieceOf(row);
     const int inPreedit = PreeditCaret(position);
     const int local = int(position - piece.Start) + inPreedit;
     // A long preedit may wrap, taking the caret to a row of its own.
@@ -495,7 +495,7 @@ QRect TextView::CharacterRect(qsizetype position) {
     const int rows = RowsFromTop(row, VisibleRows() + 1);
     if (rows < 0)
         return QRect();
-    const LineLayouts::Piece& piece = PieceOf(row);
+    const LineLayouts::SegmentLayout& piece = PieceOf(row);
     const QTextLine line = piece.Layout.lineAt(row.Row);
     const int local = int(position - piece.Start);
     const auto [x1, x2] = CharacterEdges(piece.Layout, line, local, int(piece.Length));
@@ -689,7 +689,7 @@ void TextView::paintEvent(QPaintEvent* event) {
 
     // The pieces in view, from the row each shows first.
     struct Shown {
-        const LineLayouts::Piece* Piece;
+        const LineLayouts::SegmentLayout* Piece;
         QPointF Origin;
         int From;
         QList<QTextLayout::FormatRange> Selections;
@@ -699,7 +699,7 @@ void TextView::paintEvent(QPaintEvent* event) {
     RowRef last = top;
     int y = 0;
     for (bool more = true; more && y < height;) {
-        const LineLayouts::Piece& piece = PieceOf(row);
+        const LineLayouts::SegmentLayout& piece = PieceOf(row);
         Shown next{&piece, QPointF(TextLeft(), y - row.Row * RowHeight()), row.Row, {}};
         const qsizetype from = qMax(selectionStart, piece.Start);
         const qsizetype to = qMin(selectionEnd, piece.Start + piece.Length);
@@ -763,7 +763,7 @@ TextView::SelectionsInRow(const QTextLine& line,
     return inRow;
 }
 
-void TextView::DrawSelectedRow(QPainter& painter, const LineLayouts::Piece& piece, int row,
+void TextView::DrawSelectedRow(QPainter& painter, const LineLayouts::SegmentLayout& piece, int row,
                                QPointF origin, const QList<QTextLayout::FormatRange>& selections,
                                const QRectF& clip) {
     const QRectF box = RowBox(origin, row);
@@ -777,7 +777,7 @@ void TextView::DrawSelectedRow(QPainter& painter, const LineLayouts::Piece& piec
     piece.Layout.draw(&painter, origin, inRow, box & clip);
 }
 
-void TextView::DrawRowText(QPainter& painter, const LineLayouts::Piece& piece, int row,
+void TextView::DrawRowText(QPainter& painter, const LineLayouts::SegmentLayout& piece, int row,
                            QPointF origin, const QList<QTextLayout::FormatRange>& selections,
                            const QRectF& clip) {
     // A glyph reaches out of its row as far as the font's own glyphs do, and no further: text
@@ -798,7 +798,7 @@ void TextView::DrawRowText(QPainter& painter, const LineLayouts::Piece& piece, i
     line.draw(&painter, origin);
 }
 
-void TextView::DrawSelectedLineBreak(QPainter& painter, const LineLayouts::Piece& piece,
+void TextView::DrawSelectedLineBreak(QPainter& painter, const LineLayouts::SegmentLayout& piece,
                                      QPointF origin) {
     // A selected line break shows as a blank's width of highlight after its line.
     const qsizetype lineEnd = piece.Start + piece.Length;
@@ -818,7 +818,7 @@ void TextView::DrawSelectedLineBreak(QPainter& painter, const LineLayouts::Piece
                      palette().brush(QPalette::Highlight));
 }
 
-void TextView::DrawCaret(QPainter& painter, const LineLayouts::Piece& piece, QPointF origin,
+void TextView::DrawCaret(QPainter& painter, const LineLayouts::SegmentLayout& piece, QPointF origin,
                          qsizetype position) {
     if (position == piece.Start + piece.Length && position < buffer.Length() &&
         buffer.At(position) != u'\n')

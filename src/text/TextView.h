@@ -161,14 +161,14 @@ private:
     friend class TextViewAccessible;
 
     // Layout and rows.
-    const LineLayouts::Piece& PieceOf(const RowRef& row);
+    const LineLayouts::SegmentLayout& PieceOf(const RowRef& row);
     RowRef RowOf(qsizetype position);
     bool NextRow(RowRef& row);
     bool PreviousRow(RowRef& row);
     qsizetype SegmentCount(qsizetype line);
     QTextLine TextLineOf(const RowRef& row);
     // Whether the line goes on in a row after this one.
-    static bool Wraps(const LineLayouts::Piece& piece, int row);
+    static bool Wraps(const LineLayouts::SegmentLayout& piece, int row);
     // Rows from the top row down to `row`, or -1 when it is not within `limit` rows of it.
     int RowsFromTop(const RowRef& row, int limit);
     void Relayout();
@@ -213,14 +213,16 @@ private:
     QRectF RowBox(QPointF origin, int row) const;
     static QList<QTextLayout::FormatRange>
     SelectionsInRow(const QTextLine& line, const QList<QTextLayout::FormatRange>& selections);
-    void DrawSelectedRow(QPainter& painter, const LineLayouts::Piece& piece, int row,
+    void DrawSelectedRow(QPainter& painter, const LineLayouts::SegmentLayout& piece, int row,
                          QPointF origin, const QList<QTextLayout::FormatRange>& selections,
                          const QRectF& clip);
-    void DrawRowText(QPainter& painter, const LineLayouts::Piece& piece, int row, QPointF origin,
-                     const QList<QTextLayout::FormatRange>& selections, const QRectF& clip);
-    void DrawSelectedLineBreak(QPainter& painter, const LineLayouts::Piece& piece, QPointF origin);
+    void DrawRowText(QPainter& painter, const LineLayouts::SegmentLayout& piece, int row,
+                     QPointF origin, const QList<QTextLayout::FormatRange>& selections,
+                     const QRectF& clip);
+    void DrawSelectedLineBreak(QPainter& painter, const LineLayouts::SegmentLayout& piece,
+                               QPointF origin);
     // A caret at a position the piece holds.
-    void DrawCaret(QPainter& painter, const LineLayouts::Piece& piece, QPointF origin,
+    void DrawCaret(QPainter& painter, const LineLayouts::SegmentLayout& piece, QPointF origin,
                    qsizetype position);
     qreal TextLeft() const;
 

@@ -174,7 +174,7 @@ std::pair<int, int> TextViewAccessible::UnitAt(int offset,
 std::pair<int, int> TextViewAccessible::RowAt(qsizetype position) const {
     TextView* view = View();
     const RowRef row = view->RowOf(position);
-    const LineLayouts::Piece& piece = view->PieceOf(row);
+    const LineLayouts::SegmentLayout& piece = view->PieceOf(row);
     const QTextLine line = piece.Layout.lineAt(row.Row);
     const qsizetype start = piece.Start + line.textStart();
     qsizetype end = start + line.textLength();
@@ -230,7 +230,7 @@ int TextViewAccessible::offsetAtPoint(const QPoint& point) const {
         if (!view->NextRow(row))
             return -1;
     // The character drawn there, not the caret position nearest to it.
-    const LineLayouts::Piece& piece = view->PieceOf(row);
+    const LineLayouts::SegmentLayout& piece = view->PieceOf(row);
     const QTextLine line = piece.Layout.lineAt(row.Row);
     const qsizetype found =
         piece.Start + line.xToCursor(local.x() - view->TextLeft(), QTextLine::CursorOnCharacter);

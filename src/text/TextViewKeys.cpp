@@ -297,7 +297,7 @@ qsizetype TextView::RowStartOf(qsizetype position) {
 
 qsizetype TextView::RowEndOf(qsizetype position) {
     const RowRef row = RowOf(position);
-    const LineLayouts::Piece& piece = PieceOf(row);
+    const LineLayouts::SegmentLayout& piece = PieceOf(row);
     const QTextLine line = piece.Layout.lineAt(row.Row);
     const int end = line.textStart() + line.textLength();
     // A wrapped row ends before the character that starts the next one.
@@ -306,7 +306,7 @@ qsizetype TextView::RowEndOf(qsizetype position) {
 
 qsizetype TextView::VisualNeighbour(qsizetype position, bool right) {
     const RowRef row = RowOf(position);
-    const LineLayouts::Piece& piece = PieceOf(row);
+    const LineLayouts::SegmentLayout& piece = PieceOf(row);
     const int local = int(position - piece.Start);
     const int moved =
         right ? piece.Layout.rightCursorPosition(local) : piece.Layout.leftCursorPosition(local);

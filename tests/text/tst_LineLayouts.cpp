@@ -22,7 +22,7 @@ class tst_LineLayouts : public QObject {
                                       qsizetype line) {
         QList<qsizetype> starts;
         for (qsizetype segment = 0;; ++segment) {
-            const LineLayouts::Piece& piece = layouts.Get(buffer, line, segment);
+            const LineLayouts::SegmentLayout& piece = layouts.Get(buffer, line, segment);
             for (int row = 0; row < piece.Rows; ++row)
                 starts.append(piece.Start + piece.Layout.lineAt(row).textStart());
             if (piece.Last)
@@ -179,7 +179,7 @@ void tst_LineLayouts::removingAWholeSegmentLeavesTheRowsOfTheRest() {
     layouts.SegmentCount(buffer, 0);
     for (qsizetype segment = 2; segment <= 4; ++segment)
         layouts.Get(buffer, 0, segment);
-    const LineLayouts::Piece& gone = layouts.Get(buffer, 0, 3);
+    const LineLayouts::SegmentLayout& gone = layouts.Get(buffer, 0, 3);
     const qsizetype from = gone.Start;
     const qsizetype length = gone.Length;
     buffer.Remove(from, length);

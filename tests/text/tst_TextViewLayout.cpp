@@ -175,7 +175,7 @@ void tst_TextViewLayout::aLetterTypedFirstTurnsALongLineAround() {
     constexpr qsizetype far = 12000;
     const auto farReadsFromTheRight = [this] {
         f.View->SetSelection(far, far);
-        const LineLayouts::Piece* piece = f.View->Layouts().FindHolding(0, far);
+        const LineLayouts::SegmentLayout* piece = f.View->Layouts().FindHolding(0, far);
         return piece && piece->Layout.textOption().textDirection() == Qt::RightToLeft;
     };
     QVERIFY(farReadsFromTheRight());
