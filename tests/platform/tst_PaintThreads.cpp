@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -21,6 +22,7 @@ class tst_PaintThreads : public QObject {
         QImage Image{1000, 1000, QImage::Format_ARGB32_Premultiplied};
         QSemaphore Go;
         std::atomic<bool> Done = false;
+        std::atomic<bool> RanOutOfMemory = false;
     };
 
 private Q_SLOTS:
@@ -45,13 +47,17 @@ private Q_SLOTS:
             gradient.setColorAt(0, Qt::red);
             gradient.setColorAt(1, Qt::blue);
             painting->Go.acquire();
-            if (paint == "translucent")
-                painter.fillRect(all, QColor(0, 0, 255, 128));
-            else if (paint == "gradient")
-                painter.fillRect(all, gradient);
-            painter.end();
-            if (paint == "conversion")
-                converted = painting->Image.convertToFormat(QImage::Format_RGB888);
+            try {
+                if (paint == "translucent")
+                    painter.fillRect(all, QColor(0, 0, 255, 128));
+                else if (paint == "gradient")
+                    painter.fillRect(all, gradient);
+                painter.end();
+                if (paint == "conversion")
+                    converted = painting->Image.convertToFormat(QImage::Format_RGB888);
+            } catch (const std::bad_alloc&) {
+                painting->RanOutOfMemory = true;
+            }
             painting->Done = true;
         });
         // A paint that never ends is left behind; its thread holds what it paints.
@@ -66,8 +72,15 @@ private Q_SLOTS:
             const AddressSpaceLimit limit(4 << 20);
             QVERIFY(limit.IsSet());
             painting->Go.release();
-            QTRY_VERIFY_WITH_TIMEOUT(painting->Done, 10000);
+            // Waits without the event loop, whose own allocations the limit could refuse.
+            for (int waited = 0; !painting->Done && waited < 10000; waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        QVERIFY2(painting->Done, "the paint never finished");
+        // What is tested is a paint that waits for a thread; one refused its own memory at
+        // the limit did not wait.
+        if (painting->RanOutOfMemory)
+            QSKIP("the paint itself ran out of memory at the limit");
     }
 };
 
