@@ -11,16 +11,17 @@
 #include <algorithm>
 
 namespace {
-// Peaks measured with bench_loadcost, with a margin; see there for the table. A load decodes
-// a block at a time straight into the buffer's pieces, never holding the file's bytes or the
-// text whole beside them: a piece of Latin-1 characters takes a byte a character, any other
-// two, plus its node, 1.04 and 2.03 bytes a character measured at the peak of a load of 200 MB
-// (bench_buffer). An undo of a removal of all the text holds the removed pieces themselves, so
-// that the room it needs is the list of those pieces, about 0.02 bytes a character. Lines cost
-// nothing measurable (the buffer counts breaks per piece, not per line), nor does a long line
-// (it is shaped a segment at a time).
-constexpr qint64 Latin1PerThousand = 1060; // bytes per thousand characters held one byte each
-constexpr qint64 Utf16PerThousand = 2060;  // bytes per thousand characters held as UTF-16
+// Peaks measured with bench_loadcost, with a margin; see bench/RESULTS.md for the table. A load
+// decodes a block at a time straight into the buffer's pieces, never holding the file's bytes
+// or the text whole beside them: a piece of Latin-1 characters takes a byte a character, any
+// other two, plus its node. Measured resident, 1.03 to 1.10 bytes a Latin-1 character and 2.05
+// any other; the address space (what a limit counts) up to 2.6 for UTF-16, from the decoder's
+// blocks freed but kept by malloc. An undo of a removal of all the text puts back the removed
+// pieces themselves and took nothing measurable; the room kept for it is the list of those
+// pieces. Lines cost nothing measurable (the buffer counts breaks per piece, not per line), nor
+// does a long line (it is shaped a segment at a time).
+constexpr qint64 Latin1PerThousand = 1100; // bytes per thousand characters held one byte each
+constexpr qint64 Utf16PerThousand = 2600;  // bytes per thousand characters held as UTF-16
 constexpr qint64 UndoPerThousand = 40;     // the removed pieces' list, as an undo keeps it
 // Reading whole the bytes of a file that tells no length, then decoding them.
 constexpr qint64 ReadPerByte = 3;
@@ -28,8 +29,9 @@ constexpr qint64 ReadPerByte = 3;
 constexpr qint64 TextAreaPerCharacter = 5;
 constexpr qint64 TextAreaPerLine = 1;     // its share of the buffer's pieces
 constexpr qint64 ShapedPerCharacter = 48; // glyphs, advances and offsets of a shaped segment
-// What any load takes: a block read, its text decoded and checked, a segment shaped.
-constexpr qint64 Overhead = 16 << 20;
+// What any load takes: a block read, its text decoded and checked, a segment shaped, and the
+// stacks and arenas of the threads that paint, which come and go.
+constexpr qint64 Overhead = 32 << 20;
 
 bool IsLatin1(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });

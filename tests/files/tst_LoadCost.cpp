@@ -45,17 +45,16 @@ private Q_SLOTS:
         QTest::addColumn<double>("least"); // bytes of memory per byte of the file
         QTest::addColumn<double>("most");
         const QByteArray ascii(4096, 'a');
-        QTest::newRow("ASCII") << ascii << 1.0 << 1.15;
-        QTest::newRow("Latin-1 in UTF-8") << QByteArray("caf\xc3\xa9 ").repeated(600) << 0.85
-                                          << 1.0;
-        QTest::newRow("Windows-1252 without 0x80-0x9F") << (ascii + "\xe9") << 1.0 << 1.15;
-        QTest::newRow("Windows-1252 with 0x80-0x9F") << (ascii + "\x80") << 2.0 << 2.2;
+        QTest::newRow("ASCII") << ascii << 1.0 << 1.2;
+        QTest::newRow("Latin-1 in UTF-8")
+            << QByteArray("caf\xc3\xa9 ").repeated(600) << 0.85 << 1.0;
+        QTest::newRow("Windows-1252 without 0x80-0x9F") << (ascii + "\xe9") << 1.0 << 1.2;
+        QTest::newRow("Windows-1252 with 0x80-0x9F") << (ascii + "\x80") << 2.0 << 2.7;
         QTest::newRow("beyond Latin-1 in UTF-8, three bytes each")
-            << QByteArray("\xe4\xb8\x80").repeated(1000) << 0.67 << 0.75;
+            << QByteArray("\xe4\xb8\x80").repeated(1000) << 0.67 << 0.9;
         QTest::newRow("UTF-16 behind its mark")
-            << QByteArray("\xff\xfe") + QByteArray("a\0", 2).repeated(2000) << 1.0 << 1.1;
-        QTest::newRow("UTF-16 without a mark") << QByteArray("a\0", 2).repeated(2000) << 1.0
-                                               << 1.1;
+            << QByteArray("\xff\xfe") + QByteArray("a\0", 2).repeated(2000) << 1.0 << 1.4;
+        QTest::newRow("UTF-16 without a mark") << QByteArray("a\0", 2).repeated(2000) << 1.0 << 1.4;
     }
     void aLoadCostsWhatItsTextWillTakePerByteOfTheFile() {
         QFETCH(QByteArray, head);
@@ -65,7 +64,7 @@ private Q_SLOTS:
         const double perByte = double(LoadCost(2 * size, head) - LoadCost(size, head)) / size;
         QVERIFY2(perByte >= least && perByte <= most, qPrintable(QString::number(perByte)));
         // What any load takes besides, a block and a segment shaped, is small and fixed.
-        QVERIFY(LoadCost(0, head) < 32 << 20);
+        QVERIFY(LoadCost(0, head) < 48 << 20);
         QVERIFY(LoadCost(0, head) > 1 << 20);
     }
 
