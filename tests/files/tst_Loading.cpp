@@ -5,11 +5,13 @@
 #include "platform/MessageStyle.h"
 #include "settings/SettingsKeys.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
+#include <limits>
 #include <optional>
 
 #include <sys/resource.h>
@@ -371,6 +373,10 @@ private Q_SLOTS:
         QCOMPARE(text.LineCount(), qsizetype(2));
         QCOMPARE(text.Text(size - 4, 4), QStringLiteral("end\n"));
         QCOMPARE(text.LineOf(size - 2), qsizetype(0));
+        // A screen reader, which counts with int, reaches as far as that goes.
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(w->txtClientArea);
+        QVERIFY(reader && reader->textInterface());
+        QCOMPARE(reader->textInterface()->characterCount(), std::numeric_limits<int>::max());
         QFile::remove(path);
     }
 
