@@ -74,7 +74,12 @@ int RunCase(const QString& name, const QString& path) {
         if (!file.open(QIODevice::ReadOnly))
             return 2;
         QByteArray block(1 << 20, Qt::Uninitialized);
-        QStringDecoder decoder(QStringDecoder::Utf8);
+        // In the encoding the editor reads the file in: UTF-8, else Windows-1252.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        utf8(file.read(block.size()));
+        file.seek(0);
+        QStringDecoder decoder =
+            utf8.hasError() ? QStringDecoder("windows-1252") : QStringDecoder(QStringDecoder::Utf8);
         QString text;
         const qint64 before = StatusField("VmRSS:");
         ResetPeak();
