@@ -1,5 +1,6 @@
 #include "files/DocumentStorage.h"
 
+#include "files/LoadCost.h"
 #include "text/TextBuffer.h"
 
 namespace {
@@ -11,14 +12,9 @@ constexpr int LoadAttempts = 3;
 LoadedDocument LoadOnce(FileSystem& files, const QString& path) {
     const std::unique_ptr<FileReader> file = files.OpenFile(path);
     LoadedDocument loaded;
-    QString& text = loaded.Document.Text;
-    // No encoding gives more characters than bytes, so the text is allocated once; a file that
-    // tells no length grows it as it goes.
-    text.reserve(qsizetype(file->Identity().Size));
-    const auto append = [&text](const QString& piece) { text.append(piece); };
-    // Truncating keeps the storage for the text decoded again.
-    const auto restart = [&text] { text.truncate(0); };
-    loaded.Document.Format = DecodeDocumentInBlocks(*file, append, restart);
+    const qint64 size = file->Identity().Size;
+    loaded.Format = DecodeDocumentInBlocks(
+        *file, loaded.Text, [size](QByteArrayView head) { CheckRoomToLoad(size, head); });
     loaded.Identity = file->Identity();
     return loaded;
 }
