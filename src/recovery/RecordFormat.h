@@ -3,6 +3,7 @@
 #include "files/DocumentFormat.h"
 #include "files/FileSystem.h"
 #include "recovery/RecordedEdit.h"
+#include "text/TextBuffer.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -45,6 +46,8 @@ public:
     void FileBytes(QByteArrayView bytes);
     // The whole text, which the edits after it change.
     void Snapshot(QStringView text);
+    // As above, written straight from the buffer's pieces, the same bytes as of the text whole.
+    void Snapshot(const TextSlice& text);
     void Edit(const RecordedEdit& edit);
     // The framed batch.
     QByteArray Frame() const;

@@ -14,14 +14,18 @@ constexpr qint64 EditBytes = 8;
 
 RecoveryRecord::RecoveryRecord(DiskQueue& queue, std::shared_ptr<RecordFile> file,
                                RecordedDocument document, qint64 textLength,
-                               std::function<QString()> currentText,
-                               std::optional<QString> startText, std::function<qint64()> wallClock,
-                               const RecordPolicy& policy)
+                               std::function<TextSlice()> currentText,
+                               std::optional<TextSlice> startText,
+                               std::function<qint64()> wallClock, const RecordPolicy& policy)
     : queue(queue), file(std::move(file)), document(std::move(document)),
       currentText(std::move(currentText)), startText(std::move(startText)),
       wallClock(std::move(wallClock)), policy(policy), textLength(textLength) {
     if (this->startText)
         this->document.StartsFromFile = false;
+    // A text that is neither its file's nor empty, and not handed over, is taken by the first
+    // flush, in a pause after typing, rather than by the keystroke that opened the record.
+    if (!this->document.StartsFromFile && textLength > 0 && !this->startText && this->currentText)
+        this->file->NeedsSnapshot = true;
     lastChange = this->wallClock();
 }
 
@@ -107,7 +111,7 @@ void RecoveryRecord::Flush() {
     startText.reset();
     if (snapshot) {
         batch.Snapshot = currentText();
-        textLength = batch.Snapshot->size();
+        textLength = batch.Snapshot->Length();
         pending.clear();
         logBytes = 0;
     } else {

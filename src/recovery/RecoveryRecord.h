@@ -2,6 +2,7 @@
 
 #include "recovery/RecordFormat.h"
 #include "recovery/RecordPolicy.h"
+#include "text/TextBuffer.h"
 
 #include <QString>
 
@@ -35,7 +36,8 @@ public:
     // Whether a flush has something to write.
     bool WantsFlush() const;
     // Hands the edits so far to the disk's thread; returns at once. Where the log has outgrown
-    // the text, or the record can no longer rebuild it, the text itself is taken instead.
+    // the text, or the record can no longer rebuild it, the text itself is taken instead: its
+    // pieces, shared, which the disk's thread encodes.
     void Flush();
     // Removes the record once what was handed to the disk is written: after a save, a discard
     // or a normal exit. Edits after it are ignored.
@@ -49,16 +51,16 @@ public:
 private:
     friend class RecoveryStore;
     RecoveryRecord(DiskQueue& queue, std::shared_ptr<RecordFile> file, RecordedDocument document,
-                   qint64 textLength, std::function<QString()> currentText,
-                   std::optional<QString> startText, std::function<qint64()> wallClock,
+                   qint64 textLength, std::function<TextSlice()> currentText,
+                   std::optional<TextSlice> startText, std::function<qint64()> wallClock,
                    const RecordPolicy& policy);
     void Touch();
 
     DiskQueue& queue;
     std::shared_ptr<RecordFile> file;
     RecordedDocument document;
-    std::function<QString()> currentText;
-    std::optional<QString> startText;
+    std::function<TextSlice()> currentText;
+    std::optional<TextSlice> startText;
     std::function<qint64()> wallClock;
     RecordPolicy policy;
     std::vector<RecordedEdit> pending;
