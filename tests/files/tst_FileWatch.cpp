@@ -191,10 +191,10 @@ private Q_SLOTS:
             {", a name not UTF-8", "caf\xe9.txt"},
             {", in a folder whose name is not UTF-8", "d\xe9j\xe0/caf\xc3\xa9.txt"},
         };
-        for (const auto& [label, name] : names) {
-            const auto row = [&](const char* what) -> QTestData& {
-                return QTest::newRow(qPrintable(QLatin1String(what) + QLatin1String(label)))
-                       << name;
+        for (const auto& named : names) {
+            const auto row = [&named](const char* what) -> QTestData& {
+                return QTest::newRow(qPrintable(QLatin1String(what) + QLatin1String(named.Label)))
+                       << named.Name;
             };
             row("written in place") << Change(Rewrite) << FileChangeKind::ChangedInPlace;
             row("appended to") << Change(Append) << FileChangeKind::ChangedInPlace;
