@@ -84,7 +84,8 @@ private Q_SLOTS:
         QVERIFY(Records().isEmpty()); // nothing waits on the disk while typing
         QTRY_COMPARE(Records().size(), 1);
         QTRY_VERIFY(!w->recoveryKeeper().Record()->WantsFlush());
-        QVERIFY(w->recoveryKeeper().Record()->BatchesWritten() >= 1);
+        // The record's name comes before its first batch is synced.
+        QTRY_VERIFY(w->recoveryKeeper().Record()->BatchesWritten() >= 1);
         struct stat facts {};
         QCOMPARE(::stat(QFile::encodeName(RecordFolder()).constData(), &facts), 0);
         QCOMPARE(facts.st_mode & 0777, 0700u);
