@@ -57,10 +57,11 @@ void RecoveryKeeper::Changed(const SliceChange& change) {
     if (replaced) {
         record->ReplaceEach(replaced->Length, replaced->Text, std::move(replaced->Positions));
     } else {
-        // A removal is recorded by its length: what it took is never copied.
+        // A removal is recorded by its length, and a long insertion as its pieces: neither
+        // is copied.
         record->Remove(change.Position, change.Removed.Length());
         if (!change.Inserted.IsEmpty())
-            record->Insert(change.Position, change.Inserted.Text());
+            record->Insert(change.Position, change.Inserted);
     }
     timer->Changed();
 }

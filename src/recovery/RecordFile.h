@@ -19,7 +19,7 @@ struct PendingBatch {
     // buffer's own pieces, which no edit changes: the disk's thread reads them while the
     // window's edits on.
     std::optional<TextSlice> Snapshot;
-    std::vector<RecordedEdit> Edits;
+    std::vector<PendingEdit> Edits;
     qint64 LastChangeMilliseconds = 0;
 };
 

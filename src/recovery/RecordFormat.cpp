@@ -517,6 +517,12 @@ void BatchEncoder::Edit(const RecordedEdit& edit) {
     }
 }
 
+void BatchEncoder::Insert(qint64 position, const TextSlice& text) {
+    payload.append(char(InsertOp));
+    PutVarint(payload, quint64(position));
+    PutText(payload, text);
+}
+
 QByteArray BatchEncoder::Frame() const {
     return FramePayload(payload);
 }

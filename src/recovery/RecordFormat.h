@@ -49,6 +49,8 @@ public:
     // As above, written straight from the buffer's pieces, the same bytes as of the text whole.
     void Snapshot(const TextSlice& text);
     void Edit(const RecordedEdit& edit);
+    // An insertion of the buffer's pieces, the same bytes as Edit of their text.
+    void Insert(qint64 position, const TextSlice& text);
     // The framed batch.
     QByteArray Frame() const;
     // The size of the operations so far.

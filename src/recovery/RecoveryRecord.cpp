@@ -46,15 +46,26 @@ void RecoveryRecord::Insert(qint64 position, const QString& text) {
     Touch();
     textLength += text.size();
     logBytes += EditBytes + 2 * text.size();
-    if (!pending.empty()) {
-        RecordedEdit& last = pending.back();
+    if (!pending.empty() && !pending.back().Pieces) {
+        RecordedEdit& last = pending.back().Edit;
         if (last.What == RecordedEdit::Insert && last.Position + last.Text.size() == position &&
             last.Text.size() < LongestGrownInsertion) {
             last.Text += text;
             return;
         }
     }
-    pending.push_back({RecordedEdit::Insert, position, 0, text, {}});
+    pending.push_back({{RecordedEdit::Insert, position, 0, text, {}}, std::nullopt});
+}
+
+void RecoveryRecord::Insert(qint64 position, const TextSlice& text) {
+    if (text.Length() <= LongestGrownInsertion)
+        return Insert(position, text.Text());
+    if (discarded)
+        return;
+    Touch();
+    textLength += text.Length();
+    logBytes += EditBytes + 2 * text.Length();
+    pending.push_back({{RecordedEdit::Insert, position, 0, {}, {}}, text});
 }
 
 void RecoveryRecord::Remove(qint64 position, qint64 length) {
@@ -63,8 +74,8 @@ void RecoveryRecord::Remove(qint64 position, qint64 length) {
     Touch();
     textLength -= length;
     logBytes += EditBytes;
-    if (!pending.empty()) {
-        RecordedEdit& last = pending.back();
+    if (!pending.empty() && !pending.back().Pieces) {
+        RecordedEdit& last = pending.back().Edit;
         // Typing corrected before a flush: the insertion shrinks.
         if (last.What == RecordedEdit::Insert && position >= last.Position &&
             position + length <= last.Position + last.Text.size()) {
@@ -83,7 +94,7 @@ void RecoveryRecord::Remove(qint64 position, qint64 length) {
             return;
         }
     }
-    pending.push_back({RecordedEdit::Remove, position, length, {}, {}});
+    pending.push_back({{RecordedEdit::Remove, position, length, {}, {}}, std::nullopt});
 }
 
 void RecoveryRecord::ReplaceEach(qint64 length, const QString& text,
@@ -93,7 +104,8 @@ void RecoveryRecord::ReplaceEach(qint64 length, const QString& text,
     Touch();
     textLength += qint64(positions.size()) * (text.size() - length);
     logBytes += EditBytes + 2 * text.size() + 3 * qint64(positions.size());
-    pending.push_back({RecordedEdit::ReplaceEach, 0, length, text, std::move(positions)});
+    pending.push_back(
+        {{RecordedEdit::ReplaceEach, 0, length, text, std::move(positions)}, std::nullopt});
 }
 
 bool RecoveryRecord::WantsFlush() const {

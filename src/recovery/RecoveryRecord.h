@@ -28,6 +28,8 @@ public:
 
     // The edits, in the order made, positions in UTF-16 units of the text just before each.
     void Insert(qint64 position, const QString& text);
+    // As above, for the buffer's pieces: a long run is kept as they are, never copied here.
+    void Insert(qint64 position, const TextSlice& text);
     void Remove(qint64 position, qint64 length);
     // Replace All: at each position (ascending, apart by at least length), length units become
     // text. Costs the positions and the text once, however long the document.
@@ -63,7 +65,7 @@ private:
     std::optional<TextSlice> startText;
     std::function<qint64()> wallClock;
     RecordPolicy policy;
-    std::vector<RecordedEdit> pending;
+    std::vector<PendingEdit> pending;
     qint64 textLength = 0;
     qint64 logBytes = 0; // about what the edits since the last snapshot take on the disk
     qint64 lastChange = 0;

@@ -421,6 +421,32 @@ private Q_SLOTS:
         QCOMPARE(recovered.Text(), expected);
     }
 
+    // A paste, an undo or a reload hands the record the buffer's pieces: a long run is kept as
+    // they are and written as their text, between the typing before and after it.
+    void aLongInsertionGivenAsPiecesIsRecordedAsItsText() {
+        QString pasted;
+        for (int i = 0; i < 900; ++i)
+            pasted += QStringLiteral("caf\u00e9 \u6587 \U0001F600 %1\n").arg(i);
+        QVERIFY(pasted.size() > 4096 * 3);
+        TextBuffer source(pasted, 7); // pieces cut anywhere, a pair too
+        QString expected;
+        {
+            auto store = MakeStore();
+            Typist typist{QString(), store->Open(Untitled(), 0, {})};
+            typist.Type(QStringLiteral("before "));
+            typist.Text.insert(3, pasted);
+            typist.Record->Insert(3, source.Slice(0, source.Length()));
+            typist.Type(QStringLiteral(" after"));
+            typist.Remove(1, 1);
+            typist.Record->Flush();
+            store->WaitForDisk();
+            expected = typist.Text;
+        }
+        const RecoveredText recovered = RecoverOnly();
+        QCOMPARE(recovered.What, RecoveredText::Whole);
+        QCOMPARE(recovered.Text(), expected);
+    }
+
     void theFileLoadedCanChangeOrGo_data() {
         QTest::addColumn<qint64>("largestCopied");
         QTest::addColumn<QString>("when"); // the file changes: "before the first flush",
