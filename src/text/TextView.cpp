@@ -59,14 +59,7 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent), widgetColors(
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
     TextViewAccessible::Install();
-    history.Applied = [this](const TextChange& change) {
-        ApplyChange(
-            {change.Position, change.Removed.size(), change.Inserted.size(), &change, nullptr});
-    };
-    history.AppliedSlices = [this](const SliceChange& change) {
-        ApplyChange(
-            {change.Position, change.Removed.Length(), change.Inserted.Length(), nullptr, &change});
-    };
+    session.Changed = [this](const BufferEdit& change) { ApplyChange(change); };
     Relayout();
 }
 
@@ -74,25 +67,22 @@ TextView::~TextView() = default;
 
 void TextView::SetText(QString text) {
     const QString removed = TextViewAnnouncer::Listening() ? AnnouncedStart() : QString();
-    buffer.SetText(std::move(text));
+    session.SetText(std::move(text));
     TextReplaced(removed);
 }
 
 void TextView::SetBuffer(TextBuffer text) {
     const QString removed = TextViewAnnouncer::Listening() ? AnnouncedStart() : QString();
-    buffer = std::move(text);
+    session.SetBuffer(std::move(text));
     TextReplaced(removed);
 }
 
 void TextView::TextReplaced(const QString& removed) {
-    lineCount = buffer.LineCount();
-    history.Clear();
     layouts.Clear();
-    layouts.SetPreedit(buffer, 0, QString(), {});
+    layouts.SetPreedit(Buffer(), 0, QString(), {});
     preeditCaretHidden = false;
     top = RowRef();
     scrollRate = -1;
-    anchor = caret = 0;
     preferredX = -1;
     NotifyAccessible(0, removed, TextViewAnnouncer::Listening() ? AnnouncedStart() : QString());
     StartRefiningEstimate();
@@ -106,90 +96,45 @@ void TextView::TextReplaced(const QString& removed) {
 }
 
 void TextView::SetSelection(qsizetype newAnchor, qsizetype newCaret) {
-    const qsizetype length = buffer.Length();
-    newAnchor = qBound<qsizetype>(0, newAnchor, length);
-    newCaret = qBound<qsizetype>(0, newCaret, length);
-    const bool changed = newAnchor != anchor || newCaret != caret;
-    anchor = newAnchor;
-    caret = newCaret;
+    SelectionSet(session.SetSelection(newAnchor, newCaret));
+}
+
+void TextView::SelectionSet(bool changed) {
     preferredX = -1;
-    history.BreakMerge();
     AfterCaretMoved(changed);
 }
 
 void TextView::ReplaceSelection(QStringView text, EditKind kind) {
-    Replace(SelStart(), SelLength(), text, kind);
+    session.ReplaceSelection(text, kind);
     EnsureCaretVisible();
 }
 
 void TextView::Replace(qsizetype position, qsizetype length, QStringView text, EditKind kind) {
-    position = qBound<qsizetype>(0, position, buffer.Length());
-    length = qBound<qsizetype>(0, length, buffer.Length() - position);
-    if (length == 0 && text.isEmpty())
-        return;
-    const CaretSelection before{anchor, caret};
-    // Typing and short erasing keep their texts, so that a run of them merges into one step;
-    // anything else keeps the buffer's own pieces, so that removing much copies nothing.
-    if (kind != EditKind::Command && length <= buffer.PieceSize() &&
-        text.size() <= buffer.PieceSize()) {
-        TextChange change{position, buffer.Text(position, length), text.toString()};
-        if (length > 0)
-            buffer.Remove(position, length);
-        if (!text.isEmpty())
-            buffer.Insert(position, text);
-        ApplyChange({position, length, text.size(), &change, nullptr});
-        history.Record(std::move(change), kind, before);
-        return;
-    }
-    SliceChange change{position, buffer.Cut(position, length), TextSlice(text)};
-    buffer.Paste(position, change.Inserted);
-    ApplyChange({position, length, text.size(), nullptr, &change});
-    history.Record(std::move(change), kind, before);
+    session.Replace(position, length, text, kind);
 }
 
 void TextView::EditBuffer(const std::function<std::optional<SliceChange>(TextBuffer&)>& edit) {
-    const CaretSelection before{anchor, caret};
-    std::optional<SliceChange> change = edit(buffer);
-    if (!change)
-        return;
-    ApplyChange(
-        {change->Position, change->Removed.Length(), change->Inserted.Length(), nullptr, &*change});
-    history.Record(std::move(*change), EditKind::Command, before);
+    session.EditBuffer(edit);
 }
 
-void TextView::ApplyChange(const ChangeMade& change) {
-    // The buffer already holds the change: bring rows, caret and observers in line with it.
-    // Line breaks are counted from the index, never by reading the changed text.
-    const qsizetype first = buffer.LineOf(change.Position);
-    const qsizetype insertedLines = buffer.LineOf(change.Position + change.Inserted) - first;
-    const qsizetype removedLines = insertedLines + lineCount - buffer.LineCount();
-    const bool withinLine = removedLines == 0 && insertedLines == 0;
+void TextView::ApplyChange(const BufferEdit& change) {
+    // The buffer already holds the change, and the selection has moved with it.
+    const qsizetype first = change.FirstLine;
+    const bool withinLine = change.RemovedLines == 0 && change.InsertedLines == 0;
     // Before the change, from what is held: laying out now would read the new text.
-    const qsizetype shownFrom = top.Line > first ? buffer.Length() + 1 : HeldTopPosition();
+    const qsizetype shownFrom = top.Line > first ? Buffer().Length() + 1 : HeldTopPosition();
     const ShownRows before = RowsBefore(change, first, shownFrom, withinLine);
-    lineCount = buffer.LineCount();
-    layouts.Edited(buffer, first, change.Position - buffer.LineStart(first), removedLines,
-                   insertedLines, change.Removed, change.Inserted);
-    // Positions move with the text around them; inside the change, after it.
-    const qsizetype end = change.Position + change.Removed;
-    const auto moved = [&](qsizetype at) {
-        if (at < change.Position)
-            return at;
-        if (at >= end)
-            return at - change.Removed + change.Inserted;
-        return change.Position + change.Inserted;
-    };
-    if (top.Line > first + removedLines) {
-        top.Line += insertedLines - removedLines;
+    layouts.Edited(Buffer(), first, change.Position - Buffer().LineStart(first),
+                   change.RemovedLines, change.InsertedLines, change.Removed, change.Inserted);
+    if (top.Line > first + change.RemovedLines) {
+        top.Line += change.InsertedLines - change.RemovedLines;
     } else if (top.Line > first) {
         top = RowRef{first, 0, 0};
     } else if (top.Line == first) {
         // The rows of the changed line may have moved: the top row is the one its text is in.
-        top = RowOf(moved(shownFrom));
+        top = RowOf(change.Moved(shownFrom));
     }
     top.Row = qMin(top.Row, PieceOf(top).Rows - 1);
-    anchor = moved(anchor);
-    caret = moved(caret);
     preferredX = -1;
     NotifyAccessible(change);
     KeepEndInView();
@@ -203,7 +148,7 @@ void TextView::ApplyChange(const ChangeMade& change) {
     Q_EMIT Change();
 }
 
-void TextView::EmitTextChanged(const ChangeMade& change) {
+void TextView::EmitTextChanged(const BufferEdit& change) {
     // Each form is made only for a receiver: copying a large change's texts is what its
     // signal's receivers pay, never an edit that no one watches.
     if (isSignalConnected(QMetaMethod::fromSignal(&TextView::SliceChanged))) {
@@ -222,15 +167,17 @@ void TextView::EmitTextChanged(const ChangeMade& change) {
     }
 }
 
-TextView::ShownRows TextView::RowsBefore(const ChangeMade& change, qsizetype first,
+TextView::ShownRows TextView::RowsBefore(const BufferEdit& change, qsizetype first,
                                          qsizetype shownFrom, bool withinLine) {
+    // The selection as it was: the rows showed that one.
+    const qsizetype caret = change.Before.Caret;
     ShownRows shown;
     shown.Top = top;
-    shown.InPlace = anchor == caret && change.Position >= shownFrom;
+    shown.InPlace = change.Before.Anchor == caret && change.Position >= shownFrom;
     if (!shown.InPlace || !withinLine)
         return shown;
-    const qsizetype lineStart = buffer.LineStart(first);
-    const qsizetype oldLength = buffer.LineLength(first) - change.Inserted + change.Removed;
+    const qsizetype lineStart = Buffer().LineStart(first);
+    const qsizetype oldLength = Buffer().LineLength(first) - change.Inserted + change.Removed;
     const LineLayouts::SegmentLayout* line = layouts.Find(first, 0);
     if (line && line->Length == oldLength && caret >= lineStart && caret <= lineStart + oldLength)
         shown.LineRows = line->Rows;
@@ -241,10 +188,10 @@ TextView::ShownRows TextView::RowsBefore(const ChangeMade& change, qsizetype fir
     return shown;
 }
 
-void TextView::RepaintChanged(const ChangeMade& change, qsizetype first, const ShownRows& before) {
-    if (!before.InPlace || top != before.Top || anchor != caret)
+void TextView::RepaintChanged(const BufferEdit& change, qsizetype first, const ShownRows& before) {
+    if (!before.InPlace || top != before.Top || Anchor() != Caret())
         viewport()->update();
-    else if (before.LineRows > 0 && buffer.LineLength(first) <= LineLayouts::SegmentLength &&
+    else if (before.LineRows > 0 && Buffer().LineLength(first) <= LineLayouts::SegmentLength &&
              PieceOf(RowRef{first, 0, 0}).Rows == before.LineRows)
         RepaintLine(first, before.LineRows);
     else if (!before.Segment || !RepaintMovedRows(*before.Segment, change))
@@ -252,17 +199,13 @@ void TextView::RepaintChanged(const ChangeMade& change, qsizetype first, const S
 }
 
 void TextView::Undo() {
-    if (!history.CanUndo())
-        return;
-    const CaretSelection shown = history.Undo(buffer);
-    SetSelection(shown.Anchor, shown.Caret);
+    if (CanUndo())
+        SelectionSet(session.Undo());
 }
 
 void TextView::Redo() {
-    if (!history.CanRedo())
-        return;
-    const CaretSelection shown = history.Redo(buffer);
-    SetSelection(shown.Anchor, shown.Caret);
+    if (CanRedo())
+        SelectionSet(session.Redo());
 }
 
 void TextView::DeleteSelection() {
@@ -271,17 +214,17 @@ void TextView::DeleteSelection() {
 }
 
 void TextView::SelectAll() {
-    SetSelection(0, buffer.Length());
+    SetSelection(0, Buffer().Length());
 }
 
 // Rows ------------------------------------------------------------------------------------
 
 qsizetype TextView::SegmentCount(qsizetype line) {
-    return layouts.SegmentCount(buffer, line);
+    return layouts.SegmentCount(Buffer(), line);
 }
 
 const LineLayouts::SegmentLayout& TextView::PieceOf(const RowRef& row) {
-    return layouts.Get(buffer, row.Line, row.Segment);
+    return layouts.Get(Buffer(), row.Line, row.Segment);
 }
 
 QTextLine TextView::TextLineOf(const RowRef& row) {
@@ -289,10 +232,10 @@ QTextLine TextView::TextLineOf(const RowRef& row) {
 }
 
 RowRef TextView::RowOf(qsizetype position) {
-    position = qBound<qsizetype>(0, position, buffer.Length());
+    position = qBound<qsizetype>(0, position, Buffer().Length());
     RowRef row;
-    row.Line = buffer.LineOf(position);
-    row.Segment = layouts.SegmentOf(buffer, row.Line, position - buffer.LineStart(row.Line));
+    row.Line = Buffer().LineOf(position);
+    row.Segment = layouts.SegmentOf(Buffer(), row.Line, position - Buffer().LineStart(row.Line));
     const LineLayouts::SegmentLayout& piece = PieceOf(row);
     const QTextLine line = piece.Layout.lineForTextPosition(int(position - piece.Start));
     row.Row = line.isValid() ? line.lineNumber() : piece.Rows - 1;
@@ -305,7 +248,7 @@ bool TextView::NextRow(RowRef& row) {
         ++row.Row;
     } else if (!piece.Last) {
         row = RowRef{row.Line, row.Segment + 1, 0};
-    } else if (row.Line + 1 < buffer.LineCount()) {
+    } else if (row.Line + 1 < Buffer().LineCount()) {
         row = RowRef{row.Line + 1, 0, 0};
     } else {
         return false;
@@ -363,7 +306,7 @@ std::optional<TextView::SegmentRows> TextView::RowsAround(qsizetype line, qsizet
     return rows;
 }
 
-bool TextView::RepaintMovedRows(const SegmentRows& before, const ChangeMade& change) {
+bool TextView::RepaintMovedRows(const SegmentRows& before, const BufferEdit& change) {
     const qsizetype shift = change.Inserted - change.Removed;
     const RowRef at = RowOf(change.Position);
     const LineLayouts::SegmentLayout& piece = PieceOf(at);
@@ -435,7 +378,7 @@ qsizetype TextView::HeldTopPosition() const {
     const LineLayouts::SegmentLayout* piece = layouts.Find(top.Line, top.Segment);
     if (piece && top.Row < piece->Rows)
         return piece->Start + piece->Layout.lineAt(top.Row).textStart();
-    return buffer.LineStart(top.Line);
+    return Buffer().LineStart(top.Line);
 }
 
 bool TextView::Wraps(const LineLayouts::SegmentLayout& piece, int row) {
@@ -457,12 +400,12 @@ qsizetype TextView::PositionAt(QPointF point) {
     const int rows = int(point.y()) / RowHeight();
     for (int i = 0; i < rows; ++i)
         if (!NextRow(row))
-            return buffer.Length();
+            return Buffer().Length();
     return PositionInRow(row, point.x());
 }
 
 qreal TextView::CaretX() {
-    return CaretPlace(caret).second;
+    return CaretPlace(Caret()).second;
 }
 
 std::pair<RowRef, qreal> TextView::CaretPlace(qsizetype position) {
@@ -478,7 +421,7 @@ std::pair<RowRef, qreal> TextView::CaretPlace(qsizetype position) {
 }
 
 QRect TextView::CaretRect() {
-    return CaretRectAt(caret);
+    return CaretRectAt(Caret());
 }
 
 QRect TextView::CaretRectAt(qsizetype position) {
@@ -506,7 +449,7 @@ QRect TextView::CharacterRect(qsizetype position) {
 
 void TextView::EnsureCaretVisible() {
     const RowRef before = top;
-    const RowRef row = RowOf(caret);
+    const RowRef row = RowOf(Caret());
     if (row < top) {
         top = row;
     } else if (RowsFromTop(row, VisibleRows() - 1) < 0) {
@@ -525,7 +468,7 @@ void TextView::EnsureCaretVisible() {
 
 double TextView::EstimatedRowsBefore(qsizetype position) const {
     // Every line takes a row, and wrapping adds rows in proportion to its characters.
-    const qsizetype line = buffer.LineOf(position);
+    const qsizetype line = Buffer().LineOf(position);
     return double(line) + double(position - line) * scrollRate;
 }
 
@@ -542,7 +485,7 @@ void TextView::SyncScrollBar() {
     // row at the top, or the last in view. Elsewhere the thumb stays still while the text does.
     if (scrollRate < 0 || ((atStart || endShown) && !bar->isSliderDown()))
         scrollRate = layouts.WrapRowsPerCharacter();
-    const double total = EstimatedRowsBefore(buffer.Length()) + 1;
+    const double total = EstimatedRowsBefore(Buffer().Length()) + 1;
     const double maximum = qMax(0.0, total - visible);
     // At either end the estimate must agree with what is shown.
     const double value = atStart ? 0 : EstimatedRowsBefore(PieceOf(top).Start) + top.Row;
@@ -558,7 +501,8 @@ void TextView::SyncScrollBar() {
 
 void TextView::FindRowsLater() {
     constexpr int Rest = 500;
-    if (layouts.CutsFound(buffer, top.Line) && layouts.CutsFound(buffer, buffer.LineOf(caret)))
+    if (layouts.CutsFound(Buffer(), top.Line) &&
+        layouts.CutsFound(Buffer(), Buffer().LineOf(Caret())))
         rowsTimer.stop();
     else
         rowsTimer.start(Rest, this);
@@ -567,8 +511,8 @@ void TextView::FindRowsLater() {
 void TextView::FindRows() {
     // A slice at a time, so that a key pressed meanwhile waits no longer than that.
     constexpr int Slice = 4;
-    if (layouts.FindCuts(buffer, top.Line, Slice) ||
-        layouts.FindCuts(buffer, buffer.LineOf(caret), Slice))
+    if (layouts.FindCuts(Buffer(), top.Line, Slice) ||
+        layouts.FindCuts(Buffer(), Buffer().LineOf(Caret()), Slice))
         rowsTimer.start(0, this);
     else
         rowsTimer.stop();
@@ -576,7 +520,7 @@ void TextView::FindRows() {
 
 void TextView::StartRefiningEstimate() {
     layouts.ForgetSamples();
-    if (buffer.IsEmpty())
+    if (Buffer().IsEmpty())
         estimateTimer.stop();
     else
         estimateTimer.start(0, this);
@@ -590,9 +534,9 @@ void TextView::RefineEstimate() {
     slice.start();
     while (layouts.Samples() < Samples && slice.elapsed() < 4) {
         const double spread = std::fmod(layouts.Samples() * Golden, 1.0);
-        const qsizetype at = qsizetype(spread * double(buffer.Length()));
-        const qsizetype line = buffer.LineOf(at);
-        layouts.Sample(buffer, line, at - buffer.LineStart(line));
+        const qsizetype at = qsizetype(spread * double(Buffer().Length()));
+        const qsizetype line = Buffer().LineOf(at);
+        layouts.Sample(Buffer(), line, at - Buffer().LineStart(line));
     }
     if (layouts.Samples() >= Samples)
         estimateTimer.stop();
@@ -610,7 +554,7 @@ void TextView::scrollContentsBy(int, int) {
     else if (value == 0)
         top = RowRef();
     else if (value == verticalScrollBar()->maximum())
-        top = RowOf(buffer.Length());
+        top = RowOf(Buffer().Length());
     else
         JumpToScrollValue(value);
     KeepEndInView();
@@ -630,19 +574,19 @@ void TextView::ScrollRows(int rows) {
 
 void TextView::JumpToScrollValue(int value) {
     qsizetype low = 0;
-    qsizetype high = buffer.LineCount() - 1;
+    qsizetype high = Buffer().LineCount() - 1;
     while (low < high) {
         const qsizetype middle = (low + high + 1) / 2;
-        if (EstimatedRowsBefore(buffer.LineStart(middle)) <= value)
+        if (EstimatedRowsBefore(Buffer().LineStart(middle)) <= value)
             low = middle;
         else
             high = middle - 1;
     }
-    const qsizetype lineStart = buffer.LineStart(low);
+    const qsizetype lineStart = Buffer().LineStart(low);
     const double rate = scrollRate;
     const double rest = value - EstimatedRowsBefore(lineStart);
     const qsizetype column =
-        qBound<qsizetype>(0, qsizetype(rate > 0 ? rest / rate : 0), buffer.LineLength(low));
+        qBound<qsizetype>(0, qsizetype(rate > 0 ? rest / rate : 0), Buffer().LineLength(low));
     top = RowOf(lineStart + column);
     top.Row = 0;
 }
@@ -735,7 +679,7 @@ void TextView::paintEvent(QPaintEvent* event) {
     painter.setClipping(false);
     for (const Shown& piece : shown) {
         const qsizetype end = piece.Piece->Start + piece.Piece->Length;
-        for (const qsizetype position : {showCaret ? caret : -1, dropPosition})
+        for (const qsizetype position : {showCaret ? Caret() : -1, dropPosition})
             if (position >= piece.Piece->Start && position <= end)
                 DrawCaret(painter, *piece.Piece, piece.Origin, position);
     }
@@ -802,8 +746,8 @@ void TextView::DrawSelectedLineBreak(QPainter& painter, const LineLayouts::Segme
                                      QPointF origin) {
     // A selected line break shows as a blank's width of highlight after its line.
     const qsizetype lineEnd = piece.Start + piece.Length;
-    if (SelStart() > lineEnd || SelStart() + SelLength() <= lineEnd || lineEnd >= buffer.Length() ||
-        buffer.At(lineEnd) != u'\n')
+    if (SelStart() > lineEnd || SelStart() + SelLength() <= lineEnd ||
+        lineEnd >= Buffer().Length() || Buffer().At(lineEnd) != u'\n')
         return;
     const QTextLine lastRow = piece.Layout.lineAt(piece.Rows - 1);
     const qreal blank = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
@@ -820,8 +764,8 @@ void TextView::DrawSelectedLineBreak(QPainter& painter, const LineLayouts::Segme
 
 void TextView::DrawCaret(QPainter& painter, const LineLayouts::SegmentLayout& piece, QPointF origin,
                          qsizetype position) {
-    if (position == piece.Start + piece.Length && position < buffer.Length() &&
-        buffer.At(position) != u'\n')
+    if (position == piece.Start + piece.Length && position < Buffer().Length() &&
+        Buffer().At(position) != u'\n')
         return; // the next segment shows it
     const int local = int(position - piece.Start) + PreeditCaret(position);
     // Within its row, as the rectangle the blinking repaints.

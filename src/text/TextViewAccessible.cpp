@@ -179,8 +179,8 @@ std::pair<int, int> TextViewAccessible::RowAt(qsizetype position) const {
     const qsizetype start = piece.Start + line.textStart();
     qsizetype end = start + line.textLength();
     // The last row of a line reads its line break too.
-    if (end == piece.Start + piece.Length && end < view->buffer.Length() &&
-        view->buffer.At(end) == u'\n')
+    if (end == piece.Start + piece.Length && end < view->Buffer().Length() &&
+        view->Buffer().At(end) == u'\n')
         ++end;
     return {int(start), int(end)};
 }
@@ -275,7 +275,7 @@ void TextViewAccessible::setCurrentValue(const QVariant& value) {
 
 // The view's side: telling an active screen reader of edits and caret moves.
 
-void TextView::NotifyAccessible(const ChangeMade& change) {
+void TextView::NotifyAccessible(const BufferEdit& change) {
     if (!TextViewAnnouncer::Listening())
         return;
     const qsizetype limit = TextViewAccessible::AnnouncedTextLimit;
@@ -311,7 +311,7 @@ void TextView::NotifyAccessible(qsizetype at, const QString& removedText,
 
 QString TextView::AnnouncedStart() const {
     const qsizetype limit = TextViewAccessible::AnnouncedTextLimit;
-    return StartOf(buffer.Text(0, qMin(buffer.Length(), limit + 1)), limit);
+    return StartOf(Buffer().Text(0, qMin(Buffer().Length(), limit + 1)), limit);
 }
 
 void TextView::NotifyAccessibleCaret() {
@@ -324,10 +324,10 @@ void TextView::NotifyAccessibleCaret() {
     if (!TextViewAnnouncer::Listening())
         return;
     if (selectionChanged) {
-        const auto [from, to] = HasSelection() ? selection : std::pair(caret, caret);
+        const auto [from, to] = HasSelection() ? selection : std::pair(Caret(), Caret());
         QAccessibleTextSelectionEvent event(this, int(from), int(to));
         TextViewAnnouncer::Announce(&event);
     }
-    QAccessibleTextCursorEvent cursor(this, int(caret));
+    QAccessibleTextCursorEvent cursor(this, int(Caret()));
     TextViewAnnouncer::Announce(&cursor);
 }
