@@ -3,6 +3,7 @@
 #include "platform/WidgetColors.h"
 #include "text/EditSession.h"
 #include "text/LineLayouts.h"
+#include "text/ViewRows.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -98,10 +99,10 @@ public:
     // The rectangle of the character at a position, in viewport coordinates.
     QRect CharacterRect(qsizetype position);
     // The first row shown.
-    RowRef TopRow() const { return top; }
-    qsizetype FirstVisiblePosition();
+    RowRef TopRow() const { return viewRows.Top(); }
+    qsizetype FirstVisiblePosition() { return viewRows.TopPosition(); }
     // Where the first row shown starts, from the layouts held, without laying anything out.
-    qsizetype HeldTopPosition() const;
+    qsizetype HeldTopPosition() const { return viewRows.HeldTopPosition(); }
     int VisibleRows() const;
     void EnsureCaretVisible();
     // Whether idle time is still spent sampling how the text wraps, to refine the scroll bar,
@@ -159,17 +160,7 @@ protected:
 private:
     friend class TextViewAccessible;
 
-    // Layout and rows.
-    const LineLayouts::SegmentLayout& PieceOf(const RowRef& row);
-    RowRef RowOf(qsizetype position);
-    bool NextRow(RowRef& row);
-    bool PreviousRow(RowRef& row);
-    qsizetype SegmentCount(qsizetype line);
-    QTextLine TextLineOf(const RowRef& row);
-    // Whether the line goes on in a row after this one.
-    static bool Wraps(const LineLayouts::SegmentLayout& piece, int row);
-    // Rows from the top row down to `row`, or -1 when it is not within `limit` rows of it.
-    int RowsFromTop(const RowRef& row, int limit);
+    // Layout and repainting.
     void Relayout();
     // Repaints the rows of a line of one segment, when they are in view.
     void RepaintLine(qsizetype line, int rows);
@@ -216,12 +207,8 @@ private:
                    qsizetype position);
     qreal TextLeft() const;
 
-    // Scrolling.
-    double EstimatedRowsBefore(qsizetype position) const;
+    // Scrolling, and the idle work of the rows, a slice at a time.
     void SyncScrollBar();
-    void ScrollRows(int rows);
-    void JumpToScrollValue(int value);
-    void KeepEndInView();
     void StartRefiningEstimate();
     // Once the keys and the mouse rest, idle time finds the rows of long lines in view.
     void FindRowsLater();
@@ -292,9 +279,8 @@ private:
 
     EditSession session;
     LineLayouts layouts;
-    RowRef top;
+    ViewRows viewRows{session.Buffer(), layouts};
     qreal preferredX = -1;
-    double scrollRate = -1; // rows per character the scroll bar counts with; -1: not yet
     bool syncingBar = false;
     int barValue = 0;
     // How far the font's own glyphs reach above and below their row, in pixels.

@@ -173,8 +173,8 @@ std::pair<int, int> TextViewAccessible::UnitAt(int offset,
 
 std::pair<int, int> TextViewAccessible::RowAt(qsizetype position) const {
     TextView* view = View();
-    const RowRef row = view->RowOf(position);
-    const LineLayouts::SegmentLayout& piece = view->PieceOf(row);
+    const RowRef row = view->viewRows.RowOf(position);
+    const LineLayouts::SegmentLayout& piece = view->viewRows.LayoutOf(row);
     const QTextLine line = piece.Layout.lineAt(row.Row);
     const qsizetype start = piece.Start + line.textStart();
     qsizetype end = start + line.textLength();
@@ -225,12 +225,12 @@ int TextViewAccessible::offsetAtPoint(const QPoint& point) const {
     const QPoint local = view->viewport()->mapFromGlobal(point);
     if (!view->viewport()->rect().contains(local))
         return -1;
-    RowRef row = view->top;
+    RowRef row = view->viewRows.Top();
     for (int rows = local.y() / view->RowHeight(); rows > 0; --rows)
-        if (!view->NextRow(row))
+        if (!view->viewRows.Next(row))
             return -1;
     // The character drawn there, not the caret position nearest to it.
-    const LineLayouts::SegmentLayout& piece = view->PieceOf(row);
+    const LineLayouts::SegmentLayout& piece = view->viewRows.LayoutOf(row);
     const QTextLine line = piece.Layout.lineAt(row.Row);
     const qsizetype found =
         piece.Start + line.xToCursor(local.x() - view->TextLeft(), QTextLine::CursorOnCharacter);

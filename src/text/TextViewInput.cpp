@@ -26,7 +26,7 @@ void TextView::inputMethodEvent(QInputMethodEvent* event) {
     if (composing)
         session.TypingGoesOn();
     // Formats count from the segment's start; the preedit sits at the caret inside it.
-    const int at = int(Caret() - PieceOf(RowOf(Caret())).Start);
+    const int at = int(Caret() - viewRows.LayoutOf(viewRows.RowOf(Caret())).Start);
     QList<QTextLayout::FormatRange> formats;
     preeditCaret = int(preedit.size());
     bool caretHidden = false;

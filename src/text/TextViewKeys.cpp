@@ -266,40 +266,41 @@ qsizetype TextView::KeyTarget(KeyAction action, bool select) {
 qsizetype TextView::PageNeighbour(int rows) {
     // The page scrolls with the caret, so the caret keeps its place on the screen.
     const qsizetype to = VerticalNeighbour(Caret(), rows);
-    ScrollRows(rows);
+    viewRows.Scroll(rows, VisibleRows());
     SyncScrollBar();
     return to;
 }
 
 qsizetype TextView::VerticalNeighbour(qsizetype position, int rows) {
     const qreal x = preferredX >= 0 ? preferredX : CaretX();
-    RowRef row = RowOf(position);
+    RowRef row = viewRows.RowOf(position);
     for (; rows > 0; --rows)
-        if (!NextRow(row))
+        if (!viewRows.Next(row))
             return Buffer().Length();
     for (; rows < 0; ++rows)
-        if (!PreviousRow(row))
+        if (!viewRows.Previous(row))
             return 0;
     return PositionInRow(row, x);
 }
 
 qsizetype TextView::RowStartOf(qsizetype position) {
-    const RowRef row = RowOf(position);
-    return PieceOf(row).Start + TextLineOf(row).textStart();
+    const RowRef row = viewRows.RowOf(position);
+    return viewRows.LayoutOf(row).Start + viewRows.TextLineOf(row).textStart();
 }
 
 qsizetype TextView::RowEndOf(qsizetype position) {
-    const RowRef row = RowOf(position);
-    const LineLayouts::SegmentLayout& piece = PieceOf(row);
+    const RowRef row = viewRows.RowOf(position);
+    const LineLayouts::SegmentLayout& piece = viewRows.LayoutOf(row);
     const QTextLine line = piece.Layout.lineAt(row.Row);
     const int end = line.textStart() + line.textLength();
     // A wrapped row ends before the character that starts the next one.
-    return piece.Start + (Wraps(piece, row.Row) ? piece.Layout.previousCursorPosition(end) : end);
+    return piece.Start +
+           (ViewRows::Wraps(piece, row.Row) ? piece.Layout.previousCursorPosition(end) : end);
 }
 
 qsizetype TextView::VisualNeighbour(qsizetype position, bool right) {
-    const RowRef row = RowOf(position);
-    const LineLayouts::SegmentLayout& piece = PieceOf(row);
+    const RowRef row = viewRows.RowOf(position);
+    const LineLayouts::SegmentLayout& piece = viewRows.LayoutOf(row);
     const int local = int(position - piece.Start);
     const int moved =
         right ? piece.Layout.rightCursorPosition(local) : piece.Layout.leftCursorPosition(local);
