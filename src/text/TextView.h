@@ -225,7 +225,6 @@ private:
     // After the session set a selection: the caret in view, observers told.
     void SelectionSet(bool changed);
     void TypeText(const QString& text);
-    void InsertAt(qsizetype position, const QString& text);
     void AfterCaretMoved(bool selectionChanged);
 
     // Clipboard and primary selection (TextViewClipboard.cpp).

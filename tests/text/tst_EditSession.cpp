@@ -79,8 +79,8 @@ private Q_SLOTS:
     void theSelectionEndsMoveWithTheTextAroundThem();
     void eachEraseTakesAWholeUnit_data();
     void eachEraseTakesAWholeUnit();
-    void neighboursStopAtTheEdgeOfAWholeUnit_data();
-    void neighboursStopAtTheEdgeOfAWholeUnit();
+    void walkingByClustersStopsAtEachOneAndBackByCodePoints();
+    void walkingByWordsStopsAtEachWordStartAndLineEdge();
     void backspacesAfterAWordErasedGoOnInItsStep();
     void eachChangeIsReportedWithItsLinesAndTheSelectionBeforeIt();
     void undoReportsTheChangesOfAStepInTheOrderItMakesThem();
@@ -230,58 +230,33 @@ void tst_EditSession::eachEraseTakesAWholeUnit() {
     QCOMPARE(session.Text(), text);
 }
 
-namespace {
-enum class Neighbour { NextGrapheme, PreviousCodePoint, NextWord, PreviousWord };
-} // namespace
-Q_DECLARE_METATYPE(Neighbour)
-
-void tst_EditSession::neighboursStopAtTheEdgeOfAWholeUnit_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<Neighbour>("neighbour");
-    QTest::addColumn<qsizetype>("from");
-    QTest::addColumn<qsizetype>("to");
-    const QString pairs = QString::fromUcs4(U"\U0001F600\U0001F601");
-    QTest::newRow("forward over a surrogate pair")
-        << pairs << Neighbour::NextGrapheme << qsizetype(2) << qsizetype(4);
-    QTest::newRow("backward over a surrogate pair")
-        << pairs << Neighbour::PreviousCodePoint << qsizetype(2) << qsizetype(0);
-    QTest::newRow("forward over a letter and its marks")
-        << u"ae\u0301\u0301b"_qs << Neighbour::NextGrapheme << qsizetype(1) << qsizetype(4);
-    QTest::newRow("forward over a line break, one character")
-        << u"a\nb"_qs << Neighbour::NextGrapheme << qsizetype(1) << qsizetype(2);
-    QTest::newRow("backward over a line break")
-        << u"a\nb"_qs << Neighbour::PreviousCodePoint << qsizetype(2) << qsizetype(1);
-    QTest::newRow("to the next word")
-        << u"alpha beta gamma"_qs << Neighbour::NextWord << qsizetype(2) << qsizetype(6);
-    QTest::newRow("to the start of the word")
-        << u"alpha beta gamma"_qs << Neighbour::PreviousWord << qsizetype(8) << qsizetype(6);
-    QTest::newRow("from a line's end into the next line")
-        << u"alpha\nbeta"_qs << Neighbour::NextWord << qsizetype(5) << qsizetype(6);
-    QTest::newRow("from a line's start to the end of the line before")
-        << u"alpha\nbeta"_qs << Neighbour::PreviousWord << qsizetype(6) << qsizetype(5);
+void tst_EditSession::walkingByClustersStopsAtEachOneAndBackByCodePoints() {
+    // A letter, a surrogate pair, a letter with two marks, a line break, a letter. Each walk is
+    // bounded, so that one stuck fails rather than hangs.
+    Session session(u"a"_qs + QString::fromUcs4(U"\U0001F600") + u"e\u0301\u0323\nb"_qs);
+    QList<qsizetype> forward{0};
+    for (qsizetype at = 0; at < session.Edit.Buffer().Length() && forward.size() < 20;)
+        forward.append(at = session.Edit.NextGrapheme(at));
+    QCOMPARE(forward, (QList<qsizetype>{0, 1, 3, 6, 7, 8}));
+    QList<qsizetype> backward{8};
+    for (qsizetype at = 8; at > 0 && backward.size() < 20;)
+        backward.append(at = session.Edit.PreviousCodePoint(at));
+    QCOMPARE(backward, (QList<qsizetype>{8, 7, 6, 5, 4, 3, 1, 0}));
 }
 
-void tst_EditSession::neighboursStopAtTheEdgeOfAWholeUnit() {
-    QFETCH(QString, text);
-    QFETCH(Neighbour, neighbour);
-    QFETCH(qsizetype, from);
-    QFETCH(qsizetype, to);
-    Session session(text);
-    const EditSession& edit = session.Edit;
-    switch (neighbour) {
-    case Neighbour::NextGrapheme:
-        QCOMPARE(edit.NextGrapheme(from), to);
-        break;
-    case Neighbour::PreviousCodePoint:
-        QCOMPARE(edit.PreviousCodePoint(from), to);
-        break;
-    case Neighbour::NextWord:
-        QCOMPARE(edit.WordNeighbour(from, true), to);
-        break;
-    case Neighbour::PreviousWord:
-        QCOMPARE(edit.WordNeighbour(from, false), to);
-        break;
-    }
+void tst_EditSession::walkingByWordsStopsAtEachWordStartAndLineEdge() {
+    Session session(u"one two\nthree four"_qs);
+    const qsizetype length = session.Edit.Buffer().Length();
+    QList<qsizetype> forward{0};
+    for (qsizetype at = 0; at < length && forward.size() < 20;)
+        forward.append(at = session.Edit.WordNeighbour(at, true));
+    QCOMPARE(forward, (QList<qsizetype>{0, 4, 7, 8, 14, 18}));
+    QList<qsizetype> backward{length};
+    for (qsizetype at = length; at > 0 && backward.size() < 20;)
+        backward.append(at = session.Edit.WordNeighbour(at, false));
+    QCOMPARE(backward, (QList<qsizetype>{18, 14, 8, 7, 4, 0}));
+    // What a double click inside a word selects.
+    QCOMPARE(session.Edit.WordAround(5), (std::pair<qsizetype, qsizetype>(4, 7)));
 }
 
 void tst_EditSession::backspacesAfterAWordErasedGoOnInItsStep() {
