@@ -74,7 +74,8 @@ public:
     // What Backspace, Delete and their Ctrl forms take when nothing is selected.
     enum class EraseUnit { CodePointBefore, ClusterAfter, WordBefore, WordAfter };
     // Erases the selection, or else the unit beside the caret, as a run of erasing. Returns
-    // whether it erased as a selection (a word is selected first), which puts the caret in view.
+    // whether it erased a selection (a word is selected first), after which a view scrolls the
+    // caret into view as it does after any replaced selection.
     bool Erase(EraseUnit unit);
 
     bool CanUndo() const { return history.CanUndo(); }
