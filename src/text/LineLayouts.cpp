@@ -111,6 +111,14 @@ LineLayouts::LineCuts* LineLayouts::CutsOf(const TextBuffer& buffer, qsizetype l
     return &it->second;
 }
 
+std::pair<qsizetype, qsizetype> LineLayouts::Bounds(const LineCuts* record, size_t segment,
+                                                    qsizetype lineLength) {
+    if (!record)
+        return {0, lineLength};
+    const std::vector<Cut>& known = record->Cuts;
+    return {known[segment].At, segment + 1 < known.size() ? known[segment + 1].At : lineLength};
+}
+
 bool LineLayouts::ReadDirection(const TextBuffer& buffer, qsizetype line, LineCuts& record) {
     // Mostly the first few characters decide; an isolate or a long run of digits needs more.
     const qsizetype lineStart = buffer.LineStart(line);
@@ -253,7 +261,7 @@ void LineLayouts::LayOut(const TextBuffer& buffer, qsizetype line, qsizetype seg
     ++layoutsMade;
     const qsizetype lineStart = buffer.LineStart(line);
     LineCuts* record = CutsOf(buffer, line, lineLength);
-    const qsizetype begin = record ? record->Cuts[size_t(segment)].At : 0;
+    const qsizetype begin = Bounds(record, size_t(segment), lineLength).first;
     piece.Start = lineStart + begin;
     piece.Whole = !record;
     QString text;
@@ -263,9 +271,7 @@ void LineLayouts::LayOut(const TextBuffer& buffer, qsizetype line, qsizetype seg
         qsizetype decided = 0;
         rightToLeft = FirstStrongIsRightToLeft(text, decided);
         Shape(piece.Layout, text, rightToLeft, -1);
-        piece.Length = lineLength;
         piece.Rows = qMax(1, piece.Layout.lineCount());
-        piece.Last = true;
     } else {
         rightToLeft = record->RightToLeft;
         for (qsizetype reach = SegmentLength;; reach *= 2) {
@@ -277,21 +283,21 @@ void LineLayouts::LayOut(const TextBuffer& buffer, qsizetype line, qsizetype seg
                 record->Cuts.resize(size_t(segment) + 1);
                 record->Complete = true;
                 Settle(*record, size_t(segment) + 1);
-                piece.Length = end - begin;
                 piece.Rows = qMax(1, piece.Layout.lineCount());
-                piece.Last = true;
                 break;
             }
             const int rows =
                 CutAfter(*record, line, segment, piece, end - begin, 2 * reach > LongestReach);
             if (rows > 0) {
-                piece.Length = record->Cuts[size_t(segment) + 1].At - begin;
                 piece.Rows = rows;
-                piece.Last = false;
                 break;
             }
         }
     }
+    // The segment ends where the cuts now say.
+    const qsizetype end = Bounds(record, size_t(segment), lineLength).second;
+    piece.Length = end - begin;
+    piece.Last = end == lineLength;
     // What is being composed reflows the segment; the cuts stay where the text has them.
     const qsizetype composing = preeditPosition - piece.Start;
     if (preeditPosition >= 0 && !preeditText.isEmpty() && composing >= 0 &&
@@ -560,8 +566,6 @@ bool LineLayouts::MatchesText(const TextBuffer& buffer) const {
         const qsizetype lineStart = buffer.LineStart(line);
         const qsizetype lineLength = buffer.LineLength(line);
         const auto record = cuts.find(line);
-        qsizetype begin = 0;
-        qsizetype end = lineLength;
         if (lineLength <= SegmentLength) {
             if (record != cuts.end() || segment != 0 || !piece->Whole)
                 return false;
@@ -573,13 +577,12 @@ bool LineLayouts::MatchesText(const TextBuffer& buffer) const {
             // A held segment starts at a settled cut, and ends at the next or the line's end.
             if (index >= known.Settled)
                 return false;
-            begin = known.Cuts[index].At;
             if (piece->Last != (index + 1 == known.Cuts.size()) ||
                 (piece->Last && !known.Complete) || (!piece->Last && index + 1 >= known.Settled))
                 return false;
-            if (!piece->Last)
-                end = known.Cuts[index + 1].At;
         }
+        const auto [begin, end] =
+            Bounds(record == cuts.end() ? nullptr : &record->second, size_t(segment), lineLength);
         // Beyond its own rows, a layout may go on with the old text of the next segment.
         const bool preedit = piece->Layout.preeditAreaPosition() >= 0;
         if (piece->Start != lineStart + begin || piece->Length != end - begin ||

@@ -112,6 +112,10 @@ private:
     };
 
     LineCuts* CutsOf(const TextBuffer& buffer, qsizetype line, qsizetype lineLength);
+    // [begin, end) of a segment from its line's start: from its cut to the next cut, or to the
+    // line's end; the whole line where it has no cuts.
+    static std::pair<qsizetype, qsizetype> Bounds(const LineCuts* record, size_t segment,
+                                                  qsizetype lineLength);
     static bool ReadDirection(const TextBuffer& buffer, qsizetype line, LineCuts& record);
     static void Settle(LineCuts& record, size_t from);
     void LayOut(const TextBuffer& buffer, qsizetype line, qsizetype segment, SegmentLayout& piece,

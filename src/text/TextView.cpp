@@ -14,8 +14,6 @@
 #include <QStyle>
 #include <QtMath>
 
-#include <cmath>
-
 namespace {
 // The blank kept between the text and the viewport's left and right edges.
 constexpr qreal SideMargin = 4;
@@ -59,14 +57,7 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent), widgetColors(
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
     TextViewAccessible::Install();
-    history.Applied = [this](const TextChange& change) {
-        ApplyChange(
-            {change.Position, change.Removed.size(), change.Inserted.size(), &change, nullptr});
-    };
-    history.AppliedSlices = [this](const SliceChange& change) {
-        ApplyChange(
-            {change.Position, change.Removed.Length(), change.Inserted.Length(), nullptr, &change});
-    };
+    session.Changed = [this](const BufferEdit& change) { ApplyChange(change); };
     Relayout();
 }
 
@@ -74,25 +65,21 @@ TextView::~TextView() = default;
 
 void TextView::SetText(QString text) {
     const QString removed = TextViewAnnouncer::Listening() ? AnnouncedStart() : QString();
-    buffer.SetText(std::move(text));
+    session.SetText(std::move(text));
     TextReplaced(removed);
 }
 
 void TextView::SetBuffer(TextBuffer text) {
     const QString removed = TextViewAnnouncer::Listening() ? AnnouncedStart() : QString();
-    buffer = std::move(text);
+    session.SetBuffer(std::move(text));
     TextReplaced(removed);
 }
 
 void TextView::TextReplaced(const QString& removed) {
-    lineCount = buffer.LineCount();
-    history.Clear();
     layouts.Clear();
-    layouts.SetPreedit(buffer, 0, QString(), {});
+    layouts.SetPreedit(Buffer(), 0, QString(), {});
     preeditCaretHidden = false;
-    top = RowRef();
-    scrollRate = -1;
-    anchor = caret = 0;
+    viewRows.Reset();
     preferredX = -1;
     NotifyAccessible(0, removed, TextViewAnnouncer::Listening() ? AnnouncedStart() : QString());
     StartRefiningEstimate();
@@ -106,93 +93,40 @@ void TextView::TextReplaced(const QString& removed) {
 }
 
 void TextView::SetSelection(qsizetype newAnchor, qsizetype newCaret) {
-    const qsizetype length = buffer.Length();
-    newAnchor = qBound<qsizetype>(0, newAnchor, length);
-    newCaret = qBound<qsizetype>(0, newCaret, length);
-    const bool changed = newAnchor != anchor || newCaret != caret;
-    anchor = newAnchor;
-    caret = newCaret;
+    SelectionSet(session.SetSelection(newAnchor, newCaret));
+}
+
+void TextView::SelectionSet(bool changed) {
     preferredX = -1;
-    history.BreakMerge();
     AfterCaretMoved(changed);
 }
 
 void TextView::ReplaceSelection(QStringView text, EditKind kind) {
-    Replace(SelStart(), SelLength(), text, kind);
+    session.ReplaceSelection(text, kind);
     EnsureCaretVisible();
 }
 
 void TextView::Replace(qsizetype position, qsizetype length, QStringView text, EditKind kind) {
-    position = qBound<qsizetype>(0, position, buffer.Length());
-    length = qBound<qsizetype>(0, length, buffer.Length() - position);
-    if (length == 0 && text.isEmpty())
-        return;
-    const CaretSelection before{anchor, caret};
-    // Typing and short erasing keep their texts, so that a run of them merges into one step;
-    // anything else keeps the buffer's own pieces, so that removing much copies nothing.
-    if (kind != EditKind::Command && length <= buffer.PieceSize() &&
-        text.size() <= buffer.PieceSize()) {
-        TextChange change{position, buffer.Text(position, length), text.toString()};
-        if (length > 0)
-            buffer.Remove(position, length);
-        if (!text.isEmpty())
-            buffer.Insert(position, text);
-        ApplyChange({position, length, text.size(), &change, nullptr});
-        history.Record(std::move(change), kind, before);
-        return;
-    }
-    SliceChange change{position, buffer.Cut(position, length), TextSlice(text)};
-    buffer.Paste(position, change.Inserted);
-    ApplyChange({position, length, text.size(), nullptr, &change});
-    history.Record(std::move(change), kind, before);
+    session.Replace(position, length, text, kind);
 }
 
 void TextView::EditBuffer(const std::function<std::optional<SliceChange>(TextBuffer&)>& edit) {
-    const CaretSelection before{anchor, caret};
-    std::optional<SliceChange> change = edit(buffer);
-    if (!change)
-        return;
-    ApplyChange(
-        {change->Position, change->Removed.Length(), change->Inserted.Length(), nullptr, &*change});
-    history.Record(std::move(*change), EditKind::Command, before);
+    session.EditBuffer(edit);
 }
 
-void TextView::ApplyChange(const ChangeMade& change) {
-    // The buffer already holds the change: bring rows, caret and observers in line with it.
-    // Line breaks are counted from the index, never by reading the changed text.
-    const qsizetype first = buffer.LineOf(change.Position);
-    const qsizetype insertedLines = buffer.LineOf(change.Position + change.Inserted) - first;
-    const qsizetype removedLines = insertedLines + lineCount - buffer.LineCount();
-    const bool withinLine = removedLines == 0 && insertedLines == 0;
+void TextView::ApplyChange(const BufferEdit& change) {
+    // The buffer already holds the change, and the selection has moved with it.
+    const qsizetype first = change.FirstLine;
+    const bool withinLine = change.RemovedLines == 0 && change.InsertedLines == 0;
     // Before the change, from what is held: laying out now would read the new text.
-    const qsizetype shownFrom = top.Line > first ? buffer.Length() + 1 : HeldTopPosition();
+    const qsizetype shownFrom = viewRows.ShownFrom(change);
     const ShownRows before = RowsBefore(change, first, shownFrom, withinLine);
-    lineCount = buffer.LineCount();
-    layouts.Edited(buffer, first, change.Position - buffer.LineStart(first), removedLines,
-                   insertedLines, change.Removed, change.Inserted);
-    // Positions move with the text around them; inside the change, after it.
-    const qsizetype end = change.Position + change.Removed;
-    const auto moved = [&](qsizetype at) {
-        if (at < change.Position)
-            return at;
-        if (at >= end)
-            return at - change.Removed + change.Inserted;
-        return change.Position + change.Inserted;
-    };
-    if (top.Line > first + removedLines) {
-        top.Line += insertedLines - removedLines;
-    } else if (top.Line > first) {
-        top = RowRef{first, 0, 0};
-    } else if (top.Line == first) {
-        // The rows of the changed line may have moved: the top row is the one its text is in.
-        top = RowOf(moved(shownFrom));
-    }
-    top.Row = qMin(top.Row, PieceOf(top).Rows - 1);
-    anchor = moved(anchor);
-    caret = moved(caret);
+    layouts.Edited(Buffer(), first, change.Position - Buffer().LineStart(first),
+                   change.RemovedLines, change.InsertedLines, change.Removed, change.Inserted);
+    viewRows.Edited(change, shownFrom);
     preferredX = -1;
     NotifyAccessible(change);
-    KeepEndInView();
+    viewRows.KeepEndInView(VisibleRows());
     SyncScrollBar();
     FindRowsLater();
     RepaintChanged(change, first, before);
@@ -203,7 +137,7 @@ void TextView::ApplyChange(const ChangeMade& change) {
     Q_EMIT Change();
 }
 
-void TextView::EmitTextChanged(const ChangeMade& change) {
+void TextView::EmitTextChanged(const BufferEdit& change) {
     // Each form is made only for a receiver: copying a large change's texts is what its
     // signal's receivers pay, never an edit that no one watches.
     if (isSignalConnected(QMetaMethod::fromSignal(&TextView::SliceChanged))) {
@@ -222,15 +156,17 @@ void TextView::EmitTextChanged(const ChangeMade& change) {
     }
 }
 
-TextView::ShownRows TextView::RowsBefore(const ChangeMade& change, qsizetype first,
+TextView::ShownRows TextView::RowsBefore(const BufferEdit& change, qsizetype first,
                                          qsizetype shownFrom, bool withinLine) {
+    // The selection as it was: the rows showed that one.
+    const qsizetype caret = change.Before.Caret;
     ShownRows shown;
-    shown.Top = top;
-    shown.InPlace = anchor == caret && change.Position >= shownFrom;
+    shown.Top = viewRows.Top();
+    shown.InPlace = change.Before.Anchor == caret && change.Position >= shownFrom;
     if (!shown.InPlace || !withinLine)
         return shown;
-    const qsizetype lineStart = buffer.LineStart(first);
-    const qsizetype oldLength = buffer.LineLength(first) - change.Inserted + change.Removed;
+    const qsizetype lineStart = Buffer().LineStart(first);
+    const qsizetype oldLength = Buffer().LineLength(first) - change.Inserted + change.Removed;
     const LineLayouts::SegmentLayout* line = layouts.Find(first, 0);
     if (line && line->Length == oldLength && caret >= lineStart && caret <= lineStart + oldLength)
         shown.LineRows = line->Rows;
@@ -241,28 +177,24 @@ TextView::ShownRows TextView::RowsBefore(const ChangeMade& change, qsizetype fir
     return shown;
 }
 
-void TextView::RepaintChanged(const ChangeMade& change, qsizetype first, const ShownRows& before) {
-    if (!before.InPlace || top != before.Top || anchor != caret)
+void TextView::RepaintChanged(const BufferEdit& change, qsizetype first, const ShownRows& before) {
+    if (!before.InPlace || viewRows.Top() != before.Top || Anchor() != Caret())
         viewport()->update();
-    else if (before.LineRows > 0 && buffer.LineLength(first) <= LineLayouts::SegmentLength &&
-             PieceOf(RowRef{first, 0, 0}).Rows == before.LineRows)
+    else if (before.LineRows > 0 && Buffer().LineLength(first) <= LineLayouts::SegmentLength &&
+             viewRows.LayoutOf(RowRef{first, 0, 0}).Rows == before.LineRows)
         RepaintLine(first, before.LineRows);
     else if (!before.Segment || !RepaintMovedRows(*before.Segment, change))
         RepaintFrom(change.Position);
 }
 
 void TextView::Undo() {
-    if (!history.CanUndo())
-        return;
-    const CaretSelection shown = history.Undo(buffer);
-    SetSelection(shown.Anchor, shown.Caret);
+    if (CanUndo())
+        SelectionSet(session.Undo());
 }
 
 void TextView::Redo() {
-    if (!history.CanRedo())
-        return;
-    const CaretSelection shown = history.Redo(buffer);
-    SetSelection(shown.Anchor, shown.Caret);
+    if (CanRedo())
+        SelectionSet(session.Redo());
 }
 
 void TextView::DeleteSelection() {
@@ -271,81 +203,15 @@ void TextView::DeleteSelection() {
 }
 
 void TextView::SelectAll() {
-    SetSelection(0, buffer.Length());
+    SetSelection(0, Buffer().Length());
 }
 
-// Rows ------------------------------------------------------------------------------------
-
-qsizetype TextView::SegmentCount(qsizetype line) {
-    return layouts.SegmentCount(buffer, line);
-}
-
-const LineLayouts::SegmentLayout& TextView::PieceOf(const RowRef& row) {
-    return layouts.Get(buffer, row.Line, row.Segment);
-}
-
-QTextLine TextView::TextLineOf(const RowRef& row) {
-    return PieceOf(row).Layout.lineAt(row.Row);
-}
-
-RowRef TextView::RowOf(qsizetype position) {
-    position = qBound<qsizetype>(0, position, buffer.Length());
-    RowRef row;
-    row.Line = buffer.LineOf(position);
-    row.Segment = layouts.SegmentOf(buffer, row.Line, position - buffer.LineStart(row.Line));
-    const LineLayouts::SegmentLayout& piece = PieceOf(row);
-    const QTextLine line = piece.Layout.lineForTextPosition(int(position - piece.Start));
-    row.Row = line.isValid() ? line.lineNumber() : piece.Rows - 1;
-    return row;
-}
-
-bool TextView::NextRow(RowRef& row) {
-    const LineLayouts::SegmentLayout& piece = PieceOf(row);
-    if (row.Row + 1 < piece.Rows) {
-        ++row.Row;
-    } else if (!piece.Last) {
-        row = RowRef{row.Line, row.Segment + 1, 0};
-    } else if (row.Line + 1 < buffer.LineCount()) {
-        row = RowRef{row.Line + 1, 0, 0};
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool TextView::PreviousRow(RowRef& row) {
-    if (row.Row > 0) {
-        --row.Row;
-        return true;
-    }
-    if (row.Segment > 0) {
-        row = RowRef{row.Line, row.Segment - 1, 0};
-    } else if (row.Line > 0) {
-        row = RowRef{row.Line - 1, SegmentCount(row.Line - 1) - 1, 0};
-    } else {
-        return false;
-    }
-    row.Row = PieceOf(row).Rows - 1;
-    return true;
-}
-
-int TextView::RowsFromTop(const RowRef& row, int limit) {
-    if (row < top)
-        return -1;
-    RowRef at = top;
-    for (int count = 0; count <= limit; ++count) {
-        if (at == row)
-            return count;
-        if (!NextRow(at))
-            return -1;
-    }
-    return -1;
-}
+// Repainting and places -------------------------------------------------------------------
 
 void TextView::RepaintLine(qsizetype line, int rows) {
-    int y = -top.Row;
-    if (top.Line != line) {
-        y = RowsFromTop(RowRef{line, 0, 0}, VisibleRows() + 1);
+    int y = -viewRows.Top().Row;
+    if (viewRows.Top().Line != line) {
+        y = viewRows.FromTop(RowRef{line, 0, 0}, VisibleRows() + 1);
         if (y < 0)
             return; // out of view
     }
@@ -363,10 +229,10 @@ std::optional<TextView::SegmentRows> TextView::RowsAround(qsizetype line, qsizet
     return rows;
 }
 
-bool TextView::RepaintMovedRows(const SegmentRows& before, const ChangeMade& change) {
+bool TextView::RepaintMovedRows(const SegmentRows& before, const BufferEdit& change) {
     const qsizetype shift = change.Inserted - change.Removed;
-    const RowRef at = RowOf(change.Position);
-    const LineLayouts::SegmentLayout& piece = PieceOf(at);
+    const RowRef at = viewRows.RowOf(change.Position);
+    const LineLayouts::SegmentLayout& piece = viewRows.LayoutOf(at);
     if (piece.Start != before.Start || piece.Start + piece.Length != before.End + shift ||
         piece.Rows != before.Starts.size())
         return false;
@@ -379,7 +245,7 @@ bool TextView::RepaintMovedRows(const SegmentRows& before, const ChangeMade& cha
         if (start >= changeEnd && start == before.Starts[same] + shift)
             break;
     }
-    const int rows = RowsFromTop(at, VisibleRows() + 1);
+    const int rows = viewRows.FromTop(at, VisibleRows() + 1);
     const int shown = (viewport()->height() + RowHeight() - 1) / RowHeight();
     // The segments below may have moved their bounds: they must be out of view.
     if (rows < 0 || rows + piece.Rows - 1 - at.Row < shown - 1)
@@ -392,7 +258,7 @@ bool TextView::RepaintMovedRows(const SegmentRows& before, const ChangeMade& cha
 
 void TextView::RepaintFrom(qsizetype position) {
     // A shorter row may let the row before it take a word back.
-    const int rows = RowsFromTop(RowOf(position), VisibleRows() + 1);
+    const int rows = viewRows.FromTop(viewRows.RowOf(position), VisibleRows() + 1);
     if (rows < 0)
         return; // below the view
     const int y = qMax(0, rows - 1) * RowHeight();
@@ -408,8 +274,8 @@ qreal TextView::TextLeft() const {
 }
 
 void TextView::Relayout() {
-    const qsizetype shownFrom = HeldTopPosition();
-    scrollRate = -1;
+    const qsizetype shownFrom = viewRows.HeldTopPosition();
+    viewRows.ForgetEstimate();
     const QFontMetrics metrics(font());
     layouts.Configure(font(), viewport()->width() - 2 * SideMargin, metrics.lineSpacing());
     // How far the font's own capitals with marks and letters with descenders reach out of it.
@@ -418,8 +284,8 @@ void TextView::Relayout() {
     inkAbove = qMax(0, qCeil(-ink.top()) - metrics.ascent());
     inkBelow = qMax(0, qCeil(ink.bottom()) - (metrics.lineSpacing() - metrics.ascent()));
     // The text at the top stays there, in whatever row it now wraps into.
-    top = RowOf(shownFrom);
-    KeepEndInView();
+    viewRows.SetTop(viewRows.RowOf(shownFrom));
+    viewRows.KeepEndInView(VisibleRows());
     StartRefiningEstimate();
     SyncScrollBar();
     FindRowsLater();
@@ -427,47 +293,32 @@ void TextView::Relayout() {
     TellInputMethod();
 }
 
-qsizetype TextView::FirstVisiblePosition() {
-    return PieceOf(top).Start + TextLineOf(top).textStart();
-}
-
-qsizetype TextView::HeldTopPosition() const {
-    const LineLayouts::SegmentLayout* piece = layouts.Find(top.Line, top.Segment);
-    if (piece && top.Row < piece->Rows)
-        return piece->Start + piece->Layout.lineAt(top.Row).textStart();
-    return buffer.LineStart(top.Line);
-}
-
-bool TextView::Wraps(const LineLayouts::SegmentLayout& piece, int row) {
-    return row + 1 < piece.Rows || !piece.Last;
-}
-
 qsizetype TextView::PositionInRow(const RowRef& row, qreal x) {
-    const LineLayouts::SegmentLayout& piece = PieceOf(row);
+    const LineLayouts::SegmentLayout& piece = viewRows.LayoutOf(row);
     const QTextLine line = piece.Layout.lineAt(row.Row);
     int local = line.xToCursor(x - TextLeft());
     // The end of a wrapped row is the start of the next one: stay on this row.
-    if (Wraps(piece, row.Row) && local >= line.textStart() + line.textLength())
+    if (ViewRows::Wraps(piece, row.Row) && local >= line.textStart() + line.textLength())
         local = piece.Layout.previousCursorPosition(line.textStart() + line.textLength());
     return piece.Start + qBound(qsizetype(0), qsizetype(local), piece.Length);
 }
 
 qsizetype TextView::PositionAt(QPointF point) {
-    RowRef row = top;
+    RowRef row = viewRows.Top();
     const int rows = int(point.y()) / RowHeight();
     for (int i = 0; i < rows; ++i)
-        if (!NextRow(row))
-            return buffer.Length();
+        if (!viewRows.Next(row))
+            return Buffer().Length();
     return PositionInRow(row, point.x());
 }
 
 qreal TextView::CaretX() {
-    return CaretPlace(caret).second;
+    return CaretPlace(Caret()).second;
 }
 
 std::pair<RowRef, qreal> TextView::CaretPlace(qsizetype position) {
-    RowRef row = RowOf(position);
-    const LineLayouts::SegmentLayout& piece = PieceOf(row);
+    RowRef row = viewRows.RowOf(position);
+    const LineLayouts::SegmentLayout& piece = viewRows.LayoutOf(row);
     const int inPreedit = PreeditCaret(position);
     const int local = int(position - piece.Start) + inPreedit;
     // A long preedit may wrap, taking the caret to a row of its own.
@@ -478,12 +329,12 @@ std::pair<RowRef, qreal> TextView::CaretPlace(qsizetype position) {
 }
 
 QRect TextView::CaretRect() {
-    return CaretRectAt(caret);
+    return CaretRectAt(Caret());
 }
 
 QRect TextView::CaretRectAt(qsizetype position) {
     const auto [row, x] = CaretPlace(position);
-    const int rows = RowsFromTop(row, VisibleRows() + 1);
+    const int rows = viewRows.FromTop(row, VisibleRows() + 1);
     if (rows < 0)
         return QRect();
     const int width = qMax(1, style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
@@ -491,11 +342,11 @@ QRect TextView::CaretRectAt(qsizetype position) {
 }
 
 QRect TextView::CharacterRect(qsizetype position) {
-    const RowRef row = RowOf(position);
-    const int rows = RowsFromTop(row, VisibleRows() + 1);
+    const RowRef row = viewRows.RowOf(position);
+    const int rows = viewRows.FromTop(row, VisibleRows() + 1);
     if (rows < 0)
         return QRect();
-    const LineLayouts::SegmentLayout& piece = PieceOf(row);
+    const LineLayouts::SegmentLayout& piece = viewRows.LayoutOf(row);
     const QTextLine line = piece.Layout.lineAt(row.Row);
     const int local = int(position - piece.Start);
     const auto [x1, x2] = CharacterEdges(piece.Layout, line, local, int(piece.Length));
@@ -505,16 +356,7 @@ QRect TextView::CharacterRect(qsizetype position) {
 }
 
 void TextView::EnsureCaretVisible() {
-    const RowRef before = top;
-    const RowRef row = RowOf(caret);
-    if (row < top) {
-        top = row;
-    } else if (RowsFromTop(row, VisibleRows() - 1) < 0) {
-        top = row;
-        for (int i = 1; i < VisibleRows() && PreviousRow(top); ++i) {
-        }
-    }
-    if (top != before) {
+    if (viewRows.BringIntoView(viewRows.RowOf(Caret()), VisibleRows())) {
         SyncScrollBar();
         viewport()->update();
         TellInputMethod();
@@ -523,78 +365,43 @@ void TextView::EnsureCaretVisible() {
 
 // Scrolling -------------------------------------------------------------------------------
 
-double TextView::EstimatedRowsBefore(qsizetype position) const {
-    // Every line takes a row, and wrapping adds rows in proportion to its characters.
-    const qsizetype line = buffer.LineOf(position);
-    return double(line) + double(position - line) * scrollRate;
-}
-
 void TextView::SyncScrollBar() {
     QScrollBar* bar = verticalScrollBar();
     const int visible = VisibleRows();
-    const bool atStart = top == RowRef();
-    RowRef probe = top;
-    int below = 0;
-    while (below < visible && NextRow(probe))
-        ++below;
-    const bool endShown = below < visible;
-    // The estimate takes up what was measured only where that moves no thumb: with the first
-    // row at the top, or the last in view. Elsewhere the thumb stays still while the text does.
-    if (scrollRate < 0 || ((atStart || endShown) && !bar->isSliderDown()))
-        scrollRate = layouts.WrapRowsPerCharacter();
-    const double total = EstimatedRowsBefore(buffer.Length()) + 1;
-    const double maximum = qMax(0.0, total - visible);
-    // At either end the estimate must agree with what is shown.
-    const double value = atStart ? 0 : EstimatedRowsBefore(PieceOf(top).Start) + top.Row;
-    const int limit = std::numeric_limits<int>::max() / 2;
+    const ViewRows::ScrollRange range = viewRows.Estimate(visible, bar->isSliderDown());
     syncingBar = true;
-    bar->setRange(0, int(qMin<double>(limit, endShown ? value : qMax(maximum, value + 1))));
+    bar->setRange(0, range.Maximum);
     bar->setPageStep(visible);
     bar->setSingleStep(1);
-    bar->setValue(int(qMin<double>(limit, value)));
+    bar->setValue(range.Value);
     barValue = bar->value();
     syncingBar = false;
 }
 
 void TextView::FindRowsLater() {
     constexpr int Rest = 500;
-    if (layouts.CutsFound(buffer, top.Line) && layouts.CutsFound(buffer, buffer.LineOf(caret)))
+    if (viewRows.RowsFound(Caret()))
         rowsTimer.stop();
     else
         rowsTimer.start(Rest, this);
 }
 
 void TextView::FindRows() {
-    // A slice at a time, so that a key pressed meanwhile waits no longer than that.
-    constexpr int Slice = 4;
-    if (layouts.FindCuts(buffer, top.Line, Slice) ||
-        layouts.FindCuts(buffer, buffer.LineOf(caret), Slice))
+    if (viewRows.FindSomeRows(Caret()))
         rowsTimer.start(0, this);
     else
         rowsTimer.stop();
 }
 
 void TextView::StartRefiningEstimate() {
-    layouts.ForgetSamples();
-    if (buffer.IsEmpty())
-        estimateTimer.stop();
-    else
+    if (viewRows.StartSampling())
         estimateTimer.start(0, this);
+    else
+        estimateTimer.stop();
 }
 
 void TextView::RefineEstimate() {
-    // A slice of idle time at a time, at places spread evenly over the text by character.
-    constexpr int Samples = 256;
-    constexpr double Golden = 0.6180339887498949;
-    QElapsedTimer slice;
-    slice.start();
-    while (layouts.Samples() < Samples && slice.elapsed() < 4) {
-        const double spread = std::fmod(layouts.Samples() * Golden, 1.0);
-        const qsizetype at = qsizetype(spread * double(buffer.Length()));
-        const qsizetype line = buffer.LineOf(at);
-        layouts.Sample(buffer, line, at - buffer.LineStart(line));
-    }
-    if (layouts.Samples() >= Samples)
+    if (!viewRows.SampleSome())
         estimateTimer.stop();
     SyncScrollBar();
 }
@@ -606,56 +413,18 @@ void TextView::scrollContentsBy(int, int) {
     const int delta = value - barValue;
     // Steps count rows; a jump to either end goes there whatever the estimate says.
     if (qAbs(delta) <= 2 * VisibleRows())
-        ScrollRows(delta);
+        viewRows.Scroll(delta, VisibleRows());
     else if (value == 0)
-        top = RowRef();
+        viewRows.SetTop(RowRef());
     else if (value == verticalScrollBar()->maximum())
-        top = RowOf(buffer.Length());
+        viewRows.SetTop(viewRows.RowOf(Buffer().Length()));
     else
-        JumpToScrollValue(value);
-    KeepEndInView();
+        viewRows.JumpTo(value);
+    viewRows.KeepEndInView(VisibleRows());
     SyncScrollBar();
     FindRowsLater();
     viewport()->update();
     TellInputMethod();
-}
-
-void TextView::ScrollRows(int rows) {
-    for (; rows > 0 && NextRow(top); --rows) {
-    }
-    for (; rows < 0 && PreviousRow(top); ++rows) {
-    }
-    KeepEndInView();
-}
-
-void TextView::JumpToScrollValue(int value) {
-    qsizetype low = 0;
-    qsizetype high = buffer.LineCount() - 1;
-    while (low < high) {
-        const qsizetype middle = (low + high + 1) / 2;
-        if (EstimatedRowsBefore(buffer.LineStart(middle)) <= value)
-            low = middle;
-        else
-            high = middle - 1;
-    }
-    const qsizetype lineStart = buffer.LineStart(low);
-    const double rate = scrollRate;
-    const double rest = value - EstimatedRowsBefore(lineStart);
-    const qsizetype column =
-        qBound<qsizetype>(0, qsizetype(rate > 0 ? rest / rate : 0), buffer.LineLength(low));
-    top = RowOf(lineStart + column);
-    top.Row = 0;
-}
-
-void TextView::KeepEndInView() {
-    // Past the end there is nothing to show: the last row stays at the bottom.
-    RowRef at = top;
-    int below = 0;
-    const int visible = VisibleRows();
-    while (below < visible - 1 && NextRow(at))
-        ++below;
-    for (int missing = visible - 1 - below; missing > 0 && PreviousRow(top); --missing) {
-    }
 }
 
 void TextView::resizeEvent(QResizeEvent* event) {
@@ -695,11 +464,11 @@ void TextView::paintEvent(QPaintEvent* event) {
         QList<QTextLayout::FormatRange> Selections;
     };
     QList<Shown> shown;
-    RowRef row = top;
-    RowRef last = top;
+    RowRef row = viewRows.Top();
+    RowRef last = row;
     int y = 0;
     for (bool more = true; more && y < height;) {
-        const LineLayouts::SegmentLayout& piece = PieceOf(row);
+        const LineLayouts::SegmentLayout& piece = viewRows.LayoutOf(row);
         Shown next{&piece, QPointF(TextLeft(), y - row.Row * RowHeight()), row.Row, {}};
         const qsizetype from = qMax(selectionStart, piece.Start);
         const qsizetype to = qMin(selectionEnd, piece.Start + piece.Length);
@@ -710,7 +479,7 @@ void TextView::paintEvent(QPaintEvent* event) {
         last = row;
         last.Row = piece.Rows - 1;
         row.Row = piece.Rows - 1;
-        more = NextRow(row);
+        more = viewRows.Next(row);
     }
     // Backgrounds first, each within its row, and then the text over them, so that no
     // highlight covers a glyph of the row beside it.
@@ -735,11 +504,11 @@ void TextView::paintEvent(QPaintEvent* event) {
     painter.setClipping(false);
     for (const Shown& piece : shown) {
         const qsizetype end = piece.Piece->Start + piece.Piece->Length;
-        for (const qsizetype position : {showCaret ? caret : -1, dropPosition})
+        for (const qsizetype position : {showCaret ? Caret() : -1, dropPosition})
             if (position >= piece.Piece->Start && position <= end)
                 DrawCaret(painter, *piece.Piece, piece.Origin, position);
     }
-    layouts.Trim(top, last);
+    layouts.Trim(viewRows.Top(), last);
 }
 
 QRectF TextView::RowBox(QPointF origin, int row) const {
@@ -802,8 +571,8 @@ void TextView::DrawSelectedLineBreak(QPainter& painter, const LineLayouts::Segme
                                      QPointF origin) {
     // A selected line break shows as a blank's width of highlight after its line.
     const qsizetype lineEnd = piece.Start + piece.Length;
-    if (SelStart() > lineEnd || SelStart() + SelLength() <= lineEnd || lineEnd >= buffer.Length() ||
-        buffer.At(lineEnd) != u'\n')
+    if (SelStart() > lineEnd || SelStart() + SelLength() <= lineEnd ||
+        lineEnd >= Buffer().Length() || Buffer().At(lineEnd) != u'\n')
         return;
     const QTextLine lastRow = piece.Layout.lineAt(piece.Rows - 1);
     const qreal blank = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
@@ -820,8 +589,8 @@ void TextView::DrawSelectedLineBreak(QPainter& painter, const LineLayouts::Segme
 
 void TextView::DrawCaret(QPainter& painter, const LineLayouts::SegmentLayout& piece, QPointF origin,
                          qsizetype position) {
-    if (position == piece.Start + piece.Length && position < buffer.Length() &&
-        buffer.At(position) != u'\n')
+    if (position == piece.Start + piece.Length && position < Buffer().Length() &&
+        Buffer().At(position) != u'\n')
         return; // the next segment shows it
     const int local = int(position - piece.Start) + PreeditCaret(position);
     // Within its row, as the rectangle the blinking repaints.
@@ -874,7 +643,7 @@ void TextView::timerEvent(QTimerEvent* event) {
         const qreal y = lastMousePoint.y();
         const int rows =
             y < 0 ? -1 - int(-y) / RowHeight() : 1 + int(y - viewport()->height()) / RowHeight();
-        ScrollRows(rows);
+        viewRows.Scroll(rows, VisibleRows());
         SyncScrollBar();
         ExtendSelectionTo(lastMousePoint);
     } else {

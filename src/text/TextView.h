@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/WidgetColors.h"
+#include "text/EditSession.h"
 #include "text/LineLayouts.h"
-#include "text/TextBuffer.h"
-#include "text/UndoHistory.h"
+#include "text/ViewRows.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -22,31 +22,31 @@ class QPainter;
 // Whether a drag or a drop carries text the view takes: files dropped on it are the window's.
 bool IsDroppableText(const QMimeData* data);
 
-// The editor's text area: a buffer, its undo history, and a view that lays out only the rows
-// it shows. Positions are UTF-16 offsets into the text, a line break is one '\n'. It keeps its
-// colours as colour values, so a reference to a desktop colour follows the palette; it keeps
-// the face name it was given even when that face is missing; and it leaves the window's
-// shortcut keys to the window's commands.
+// The editor's text area: an edit session (the buffer, its undo history and the selection) and
+// a view that lays out only the rows it shows. Positions are UTF-16 offsets into the text, a line
+// break is one '\n'. It keeps its colours as colour values, so a reference to a desktop colour
+// follows the palette; it keeps the face name it was given even when that face is missing; and it
+// leaves the window's shortcut keys to the window's commands.
 class TextView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit TextView(QWidget* parent = nullptr);
     ~TextView() override;
 
-    const TextBuffer& Buffer() const { return buffer; }
-    QString Text() const { return buffer.Text(); }
+    const TextBuffer& Buffer() const { return session.Buffer(); }
+    QString Text() const { return Buffer().Text(); }
     // Replaces the whole text; the undo history starts again and the caret goes to the start.
     void SetText(QString text);
     // SetText with a buffer built elsewhere, taken over without flattening it.
     void SetBuffer(TextBuffer text);
-    bool IsEmpty() const { return buffer.IsEmpty(); }
+    bool IsEmpty() const { return Buffer().IsEmpty(); }
 
-    qsizetype Anchor() const { return anchor; }
-    qsizetype Caret() const { return caret; }
-    qsizetype SelStart() const { return qMin(anchor, caret); }
-    qsizetype SelLength() const { return qAbs(caret - anchor); }
-    bool HasSelection() const { return anchor != caret; }
-    QString SelText() const { return buffer.Text(SelStart(), SelLength()); }
+    qsizetype Anchor() const { return session.Anchor(); }
+    qsizetype Caret() const { return session.Caret(); }
+    qsizetype SelStart() const { return session.SelStart(); }
+    qsizetype SelLength() const { return session.SelLength(); }
+    bool HasSelection() const { return session.HasSelection(); }
+    QString SelText() const { return session.SelText(); }
     // Both ends are kept inside the text; the caret is scrolled into view.
     void SetSelection(qsizetype newAnchor, qsizetype newCaret);
 
@@ -61,10 +61,10 @@ public:
     // in); the change it returns, if any, is shown and recorded as one undo step.
     void EditBuffer(const std::function<std::optional<SliceChange>(TextBuffer&)>& edit);
 
-    bool CanUndo() const { return history.CanUndo(); }
-    bool CanRedo() const { return history.CanRedo(); }
+    bool CanUndo() const { return session.CanUndo(); }
+    bool CanRedo() const { return session.CanRedo(); }
     // The clock that tells a pause in typing, which ends an undo step; tests set their own.
-    void SetClock(UndoHistory::Clock clock) { history.SetClock(std::move(clock)); }
+    void SetClock(UndoHistory::Clock clock) { session.SetClock(std::move(clock)); }
     void Undo();
     void Redo();
     void Cut();
@@ -99,10 +99,10 @@ public:
     // The rectangle of the character at a position, in viewport coordinates.
     QRect CharacterRect(qsizetype position);
     // The first row shown.
-    RowRef TopRow() const { return top; }
-    qsizetype FirstVisiblePosition();
+    RowRef TopRow() const { return viewRows.Top(); }
+    qsizetype FirstVisiblePosition() { return viewRows.TopPosition(); }
     // Where the first row shown starts, from the layouts held, without laying anything out.
-    qsizetype HeldTopPosition() const;
+    qsizetype HeldTopPosition() const { return viewRows.HeldTopPosition(); }
     int VisibleRows() const;
     void EnsureCaretVisible();
     // Whether idle time is still spent sampling how the text wraps, to refine the scroll bar,
@@ -160,17 +160,7 @@ protected:
 private:
     friend class TextViewAccessible;
 
-    // Layout and rows.
-    const LineLayouts::SegmentLayout& PieceOf(const RowRef& row);
-    RowRef RowOf(qsizetype position);
-    bool NextRow(RowRef& row);
-    bool PreviousRow(RowRef& row);
-    qsizetype SegmentCount(qsizetype line);
-    QTextLine TextLineOf(const RowRef& row);
-    // Whether the line goes on in a row after this one.
-    static bool Wraps(const LineLayouts::SegmentLayout& piece, int row);
-    // Rows from the top row down to `row`, or -1 when it is not within `limit` rows of it.
-    int RowsFromTop(const RowRef& row, int limit);
+    // Layout and repainting.
     void Relayout();
     // Repaints the rows of a line of one segment, when they are in view.
     void RepaintLine(qsizetype line, int rows);
@@ -189,24 +179,15 @@ private:
         int LineRows = -1;    // the rows of the changed line, of one segment, holding the caret
         std::optional<SegmentRows> Segment;
     };
-    // A change just made on the buffer: where, how long its texts were, and the texts, as
-    // the history keeps them (one of the two is set).
-    struct ChangeMade {
-        qsizetype Position = 0;
-        qsizetype Removed = 0;
-        qsizetype Inserted = 0;
-        const TextChange* Texts = nullptr;
-        const SliceChange* Slices = nullptr;
-    };
-    ShownRows RowsBefore(const ChangeMade& change, qsizetype first, qsizetype shownFrom,
+    ShownRows RowsBefore(const BufferEdit& change, qsizetype first, qsizetype shownFrom,
                          bool withinLine);
-    void RepaintChanged(const ChangeMade& change, qsizetype first, const ShownRows& before);
+    void RepaintChanged(const BufferEdit& change, qsizetype first, const ShownRows& before);
     // The rows of the held segment of a line of several that holds the range, if one does.
     std::optional<SegmentRows> RowsAround(qsizetype line, qsizetype position,
                                           qsizetype removed) const;
     // Repaints the rows of the changed segment that the change moved, when that is all it
     // moved in view; false when it cannot tell.
-    bool RepaintMovedRows(const SegmentRows& before, const ChangeMade& change);
+    bool RepaintMovedRows(const SegmentRows& before, const BufferEdit& change);
     int RowHeight() const { return layouts.RowHeight(); }
     // Painting: the box of a row of a layout drawn at `origin`; a row's selection and its
     // highlight, its text, a selected line break, a caret.
@@ -226,12 +207,8 @@ private:
                    qsizetype position);
     qreal TextLeft() const;
 
-    // Scrolling.
-    double EstimatedRowsBefore(qsizetype position) const;
+    // Scrolling, and the idle work of the rows, a slice at a time.
     void SyncScrollBar();
-    void ScrollRows(int rows);
-    void JumpToScrollValue(int value);
-    void KeepEndInView();
     void StartRefiningEstimate();
     // Once the keys and the mouse rest, idle time finds the rows of long lines in view.
     void FindRowsLater();
@@ -241,12 +218,13 @@ private:
     // Editing.
     // After the whole text was replaced; removed is what a screen reader heard of the old one.
     void TextReplaced(const QString& removed);
-    void ApplyChange(const ChangeMade& change);
-    void EmitTextChanged(const ChangeMade& change);
-    void SetCaret(qsizetype position, bool select);
+    // Brings rows, caret and observers in line with a change the session just made.
+    void ApplyChange(const BufferEdit& change);
+    void EmitTextChanged(const BufferEdit& change);
     void MoveCaret(qsizetype position, bool select);
+    // After the session set a selection: the caret in view, observers told.
+    void SelectionSet(bool changed);
     void TypeText(const QString& text);
-    void InsertAt(qsizetype position, const QString& text);
     void AfterCaretMoved(bool selectionChanged);
 
     // Clipboard and primary selection (TextViewClipboard.cpp).
@@ -275,8 +253,6 @@ private:
     QRect CaretRectAt(qsizetype position);
 
     // Mouse.
-    // The word (or the run of blanks or the character) around a position.
-    std::pair<qsizetype, qsizetype> WordAround(qsizetype position);
     void SelectLineAt(qsizetype position);
     void StartDrag();
     void ExtendSelectionTo(QPointF point);
@@ -291,7 +267,7 @@ private:
     void TellInputMethod();
 
     // Accessibility.
-    void NotifyAccessible(const ChangeMade& change);
+    void NotifyAccessible(const BufferEdit& change);
     // The texts are cut to what one event carries.
     void NotifyAccessible(qsizetype position, const QString& removed, const QString& inserted);
     void NotifyAccessibleCaret();
@@ -300,15 +276,10 @@ private:
     // The selection a screen reader last heard of; {-1, -1} for none.
     std::pair<qsizetype, qsizetype> announcedSelection{-1, -1};
 
-    TextBuffer buffer;
-    UndoHistory history;
+    EditSession session;
     LineLayouts layouts;
-    RowRef top;
-    qsizetype lineCount = 1; // the buffer's, as the view last saw it
-    qsizetype anchor = 0;
-    qsizetype caret = 0;
+    ViewRows viewRows{session.Buffer(), layouts};
     qreal preferredX = -1;
-    double scrollRate = -1; // rows per character the scroll bar counts with; -1: not yet
     bool syncingBar = false;
     int barValue = 0;
     // How far the font's own glyphs reach above and below their row, in pixels.

@@ -181,14 +181,14 @@ std::pair<int, int> TextViewAccessible::UnitAt(int offset,
 
 std::pair<int, int> TextViewAccessible::RowAt(qsizetype position) const {
     TextView* view = View();
-    const RowRef row = view->RowOf(position);
-    const LineLayouts::SegmentLayout& piece = view->PieceOf(row);
+    const RowRef row = view->viewRows.RowOf(position);
+    const LineLayouts::SegmentLayout& piece = view->viewRows.LayoutOf(row);
     const QTextLine line = piece.Layout.lineAt(row.Row);
     const qsizetype start = piece.Start + line.textStart();
     qsizetype end = start + line.textLength();
     // The last row of a line reads its line break too.
-    if (end == piece.Start + piece.Length && end < view->buffer.Length() &&
-        view->buffer.At(end) == u'\n')
+    if (end == piece.Start + piece.Length && end < view->Buffer().Length() &&
+        view->Buffer().At(end) == u'\n')
         ++end;
     return {Offset(start), Offset(end)};
 }
@@ -233,12 +233,12 @@ int TextViewAccessible::offsetAtPoint(const QPoint& point) const {
     const QPoint local = view->viewport()->mapFromGlobal(point);
     if (!view->viewport()->rect().contains(local))
         return -1;
-    RowRef row = view->top;
+    RowRef row = view->viewRows.Top();
     for (int rows = local.y() / view->RowHeight(); rows > 0; --rows)
-        if (!view->NextRow(row))
+        if (!view->viewRows.Next(row))
             return -1;
     // The character drawn there, not the caret position nearest to it.
-    const LineLayouts::SegmentLayout& piece = view->PieceOf(row);
+    const LineLayouts::SegmentLayout& piece = view->viewRows.LayoutOf(row);
     const QTextLine line = piece.Layout.lineAt(row.Row);
     const qsizetype found =
         piece.Start + line.xToCursor(local.x() - view->TextLeft(), QTextLine::CursorOnCharacter);
@@ -283,7 +283,7 @@ void TextViewAccessible::setCurrentValue(const QVariant& value) {
 
 // The view's side: telling an active screen reader of edits and caret moves.
 
-void TextView::NotifyAccessible(const ChangeMade& change) {
+void TextView::NotifyAccessible(const BufferEdit& change) {
     if (!TextViewAnnouncer::Listening())
         return;
     const qsizetype limit = TextViewAccessible::AnnouncedTextLimit;
@@ -319,7 +319,7 @@ void TextView::NotifyAccessible(qsizetype at, const QString& removedText,
 
 QString TextView::AnnouncedStart() const {
     const qsizetype limit = TextViewAccessible::AnnouncedTextLimit;
-    return StartOf(buffer.Text(0, qMin(buffer.Length(), limit + 1)), limit);
+    return StartOf(Buffer().Text(0, qMin(Buffer().Length(), limit + 1)), limit);
 }
 
 void TextView::NotifyAccessibleCaret() {
@@ -332,10 +332,10 @@ void TextView::NotifyAccessibleCaret() {
     if (!TextViewAnnouncer::Listening())
         return;
     if (selectionChanged) {
-        const auto [from, to] = HasSelection() ? selection : std::pair(caret, caret);
+        const auto [from, to] = HasSelection() ? selection : std::pair(Caret(), Caret());
         QAccessibleTextSelectionEvent event(this, Offset(from), Offset(to));
         TextViewAnnouncer::Announce(&event);
     }
-    QAccessibleTextCursorEvent cursor(this, Offset(caret));
+    QAccessibleTextCursorEvent cursor(this, Offset(Caret()));
     TextViewAnnouncer::Announce(&cursor);
 }

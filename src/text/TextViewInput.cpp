@@ -11,22 +11,22 @@ void TextView::inputMethodEvent(QInputMethodEvent* event) {
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
         if (event->replacementLength() > 0 || event->replacementStart() != 0) {
             const qsizetype from =
-                qBound<qsizetype>(0, caret + event->replacementStart(), buffer.Length());
-            SetCaret(from, false);
-            SetCaret(from + event->replacementLength(), true);
+                qBound<qsizetype>(0, Caret() + event->replacementStart(), Buffer().Length());
+            session.SetCaret(from, false);
+            session.SetCaret(from + event->replacementLength(), true);
         }
         ReplaceSelection(event->commitString(), EditKind::Typing);
         // A commit ends the run of typing it joins, so each one is undone on its own.
-        history.BreakMerge();
+        session.BreakMerge();
     }
     // Composing over a selection replaces it, as typing does.
     if (composing && HasSelection())
         ReplaceSelection(QStringView(), EditKind::Typing);
     // The keys that compose are typing that has changed nothing yet.
     if (composing)
-        history.TypingGoesOn();
+        session.TypingGoesOn();
     // Formats count from the segment's start; the preedit sits at the caret inside it.
-    const int at = int(caret - PieceOf(RowOf(caret)).Start);
+    const int at = int(Caret() - viewRows.LayoutOf(viewRows.RowOf(Caret())).Start);
     QList<QTextLayout::FormatRange> formats;
     preeditCaret = int(preedit.size());
     bool caretHidden = false;
@@ -47,7 +47,7 @@ void TextView::inputMethodEvent(QInputMethodEvent* event) {
         underline.setFontUnderline(true);
         formats.append({at, int(preedit.size()), underline});
     }
-    layouts.SetPreedit(buffer, caret, preedit, formats);
+    layouts.SetPreedit(Buffer(), Caret(), preedit, formats);
     EnsureCaretVisible();
     RestartBlink();
     viewport()->update();
@@ -71,11 +71,11 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImCursorRectangle:
         return self->CaretRect().translated(viewport()->pos());
     case Qt::ImAnchorRectangle:
-        return self->CaretRectAt(anchor).translated(viewport()->pos());
+        return self->CaretRectAt(Anchor()).translated(viewport()->pos());
     case Qt::ImFont:
         return font();
     case Qt::ImAbsolutePosition:
-        return caret;
+        return Caret();
     case Qt::ImMaximumTextLength:
         return QVariant();
     case Qt::ImHints:
@@ -87,21 +87,21 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
     }
     // The text around the caret within its line, never splitting a surrogate pair; every
     // position and text below is taken from this one window, the anchor held inside it.
-    const auto [from, to] = TextBoundaries::Window(buffer, caret);
-    const qsizetype anchorAt = qBound(from, anchor, to);
+    const auto [from, to] = TextBoundaries::Window(Buffer(), Caret());
+    const qsizetype anchorAt = qBound(from, Anchor(), to);
     switch (query) {
     case Qt::ImSurroundingText:
-        return buffer.Text(from, to - from);
+        return Buffer().Text(from, to - from);
     case Qt::ImCursorPosition:
-        return int(caret - from);
+        return int(Caret() - from);
     case Qt::ImAnchorPosition:
         return int(anchorAt - from);
     case Qt::ImCurrentSelection:
-        return buffer.Text(qMin(caret, anchorAt), qAbs(caret - anchorAt));
+        return Buffer().Text(qMin(Caret(), anchorAt), qAbs(Caret() - anchorAt));
     case Qt::ImTextBeforeCursor:
-        return buffer.Text(from, caret - from);
+        return Buffer().Text(from, Caret() - from);
     case Qt::ImTextAfterCursor:
-        return buffer.Text(caret, to - caret);
+        return Buffer().Text(Caret(), to - Caret());
     default:
         return QAbstractScrollArea::inputMethodQuery(query);
     }

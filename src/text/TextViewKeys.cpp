@@ -1,5 +1,4 @@
 #include "platform/KeyCodes.h"
-#include "text/TextBoundaries.h"
 #include "text/TextView.h"
 
 #include <QKeyEvent>
@@ -217,19 +216,13 @@ void TextView::RunKeyAction(KeyAction action, bool select) {
 }
 
 void TextView::Erase(KeyAction action) {
-    if (HasSelection())
-        return ReplaceSelection(QStringView(), EditKind::Erasing);
-    if (action == KeyAction::EraseWordBefore || action == KeyAction::EraseWordAfter) {
-        SetCaret(TextBoundaries::WordNeighbour(buffer, caret, action == KeyAction::EraseWordAfter),
-                 true);
-        return ReplaceSelection(QStringView(), EditKind::Erasing);
-    }
-    const qsizetype from =
-        action == KeyAction::EraseBefore ? TextBoundaries::PreviousCodePoint(buffer, caret) : caret;
-    const qsizetype to =
-        action == KeyAction::EraseBefore ? caret : TextBoundaries::NextGrapheme(buffer, caret);
-    if (to > from)
-        Replace(from, to - from, QStringView(), EditKind::Erasing);
+    using Unit = EditSession::EraseUnit;
+    const Unit unit = action == KeyAction::EraseBefore       ? Unit::CodePointBefore
+                      : action == KeyAction::EraseAfter      ? Unit::ClusterAfter
+                      : action == KeyAction::EraseWordBefore ? Unit::WordBefore
+                                                             : Unit::WordAfter;
+    if (session.Erase(unit))
+        EnsureCaretVisible();
 }
 
 void TextView::MoveByKey(KeyAction action, bool select) {
@@ -245,68 +238,69 @@ qsizetype TextView::KeyTarget(KeyAction action, bool select) {
     const bool collapse = !select && HasSelection();
     switch (action) {
     case KeyAction::NextChar:
-        return collapse ? qMax(anchor, caret) : VisualNeighbour(caret, true);
+        return collapse ? qMax(Anchor(), Caret()) : VisualNeighbour(Caret(), true);
     case KeyAction::PreviousChar:
-        return collapse ? qMin(anchor, caret) : VisualNeighbour(caret, false);
+        return collapse ? qMin(Anchor(), Caret()) : VisualNeighbour(Caret(), false);
     case KeyAction::NextWord:
-        return TextBoundaries::WordNeighbour(buffer, caret, true);
+        return session.WordNeighbour(Caret(), true);
     case KeyAction::PreviousWord:
-        return TextBoundaries::WordNeighbour(buffer, caret, false);
+        return session.WordNeighbour(Caret(), false);
     case KeyAction::RowStart:
-        return RowStartOf(caret);
+        return RowStartOf(Caret());
     case KeyAction::RowEnd:
-        return RowEndOf(caret);
+        return RowEndOf(Caret());
     case KeyAction::NextRow:
-        return VerticalNeighbour(caret, 1);
+        return VerticalNeighbour(Caret(), 1);
     case KeyAction::PreviousRow:
-        return VerticalNeighbour(caret, -1);
+        return VerticalNeighbour(Caret(), -1);
     case KeyAction::NextPage:
     case KeyAction::PreviousPage:
         return PageNeighbour(action == KeyAction::NextPage ? VisibleRows() : -VisibleRows());
     case KeyAction::TextStart:
         return 0;
     default:
-        return buffer.Length();
+        return Buffer().Length();
     }
 }
 
 qsizetype TextView::PageNeighbour(int rows) {
     // The page scrolls with the caret, so the caret keeps its place on the screen.
-    const qsizetype to = VerticalNeighbour(caret, rows);
-    ScrollRows(rows);
+    const qsizetype to = VerticalNeighbour(Caret(), rows);
+    viewRows.Scroll(rows, VisibleRows());
     SyncScrollBar();
     return to;
 }
 
 qsizetype TextView::VerticalNeighbour(qsizetype position, int rows) {
     const qreal x = preferredX >= 0 ? preferredX : CaretX();
-    RowRef row = RowOf(position);
+    RowRef row = viewRows.RowOf(position);
     for (; rows > 0; --rows)
-        if (!NextRow(row))
-            return buffer.Length();
+        if (!viewRows.Next(row))
+            return Buffer().Length();
     for (; rows < 0; ++rows)
-        if (!PreviousRow(row))
+        if (!viewRows.Previous(row))
             return 0;
     return PositionInRow(row, x);
 }
 
 qsizetype TextView::RowStartOf(qsizetype position) {
-    const RowRef row = RowOf(position);
-    return PieceOf(row).Start + TextLineOf(row).textStart();
+    const RowRef row = viewRows.RowOf(position);
+    return viewRows.LayoutOf(row).Start + viewRows.TextLineOf(row).textStart();
 }
 
 qsizetype TextView::RowEndOf(qsizetype position) {
-    const RowRef row = RowOf(position);
-    const LineLayouts::SegmentLayout& piece = PieceOf(row);
+    const RowRef row = viewRows.RowOf(position);
+    const LineLayouts::SegmentLayout& piece = viewRows.LayoutOf(row);
     const QTextLine line = piece.Layout.lineAt(row.Row);
     const int end = line.textStart() + line.textLength();
     // A wrapped row ends before the character that starts the next one.
-    return piece.Start + (Wraps(piece, row.Row) ? piece.Layout.previousCursorPosition(end) : end);
+    return piece.Start +
+           (ViewRows::Wraps(piece, row.Row) ? piece.Layout.previousCursorPosition(end) : end);
 }
 
 qsizetype TextView::VisualNeighbour(qsizetype position, bool right) {
-    const RowRef row = RowOf(position);
-    const LineLayouts::SegmentLayout& piece = PieceOf(row);
+    const RowRef row = viewRows.RowOf(position);
+    const LineLayouts::SegmentLayout& piece = viewRows.LayoutOf(row);
     const int local = int(position - piece.Start);
     const int moved =
         right ? piece.Layout.rightCursorPosition(local) : piece.Layout.leftCursorPosition(local);
@@ -315,28 +309,13 @@ qsizetype TextView::VisualNeighbour(qsizetype position, bool right) {
         return piece.Start + moved;
     // At the visual edge of the segment: go on in the text's order, into the next line.
     const bool forward = right == (piece.Layout.textOption().textDirection() != Qt::RightToLeft);
-    if (forward)
-        return position < buffer.Length() ? TextBoundaries::NextGrapheme(buffer, position)
-                                          : position;
-    if (position == 0)
-        return 0;
-    return buffer.At(position - 1) == u'\n' ? position - 1
-                                            : TextBoundaries::PreviousCodePoint(buffer, position);
-}
-
-void TextView::SetCaret(qsizetype position, bool select) {
-    caret = qBound<qsizetype>(0, position, buffer.Length());
-    if (!select)
-        anchor = caret;
+    return forward ? session.NextGrapheme(position) : session.PreviousCodePoint(position);
 }
 
 void TextView::MoveCaret(qsizetype position, bool select) {
-    const qsizetype oldAnchor = anchor;
-    const qsizetype oldCaret = caret;
-    SetCaret(position, select);
+    const bool changed = session.MoveCaret(position, select);
     preferredX = -1;
-    history.BreakMerge();
-    AfterCaretMoved(oldAnchor != anchor || oldCaret != caret);
+    AfterCaretMoved(changed);
 }
 
 void TextView::AfterCaretMoved(bool selectionChanged) {

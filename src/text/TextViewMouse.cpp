@@ -1,5 +1,4 @@
 #include "text/LineBreaks.h"
-#include "text/TextBoundaries.h"
 #include "text/TextView.h"
 
 #include <QApplication>
@@ -46,7 +45,7 @@ void TextView::mousePressEvent(QMouseEvent* event) {
 void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    wordSelected = WordAround(PositionAt(event->position()));
+    wordSelected = session.WordAround(PositionAt(event->position()));
     SetSelection(wordSelected.first, wordSelected.second);
     mouseSelecting = true;
     lastDoubleClick = event->timestamp();
@@ -54,15 +53,10 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
 }
 
-std::pair<qsizetype, qsizetype> TextView::WordAround(qsizetype position) {
-    return TextBoundaries::UnitAround(buffer, position, QTextBoundaryFinder::Word,
-                                      TextBoundaries::StartAt::StartOfItem);
-}
-
 void TextView::SelectLineAt(qsizetype position) {
-    const auto [start, end] = buffer.LineRange(position);
+    const auto [start, end] = Buffer().LineRange(position);
     // The line break goes with its line, as a triple click in Qt's text widgets takes it.
-    SetSelection(start, end < buffer.Length() ? end + 1 : end);
+    SetSelection(start, end < Buffer().Length() ? end + 1 : end);
 }
 
 void TextView::mouseMoveEvent(QMouseEvent* event) {
@@ -94,7 +88,7 @@ void TextView::ExtendSelectionTo(QPointF point) {
         MoveCaret(at, true);
         return;
     }
-    const auto [start, end] = WordAround(at);
+    const auto [start, end] = session.WordAround(at);
     if (start < wordSelected.first)
         SetSelection(wordSelected.second, start);
     else
@@ -177,7 +171,7 @@ void TextView::DropText(QDropEvent* event) {
         event->accept();
         return;
     }
-    history.BeginStep();
+    session.BeginStep();
     if (move) {
         const qsizetype start = SelStart();
         const qsizetype length = SelLength();
@@ -187,7 +181,7 @@ void TextView::DropText(QDropEvent* event) {
         droppedInside = true;
     }
     Replace(at, 0, text, EditKind::Command);
-    history.EndStep();
+    session.EndStep();
     SetSelection(at, at + text.size());
     event->setDropAction(move ? Qt::MoveAction : Qt::CopyAction);
     event->accept();
