@@ -92,6 +92,16 @@ void RecoveryRecord::ReplaceEach(qint64 length, const QString& text,
     pending.push_back({RecordedEdit::ReplaceEach, 0, length, text, std::move(positions)});
 }
 
+void RecoveryRecord::ReplaceEachOwn(qint64 length, const QString& texts,
+                                    std::vector<qint64> positions) {
+    if (discarded || positions.empty())
+        return;
+    Touch();
+    textLength += qint64(texts.size()) - qint64(positions.size()) * length;
+    logBytes += EditBytes + 2 * texts.size() + 3 * qint64(positions.size());
+    pending.push_back({RecordedEdit::ReplaceEachOwn, 0, length, texts, std::move(positions)});
+}
+
 bool RecoveryRecord::WantsFlush() const {
     return !discarded && (!pending.empty() || startText || (currentText && file->NeedsSnapshot));
 }

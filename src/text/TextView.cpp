@@ -67,6 +67,10 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent), widgetColors(
         ApplyChange(
             {change.Position, change.Removed.Length(), change.Inserted.Length(), nullptr, &change});
     };
+    history.AppliedEach = [this](const ReplaceEachChange& change) {
+        ApplyChange({change.Position(), change.RemovedLength(), change.InsertedLength(), nullptr,
+                     nullptr, &change});
+    };
     Relayout();
 }
 
@@ -157,6 +161,17 @@ void TextView::EditBuffer(const std::function<std::optional<SliceChange>(TextBuf
     history.Record(std::move(*change), EditKind::Command, before);
 }
 
+void TextView::EditBuffer(
+    const std::function<std::optional<ReplaceEachChange>(TextBuffer&)>& edit) {
+    const CaretSelection before{anchor, caret};
+    std::optional<ReplaceEachChange> change = edit(buffer);
+    if (!change)
+        return;
+    ApplyChange({change->Position(), change->RemovedLength(), change->InsertedLength(), nullptr,
+                 nullptr, &*change});
+    history.Record(std::move(*change), before);
+}
+
 void TextView::ApplyChange(const ChangeMade& change) {
     // The buffer already holds the change: bring rows, caret and observers in line with it.
     // Line breaks are counted from the index, never by reading the changed text.
@@ -206,6 +221,13 @@ void TextView::ApplyChange(const ChangeMade& change) {
 void TextView::EmitTextChanged(const ChangeMade& change) {
     // Each form is made only for a receiver: copying a large change's texts is what its
     // signal's receivers pay, never an edit that no one watches.
+    if (change.Each) {
+        Q_EMIT ReplacedEach(*change.Each);
+        if (isSignalConnected(QMetaMethod::fromSignal(&TextView::TextChanged)))
+            Q_EMIT TextChanged(TextChange{change.Position, RemovedText(buffer, *change.Each),
+                                          buffer.Text(change.Position, change.Inserted)});
+        return;
+    }
     if (isSignalConnected(QMetaMethod::fromSignal(&TextView::SliceChanged))) {
         if (change.Slices)
             Q_EMIT SliceChanged(*change.Slices);

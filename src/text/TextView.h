@@ -60,6 +60,8 @@ public:
     // Runs an edit made on the buffer itself (Replace All builds the new text and pastes it
     // in); the change it returns, if any, is shown and recorded as one undo step.
     void EditBuffer(const std::function<std::optional<SliceChange>(TextBuffer&)>& edit);
+    // As above, for Replace All's edit, recorded as its hits and texts.
+    void EditBuffer(const std::function<std::optional<ReplaceEachChange>(TextBuffer&)>& edit);
 
     bool CanUndo() const { return history.CanUndo(); }
     bool CanRedo() const { return history.CanRedo(); }
@@ -123,9 +125,11 @@ Q_SIGNALS:
     // Every key press that reaches the view: a key code and the shift state (KeyCodes.h).
     void KeyDown(int keyCode, int shift);
     void SelectionChanged();
-    // After every change, with the change as made on the buffer: its texts as the buffer's own
-    // pieces, shared, whatever their size.
+    // After every change but a replace-each, with the change as made on the buffer: its texts
+    // as the buffer's own pieces, shared, whatever their size.
     void SliceChanged(const SliceChange& change);
+    // After a replace-each (Replace All, its undo and redo), as made on the buffer.
+    void ReplacedEach(const ReplaceEachChange& change);
     // As SliceChanged, with the texts copied out: a change of the whole text copies it, so a
     // receiver that may see large changes takes SliceChanged instead.
     void TextChanged(const TextChange& change);
@@ -190,13 +194,14 @@ private:
         std::optional<SegmentRows> Segment;
     };
     // A change just made on the buffer: where, how long its texts were, and the texts, as
-    // the history keeps them (one of the two is set).
+    // the history keeps them (one of the three is set).
     struct ChangeMade {
         qsizetype Position = 0;
         qsizetype Removed = 0;
         qsizetype Inserted = 0;
         const TextChange* Texts = nullptr;
         const SliceChange* Slices = nullptr;
+        const ReplaceEachChange* Each = nullptr;
     };
     ShownRows RowsBefore(const ChangeMade& change, qsizetype first, qsizetype shownFrom,
                          bool withinLine);
