@@ -132,6 +132,7 @@ std::optional<ReplaceEachChange> ReplaceAllInBuffer(TextBuffer& buffer, QStringV
     });
     if (change.Hits.IsEmpty())
         return std::nullopt;
+    change.Hits.Squeeze();
     // An exact match is the term itself; a match ignoring case is read, as its undo brings it
     // back.
     change.Removed = mode == CaseMode::MatchCase ? HitTexts(term)

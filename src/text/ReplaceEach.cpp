@@ -19,53 +19,71 @@ class BlockWriter {
 public:
     explicit BlockWriter(TextBuffer& to) : to(to) {}
 
+    // Inline for the common part: a short Latin-1 one that fits the block begun.
     void Add(PieceView part) {
-        while (!part.isEmpty()) {
-            if (part.IsLatin1() && !wide) {
-                if (narrow.isEmpty())
-                    narrow = QByteArray(BlockSize, Qt::Uninitialized);
-                const qsizetype taken = std::min(part.size(), BlockSize - filled);
-                std::memcpy(narrow.data() + filled, part.Latin1().data(), size_t(taken));
-                part = part.mid(taken, part.size() - taken);
-                filled += taken;
-            } else {
-                // A wide block goes on until it is full, so that text of mixed pieces is not
-                // cut into blocks of a piece each; the buffer narrows its Latin-1 parts.
-                if (!wide) {
-                    Flush();
-                    wide = true;
-                }
-                if (block.isEmpty())
-                    block = QString(BlockSize, Qt::Uninitialized);
-                const qsizetype taken = std::min(part.size(), BlockSize - filled);
-                part.mid(0, taken).WidenInto(reinterpret_cast<char16_t*>(block.data()) + filled);
-                part = part.mid(taken, part.size() - taken);
-                filled += taken;
-            }
-            if (filled == BlockSize)
-                Flush();
+        if (part.IsLatin1() && !wide && part.size() <= room) {
+            std::memcpy(narrowAt, part.Latin1().data(), size_t(part.size()));
+            narrowAt += part.size();
+            room -= part.size();
+            return;
         }
+        AddSlowly(part);
     }
     void Flush() {
-        if (filled > 0 && !wide) {
-            narrow.resize(filled);
+        if (!narrow.isEmpty()) {
+            narrow.resize(BlockSize - room);
             to.Append(std::exchange(narrow, QByteArray()));
-        } else if (filled > 0) {
-            block.resize(filled);
+        } else if (!block.isEmpty()) {
+            block.resize(BlockSize - room);
             to.Append(std::exchange(block, QString()));
         }
-        filled = 0;
+        room = 0;
         wide = false;
     }
 
 private:
     static constexpr qsizetype BlockSize = 1 << 20;
 
+    void AddSlowly(PieceView part) {
+        while (!part.isEmpty()) {
+            if (room == 0)
+                Flush();
+            if (part.IsLatin1() && !wide) {
+                if (narrow.isEmpty()) {
+                    narrow = QByteArray(BlockSize, Qt::Uninitialized);
+                    narrowAt = narrow.data();
+                    room = BlockSize;
+                }
+                const qsizetype taken = std::min(part.size(), room);
+                std::memcpy(narrowAt, part.Latin1().data(), size_t(taken));
+                narrowAt += taken;
+                room -= taken;
+                part = part.mid(taken, part.size() - taken);
+                continue;
+            }
+            // A wide block goes on until it is full, so that text of mixed pieces is not cut
+            // into blocks of a piece each; the buffer narrows its Latin-1 parts.
+            if (!wide) {
+                Flush();
+                wide = true;
+                block = QString(BlockSize, Qt::Uninitialized);
+                wideAt = reinterpret_cast<char16_t*>(block.data());
+                room = BlockSize;
+            }
+            const qsizetype taken = std::min(part.size(), room);
+            wideAt = part.mid(0, taken).WidenInto(wideAt);
+            room -= taken;
+            part = part.mid(taken, part.size() - taken);
+        }
+    }
+
     TextBuffer& to;
     bool wide = false;
-    qsizetype filled = 0; // of the block being written
+    qsizetype room = 0; // left in the block being written
     QByteArray narrow;
+    char* narrowAt = nullptr;
     QString block;
+    char16_t* wideAt = nullptr;
 };
 
 // Walks the buffer from `from` to its end, handing between(part) the text outside the hits and
@@ -156,14 +174,16 @@ void HitGaps::Add(qsizetype position, qsizetype length) {
     sum += qsizetype(gap);
     lastEnd = position + length;
     ++count;
-    char bytes[10];
-    int n = 0;
+    // Written in place rather than appended: an append a hit costs more than the rest of it.
+    if (gaps.size() - used < 10)
+        gaps.resize(std::max<qsizetype>(64, 2 * gaps.size()));
+    char* at = gaps.data() + used;
     do {
         const auto low = quint8(gap & 0x7F);
         gap >>= 7;
-        bytes[n++] = char(low | (gap ? 0x80 : 0));
+        *at++ = char(low | (gap ? 0x80 : 0));
     } while (gap);
-    gaps.append(bytes, n);
+    used = at - gaps.constData();
 }
 
 std::vector<qint64> HitGaps::Positions(qsizetype length) const {
@@ -175,7 +195,7 @@ std::vector<qint64> HitGaps::Positions(qsizetype length) const {
 }
 
 HitGaps::Cursor::Cursor(const HitGaps& hits, qsizetype length)
-    : at(reinterpret_cast<const uchar*>(hits.gaps.constData())), end(at + hits.gaps.size()),
+    : at(reinterpret_cast<const uchar*>(hits.gaps.constData())), end(at + hits.used),
       length(length) {
     Next();
     position -= length; // the first hit's gap counts from the start, not from a hit before

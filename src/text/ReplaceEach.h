@@ -23,6 +23,11 @@ public:
     // The end of the last hit, when each is `length` long.
     qsizetype End(qsizetype length) const { return sum + count * length; }
     qsizetype HeldBytes() const { return gaps.size(); }
+    // Gives back the room kept for more hits.
+    void Squeeze() {
+        gaps.resize(used);
+        gaps.squeeze();
+    }
     // The positions of the hits, when each is `length` long.
     std::vector<qint64> Positions(qsizetype length) const;
 
@@ -43,7 +48,8 @@ public:
     };
 
 private:
-    QByteArray gaps; // unsigned LEB128
+    QByteArray gaps; // unsigned LEB128, in its first `used` bytes
+    qsizetype used = 0;
     qsizetype count = 0;
     qsizetype first = 0;
     qsizetype sum = 0;     // of the gaps

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void randomReplaceAllsAgreeWithTheFindRule();
     void replaceAllIsUndoneInOneStep();
     void replaceAllsUndoKeepsTheHitsAndTheirTextsOnly();
+    void megabytesOfBothWidthsAreReplacedAndUndoneExactly_data();
+    void megabytesOfBothWidthsAreReplacedAndUndoneExactly();
     void replaceAllIgnoringCaseKeepsEachHitsOwnTextOnlyWhenTheyDiffer_data();
     void replaceAllIgnoringCaseKeepsEachHitsOwnTextOnlyWhenTheyDiffer();
     void longRunsFoldAsQtFoldsEachCharacter_data();
@@ -258,6 +260,37 @@ void tst_BufferSearch::replaceAllsUndoKeepsTheHitsAndTheirTextsOnly() {
     QCOMPARE(change->Removed.Text(), QStringLiteral("cat"));
     QCOMPARE(change->Inserted.Text(), QStringLiteral("dog"));
     QCOMPARE(change->HeldBytes(), 4000 + 3 + 3); // each gap under 128
+}
+
+void tst_BufferSearch::megabytesOfBothWidthsAreReplacedAndUndoneExactly_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("replacement");
+    // Several blocks of the new text, so that parts and replacements straddle their ends.
+    const QString latin1 = QStringLiteral("a cat in caf\u00e9s, ").repeated(150000);
+    QString mixed = latin1;
+    for (qsizetype at = 1000; at < mixed.size(); at += 70001)
+        mixed[at] = QChar(0x4e2d);
+    QTest::newRow("Latin-1 by Latin-1") << latin1 << QStringLiteral("d\u00f6g");
+    QTest::newRow("Latin-1 by wide") << latin1 << QStringLiteral("\u72ac");
+    QTest::newRow("Latin-1 and a few wide by Latin-1") << mixed << QStringLiteral("dog");
+    QTest::newRow("Latin-1 by a long one")
+        << QStringLiteral("a cat ").repeated(1000) << QStringLiteral("x").repeated(5000);
+}
+
+void tst_BufferSearch::megabytesOfBothWidthsAreReplacedAndUndoneExactly() {
+    QFETCH(QString, text);
+    QFETCH(QString, replacement);
+    QString alone = text;
+    alone.detach(); // the buffer's own, so that it is narrowed
+    TextBuffer buffer(std::move(alone));
+    std::optional<ReplaceEachChange> change =
+        ReplaceAllInBuffer(buffer, u"cat", replacement, CaseMode::IgnoreCase);
+    QVERIFY(change);
+    QVERIFY(buffer.Text() == QString(text).replace(QStringLiteral("cat"), replacement));
+    QCOMPARE(buffer.StructureFault(), QString());
+    ApplyReplaceEach(buffer, change->Reversed());
+    QVERIFY(buffer.Text() == text);
+    QCOMPARE(buffer.StructureFault(), QString());
 }
 
 void tst_BufferSearch::replaceAllIgnoringCaseKeepsEachHitsOwnTextOnlyWhenTheyDiffer_data() {
