@@ -13,6 +13,29 @@ bool AllLatin1(QStringView text) {
     return all < 0x100;
 }
 
+// Copies bytes without a call for the short runs between dense hits, which are most of them.
+inline void CopyBytes(char* to, const char* from, qsizetype count) {
+    if (count > 16) {
+        std::memcpy(to, from, size_t(count));
+    } else if (count >= 8) { // two words that overlap
+        quint64 head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + count - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + count - 8, &tail, 8);
+    } else if (count >= 4) {
+        quint32 head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + count - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + count - 4, &tail, 4);
+    } else if (count > 0) {
+        to[0] = from[0];
+        to[count / 2] = from[count / 2];
+        to[count - 1] = from[count - 1];
+    }
+}
+
 // Writes a new text into a buffer in blocks of about a megabyte, one byte a character while
 // what it is given is Latin-1, so that the text is never held whole in a string of its own.
 class BlockWriter {
@@ -22,7 +45,7 @@ public:
     // Inline for the common part: a short Latin-1 one that fits the block begun.
     void Add(PieceView part) {
         if (part.IsLatin1() && !wide && part.size() <= room) {
-            std::memcpy(narrowAt, part.Latin1().data(), size_t(part.size()));
+            CopyBytes(narrowAt, part.Latin1().data(), part.size());
             narrowAt += part.size();
             room -= part.size();
             return;
