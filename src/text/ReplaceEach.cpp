@@ -44,6 +44,8 @@ public:
 
     // Inline for the common part: a short Latin-1 one that fits the block begun.
     void Add(PieceView part) {
+        if (part.isEmpty())
+            return;
         if (part.IsLatin1() && !wide && part.size() <= room) {
             CopyBytes(narrowAt, part.Latin1().data(), part.size());
             narrowAt += part.size();
