@@ -57,8 +57,8 @@ public:
     // around them (an end inside the range goes after the new text); the view does not scroll.
     void Replace(qsizetype position, qsizetype length, QStringView text,
                  EditKind kind = EditKind::Command);
-    // Runs an edit made on the buffer itself (Replace All builds the new text and pastes it
-    // in); the change it returns, if any, is shown and recorded as one undo step.
+    // Runs an edit made on the buffer itself (a reload pastes in what differs); the change it
+    // returns, if any, is shown and recorded as one undo step.
     void EditBuffer(const std::function<std::optional<SliceChange>(TextBuffer&)>& edit);
     // As above, for Replace All's edit, recorded as its hits and texts.
     void EditBuffer(const std::function<std::optional<ReplaceEachChange>(TextBuffer&)>& edit);

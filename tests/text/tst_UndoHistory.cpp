@@ -114,6 +114,8 @@ private Q_SLOTS:
     void aCutIsUndoneAndRedoneAsItsPieces_data();
     void aCutIsUndoneAndRedoneAsItsPieces();
     void withoutAnObserverOfSlicesAppliedGetsTheirTexts();
+    void aReplaceEachIsToldAsMadeOrAsTheSpanItChanged_data();
+    void aReplaceEachIsToldAsMadeOrAsTheSpanItChanged();
     void aChangeOfSlicesNeverMerges();
     void randomHistoriesOfSlicesOfBothWidthsReturnEveryState_data();
     void randomHistoriesOfSlicesOfBothWidthsReturnEveryState();
@@ -505,6 +507,53 @@ void tst_UndoHistory::aCutIsUndoneAndRedoneAsItsPieces() {
     QRandomGenerator random(31);
     const QString problem = BufferModel::Difference(editor.Buffer, after, random);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void tst_UndoHistory::aReplaceEachIsToldAsMadeOrAsTheSpanItChanged_data() {
+    QTest::addColumn<int>("observer"); // 0: of replace-eachs, 1: of slices, 2: of texts
+    QTest::newRow("an observer of replace-eachs") << 0;
+    QTest::newRow("an observer of slices only") << 1;
+    QTest::newRow("an observer of texts only") << 2;
+}
+
+// Each observer, replaying what it is told onto a copy, keeps the copy equal to the text: the
+// span from the first hit to the end of the last, with the texts it held, where it cannot take
+// the change as made.
+void tst_UndoHistory::aReplaceEachIsToldAsMadeOrAsTheSpanItChanged() {
+    QFETCH(int, observer);
+    const QString start = QStringLiteral("a Cat, a cAT; the end");
+    Editor editor(start);
+    editor.ReplaceEach("cat", u"\u00e9\u4e00"_qs, true);
+    QString copy = editor.Text();
+    int told = 0;
+    if (observer == 0)
+        editor.History.AppliedEach = [&](const ReplaceEachChange& change) {
+            const qsizetype each = change.Removed.Each();
+            const std::vector<qint64> positions = change.Hits.Positions(each);
+            for (size_t i = positions.size(); i-- > 0;)
+                copy.replace(positions[i], each,
+                             change.Inserted.At(qsizetype(i)).Visit([](auto text) {
+                                 return text.toString();
+                             }));
+            ++told;
+        };
+    if (observer == 1)
+        editor.History.AppliedSlices = [&](const SliceChange& change) {
+            copy.replace(change.Position, change.Removed.Length(), change.Inserted.Text());
+            ++told;
+        };
+    if (observer == 2)
+        editor.History.Applied = [&](const TextChange& change) {
+            QCOMPARE(copy.mid(change.Position, change.Removed.size()), change.Removed);
+            copy.replace(change.Position, change.Removed.size(), change.Inserted);
+            ++told;
+        };
+    editor.Undo();
+    QCOMPARE(copy, start);
+    QCOMPARE(editor.Text(), start);
+    editor.Redo();
+    QCOMPARE(copy, editor.Text());
+    QCOMPARE(told, 2);
 }
 
 void tst_UndoHistory::withoutAnObserverOfSlicesAppliedGetsTheirTexts() {
