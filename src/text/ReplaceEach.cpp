@@ -73,18 +73,21 @@ private:
         while (!part.isEmpty()) {
             if (room == 0)
                 Flush();
-            if (part.IsLatin1() && !wide) {
+            if (!wide) {
+                // A UTF-16 piece of Latin-1 characters (a slice of a string shared with
+                // someone else) is narrowed here, not widened and narrowed again.
                 if (narrow.isEmpty()) {
                     narrow = QByteArray(BlockSize, Qt::Uninitialized);
                     narrowAt = narrow.data();
                     room = BlockSize;
                 }
                 const qsizetype taken = std::min(part.size(), room);
-                std::memcpy(narrowAt, part.Latin1().data(), size_t(taken));
-                narrowAt += taken;
-                room -= taken;
-                part = part.mid(taken, part.size() - taken);
-                continue;
+                const qsizetype narrowed = part.mid(0, taken).NarrowInto(narrowAt);
+                narrowAt += narrowed;
+                room -= narrowed;
+                part = part.mid(narrowed, part.size() - narrowed);
+                if (narrowed == taken)
+                    continue;
             }
             // A wide block goes on until it is full, so that text of mixed pieces is not cut
             // into blocks of a piece each; the buffer narrows its Latin-1 parts.

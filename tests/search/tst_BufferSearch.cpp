@@ -265,23 +265,30 @@ void tst_BufferSearch::replaceAllsUndoKeepsTheHitsAndTheirTextsOnly() {
 void tst_BufferSearch::megabytesOfBothWidthsAreReplacedAndUndoneExactly_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("replacement");
+    QTest::addColumn<bool>("shared"); // the buffer slices a string held elsewhere too: UTF-16
     // Several blocks of the new text, so that parts and replacements straddle their ends.
     const QString latin1 = QStringLiteral("a cat in caf\u00e9s, ").repeated(150000);
     QString mixed = latin1;
     for (qsizetype at = 1000; at < mixed.size(); at += 70001)
         mixed[at] = QChar(0x4e2d);
-    QTest::newRow("Latin-1 by Latin-1") << latin1 << QStringLiteral("d\u00f6g");
-    QTest::newRow("Latin-1 by wide") << latin1 << QStringLiteral("\u72ac");
-    QTest::newRow("Latin-1 and a few wide by Latin-1") << mixed << QStringLiteral("dog");
+    QTest::newRow("Latin-1 by Latin-1") << latin1 << QStringLiteral("d\u00f6g") << false;
+    QTest::newRow("Latin-1 in UTF-16 pieces by Latin-1")
+        << latin1 << QStringLiteral("d\u00f6g") << true;
+    QTest::newRow("Latin-1 and a few wide in UTF-16 pieces by Latin-1")
+        << mixed << QStringLiteral("dog") << true;
+    QTest::newRow("Latin-1 by wide") << latin1 << QStringLiteral("\u72ac") << false;
+    QTest::newRow("Latin-1 and a few wide by Latin-1") << mixed << QStringLiteral("dog") << false;
     QTest::newRow("Latin-1 by a long one")
-        << QStringLiteral("a cat ").repeated(1000) << QStringLiteral("x").repeated(5000);
+        << QStringLiteral("a cat ").repeated(1000) << QStringLiteral("x").repeated(5000) << false;
 }
 
 void tst_BufferSearch::megabytesOfBothWidthsAreReplacedAndUndoneExactly() {
     QFETCH(QString, text);
     QFETCH(QString, replacement);
+    QFETCH(bool, shared);
     QString alone = text;
-    alone.detach(); // the buffer's own, so that it is narrowed
+    if (!shared)
+        alone.detach(); // the buffer's own, so that it is narrowed
     TextBuffer buffer(std::move(alone));
     std::optional<ReplaceEachChange> change =
         ReplaceAllInBuffer(buffer, u"cat", replacement, CaseMode::IgnoreCase);
