@@ -268,9 +268,9 @@ void ReplaceAll() {
             UndoHistory history;
             const double replace = MedianMs(
                 [&] {
-                    std::optional<SliceChange> change =
+                    std::optional<ReplaceEachChange> change =
                         ReplaceAllInBuffer(buffer, term, replacement, mode);
-                    history.Record(std::move(*change), EditKind::Command, {0, 0});
+                    history.Record(std::move(*change), {0, 0});
                 },
                 3,
                 [&] {
@@ -405,9 +405,9 @@ int HugePageCase(const QString& name, bool hugePages, const QString& path) {
         before = StatusField("VmRSS:");
         ResetPeak();
         timer.start();
-        std::optional<SliceChange> change =
+        std::optional<ReplaceEachChange> change =
             ReplaceAllInBuffer(buffer, u"cat", u"dog", CaseMode::MatchCase);
-        history.Record(std::move(*change), EditKind::Command, {0, 0});
+        history.Record(std::move(*change), {0, 0});
         first = double(timer.nsecsElapsed()) / 1e6;
         timer.start();
         history.Undo(buffer);

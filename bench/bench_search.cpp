@@ -4,6 +4,7 @@
 // QString::replace over the same text. Prints a missed target as a MISS and exits with 1.
 #include "BenchSupport.h"
 #include "app/ClientTextArea.h"
+#include "app/RecoveryKeeper.h"
 #include "app/frmMainForm.h"
 #include "search/BufferSearch.h"
 #include "search/SearchSession.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -66,6 +68,9 @@ long ResidentMegabytes() {
 struct Figures {
     std::map<std::string, double> ms;        // ours: each must grow linearly
     std::map<std::string, double> reference; // Qt's, to compare with
+    // What the recovery record was written after each, against the hits it replaced.
+    std::map<std::string, double> recorded;
+    double hits = 0;
 };
 
 Figures Run(qsizetype size, QTemporaryDir& folder) {
@@ -150,8 +155,27 @@ Figures Run(qsizetype size, QTemporaryDir& folder) {
     f.ms["Replace All command"] = Milliseconds([&] { dialog->cmdReplace->click(); }, 1);
     Bench::Verdict("the Replace All command gives the text QString::replace gives",
                    window.txtClientArea->Text() == expected);
+    // Everything handed to the recovery record's disk thread so far, written: the first
+    // change of a text set from outside starts the record with the text itself.
+    RecoveryKeeper& keeper = window.recoveryKeeper();
+    const auto written = [&keeper] {
+        const qint64 before = keeper.Record() ? keeper.Record()->BytesWritten() : 0;
+        keeper.FlushNow();
+        keeper.Store()->WaitForDisk();
+        return double(keeper.Record() ? keeper.Record()->BytesWritten() - before : -1);
+    };
+    written();
     f.ms["its Undo"] = Milliseconds([&] { window.txtClientArea->Undo(); }, 1);
     Bench::Verdict("one Undo brings back the text", window.txtClientArea->Text() == text);
+    f.recorded["the Undo of Replace All"] = written();
+    f.ms["its Redo"] = Milliseconds([&] { window.txtClientArea->Redo(); }, 1);
+    Bench::Verdict("its Redo gives the replaced text again",
+                   window.txtClientArea->Text() == expected);
+    f.recorded["its Redo"] = written();
+    window.searchSession().ReplaceAll(longer, term, CaseMode::MatchCase);
+    Bench::Verdict("Replace All back again gives the text", window.txtClientArea->Text() == text);
+    f.recorded["a Replace All after them"] = written();
+    f.hits = double(text.count(term));
 
     // The search alone on a text that defeats the quick filter: one character over and over.
     const TextBuffer repetitive(QString(size, QLatin1Char('a')));
@@ -164,6 +188,9 @@ Figures Run(qsizetype size, QTemporaryDir& folder) {
         std::printf("  %-38s%9.1f ms\n", name.c_str(), ms);
     for (const auto& [name, ms] : f.reference)
         std::printf("  %-38s%9.1f ms  (yardstick)\n", name.c_str(), ms);
+    std::printf("  recovery record written, %.0f hits\n", f.hits);
+    for (const auto& [name, bytes] : f.recorded)
+        std::printf("    %-36s%9.0f bytes\n", name.c_str(), bytes);
     return f;
 }
 } // namespace
@@ -171,6 +198,8 @@ Figures Run(qsizetype size, QTemporaryDir& folder) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir folder;
+    // The window keeps recovery records: in the bench's own folder, never the user's.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(folder.filePath(QStringLiteral("state"))));
     const Figures half = Run(25 * MB, folder);
     const Figures full = Run(50 * MB, folder);
 
@@ -202,6 +231,18 @@ int main(int argc, char** argv) {
                                       .arg(QString::fromLatin1(ours), QString::fromLatin1(theirs))
                                       .arg(ratio, 0, 'f', 2)),
                        ratio <= 3);
+    }
+    // Each written as the term, the replacement and the positions: a few bytes a hit at most
+    // (4 bytes a position and the two texts, three times over), never the text.
+    for (const auto& [name, bytes] : full.recorded) {
+        const double most = 3 * (3 + 5 + 4 * full.hits);
+        Bench::Verdict(qPrintable(QStringLiteral("the record after %1 written in %2 bytes, at "
+                                                 "most 3x term + replacement + 4-byte positions "
+                                                 "(%3)")
+                                      .arg(QString::fromStdString(name))
+                                      .arg(bytes, 0, 'f', 0)
+                                      .arg(most, 0, 'f', 0)),
+                       bytes > 0 && bytes <= most);
     }
     return Bench::ExitStatus();
 }

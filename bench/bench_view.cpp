@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 
 namespace {
 using Bench::ResetPeak;
@@ -230,22 +231,39 @@ int RunCase(const QString& name, const QString& path) {
                     static_cast<long long>(five - warm),
                     static_cast<long long>(StatusField("VmRSS:") - warm));
     } else if (name == QLatin1String("replaceAll")) {
-        // A million hits, one per line, through the view against QString::replace alone.
+        // A million hits, one per line, through the view against QString::replace alone; then
+        // what the undo holds: the resident rise over the text before, with the freed memory
+        // given back, and the bytes the change says it holds.
         QString plain = view.Buffer().Text();
         QElapsedTimer timer;
         timer.start();
         plain.replace(QStringLiteral("x\n"), QStringLiteral("y\n"));
         const double floor = Milliseconds(timer);
+        plain = QString();
+        malloc_trim(0);
+        const qint64 before = StatusField("VmRSS:");
+        qsizetype held = 0;
         timer.start();
-        view.EditBuffer([](TextBuffer& buffer) {
-            return ReplaceAllInBuffer(buffer, u"x\n", u"y\n", CaseMode::MatchCase);
+        view.EditBuffer([&held](TextBuffer& buffer) {
+            std::optional<ReplaceEachChange> change =
+                ReplaceAllInBuffer(buffer, u"x\n", u"y\n", CaseMode::MatchCase);
+            held = change ? change->HeldBytes() : 0;
+            return change;
         });
         PaintPending(view);
         const double replace = Milliseconds(timer);
+        malloc_trim(0);
+        const qint64 rise = StatusField("VmRSS:") - before;
         timer.start();
         view.Undo();
         PaintPending(view);
-        std::printf("%.3f %.3f %.3f\n", floor, replace, Milliseconds(timer));
+        const double undo = Milliseconds(timer);
+        timer.start();
+        view.Redo();
+        PaintPending(view);
+        const double redo = Milliseconds(timer);
+        std::printf("%.3f %.3f %.3f %.3f %lld %lld\n", floor, replace, undo, redo,
+                    static_cast<long long>(rise), static_cast<long long>(held));
         if (view.Buffer().Length() != length)
             return 2;
     } else {
@@ -316,6 +334,7 @@ int RunAll() {
     const QString wide50 = WriteFile(folder, QStringLiteral("wide50.txt"), Lines(50 * MB, 80));
     const QString wide200 = WriteFile(folder, QStringLiteral("wide200.txt"), Lines(200 * MB, 80));
     const QString short50 = WriteFile(folder, QStringLiteral("short50.txt"), Lines(50 * MB, 50));
+    const QString short26 = WriteFile(folder, QStringLiteral("short26.txt"), Lines(26 * MB, 26));
     const QString line10 =
         WriteFile(folder, QStringLiteral("line10.txt"), Lines(10 * MB, 10 * MB + 1).trimmed());
     const QString screen = WriteFile(folder, QStringLiteral("screen.txt"), Lines(8000, 80));
@@ -351,9 +370,11 @@ int RunAll() {
     const QList<double> pages = Measured(QStringLiteral("pages"), wide200);
     const QList<double> erase = Measured(QStringLiteral("deleteAll"), wide50);
     const QList<double> replaced = Measured(QStringLiteral("replaceAll"), short50);
+    const QList<double> replaced26 = Measured(QStringLiteral("replaceAll"), short26);
     const QList<double> lasting = Measured(QStringLiteral("lasting"), wide50);
     if (empty.size() < 3 || screenful.size() < 3 || large.size() < 3 || inLine.size() < 3 ||
-        pages.size() < 2 || erase.size() < 2 || replaced.size() < 3 || lasting.isEmpty())
+        pages.size() < 2 || erase.size() < 2 || replaced.size() < 6 || replaced26.size() < 6 ||
+        lasting.isEmpty())
         return 1;
     std::printf("  keystrokes, key event to repaint done\n");
     Bench::Figure("empty document", empty[0], "ms");
@@ -376,11 +397,21 @@ int RunAll() {
     met &= Target("Ctrl+End in 200 MB", pages[1], "ms", 20);
     met &= Target("Select All + Delete in 50 MB", erase[0], "ms", 50);
     met &= Target("its undo", erase[1], "ms", 50);
-    std::printf("  Replace All, a million hits in 50 MB\n");
-    Bench::Figure("QString::replace alone", replaced[0], "ms");
-    Bench::Figure("through the view", replaced[1], "ms");
-    met &= Target("through the view / QString::replace", replaced[1] / replaced[0], "x", 2);
-    met &= Target("its undo / the replace", replaced[2] / replaced[1], "x", 1);
+    for (const auto& [size, figures] :
+         {std::pair{"26 MB", replaced26}, std::pair{"50 MB", replaced}}) {
+        std::printf("  Replace All, a million hits in %s\n", size);
+        Bench::Figure("QString::replace alone", figures[0], "ms");
+        Bench::Figure("through the view", figures[1], "ms");
+        Bench::Figure("its undo", figures[2], "ms");
+        Bench::Figure("its redo", figures[3], "ms");
+        Bench::Figure("resident rise the undo keeps", figures[4] / 1e6, "MB");
+        Bench::Figure("bytes the undo's change holds", figures[5], "");
+        met &= Target("through the view / QString::replace", figures[1] / figures[0], "x", 2);
+        met &= Target("its undo / the replace", figures[2] / figures[1], "x", 1);
+        met &= Target("its redo / the replace", figures[3] / figures[1], "x", 1);
+        // The gaps, a byte or two a hit, and the two texts.
+        met &= Target("what the undo holds, bytes a hit", figures[5] / 1e6, "", 2);
+    }
     Bench::Verdict("every view target", met);
     return met ? 0 : 1;
 }

@@ -48,31 +48,36 @@ bool RecoveryKeeper::OpenRecord(qint64 lengthBefore) {
 void RecoveryKeeper::Changed(const SliceChange& change) {
     if (!store)
         return;
-    std::optional<ReplaceEachEdit> replaced = std::exchange(replacing, std::nullopt);
     if (!record &&
         OpenRecord(view.Buffer().Length() - change.Inserted.Length() + change.Removed.Length())) {
         timer->Changed();
         return;
     }
-    if (replaced) {
-        record->ReplaceEach(replaced->Length, replaced->Text, std::move(replaced->Positions));
-    } else {
-        // A removal is recorded by its length, and a long insertion as its pieces: neither
-        // is copied.
-        record->Remove(change.Position, change.Removed.Length());
-        if (!change.Inserted.IsEmpty())
-            record->Insert(change.Position, change.Inserted);
-    }
+    // A removal is recorded by its length, and a long insertion as its pieces: neither is
+    // copied.
+    record->Remove(change.Position, change.Removed.Length());
+    if (!change.Inserted.IsEmpty())
+        record->Insert(change.Position, change.Inserted);
     timer->Changed();
 }
 
-void RecoveryKeeper::ReplacingAll(qsizetype length, const QString& replacement,
-                                  const std::vector<qsizetype>& starts) {
-    replacing = ReplaceEachEdit{length, replacement, {starts.begin(), starts.end()}};
+void RecoveryKeeper::ReplacedEach(const ReplaceEachChange& change) {
+    if (!store)
+        return;
+    if (!record &&
+        OpenRecord(view.Buffer().Length() - change.InsertedLength() + change.RemovedLength())) {
+        timer->Changed();
+        return;
+    }
+    const qsizetype length = change.Removed.Each();
+    if (change.Inserted.Shared())
+        record->ReplaceEach(length, change.Inserted.Text(), change.Hits.Positions(length));
+    else
+        record->ReplaceEachOwn(length, change.Inserted.Text(), change.Hits.Positions(length));
+    timer->Changed();
 }
 
 void RecoveryKeeper::Settled(bool fromFile) {
-    replacing.reset();
     // A saved file reads back as the text but for a final line break the save added: where it
     // added none, the next record starts from the file, and the text is not copied for it.
     const TextBuffer& text = view.Buffer();
@@ -118,6 +123,9 @@ void RecoveryKeeper::Recovered(RecordedDocument recorded, const QString& firstTe
             break;
         case RecordedEdit::ReplaceEach:
             record->ReplaceEach(edit.Length, edit.Text, edit.Positions);
+            break;
+        case RecordedEdit::ReplaceEachOwn:
+            record->ReplaceEachOwn(edit.Length, edit.Text, edit.Positions);
             break;
         }
     }

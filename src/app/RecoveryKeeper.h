@@ -34,9 +34,8 @@ public:
 
     // After each change of the text, as made on the buffer.
     void Changed(const SliceChange& change);
-    // Replace All has changed the buffer and its change comes next: recorded as the positions.
-    void ReplacingAll(qsizetype length, const QString& replacement,
-                      const std::vector<qsizetype>& starts);
+    // After a replace-each (Replace All, its undo or redo): recorded as its hits and texts.
+    void ReplacedEach(const ReplaceEachChange& change);
     // The document has no unsaved changes left; fromFile: its text is its file's as a load reads
     // it, so that a record can start from that file.
     void Settled(bool fromFile = false);
@@ -53,17 +52,10 @@ private:
     // change, which it then holds already.
     bool OpenRecord(qint64 lengthBefore);
 
-    struct ReplaceEachEdit {
-        qint64 Length = 0;
-        QString Text;
-        std::vector<qint64> Positions;
-    };
-
     Document& document;
     TextView& view;
     std::unique_ptr<RecoveryStore> store;
     std::unique_ptr<RecoveryRecord> record; // after the store, which must outlive it
     FlushTimer* timer = nullptr;
-    std::optional<ReplaceEachEdit> replacing;
     bool textFromFile = false;
 };

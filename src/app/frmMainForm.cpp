@@ -70,7 +70,7 @@ frmMainForm::frmMainForm(SettingsStore& settingsStore, Platform& platformService
     connect(documents, &DocumentSession::WorkBegins, this,
             [this] { BusyCursor::DrawPendingPaints(*this); });
     connect(txtClientArea, &TextView::SliceChanged, recovery, &RecoveryKeeper::Changed);
-    connect(session, &SearchSession::ReplacingAll, recovery, &RecoveryKeeper::ReplacingAll);
+    connect(txtClientArea, &TextView::ReplacedEach, recovery, &RecoveryKeeper::ReplacedEach);
     connect(documents, &DocumentSession::Settled, recovery, &RecoveryKeeper::Settled);
     connect(documents, &DocumentSession::AboutToLoad, this, &frmMainForm::OfferUnfinishedSavesOf);
     connect(session, &SearchSession::MatchFound, this, &frmMainForm::SelectMatch);

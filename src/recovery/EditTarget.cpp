@@ -1,5 +1,6 @@
 #include "recovery/EditTarget.h"
 
+#include "text/ReplaceEach.h"
 #include "text/TextBuffer.h"
 
 namespace {
@@ -7,20 +8,32 @@ namespace {
 // Fewer positions than this are replaced one by one; more, by building the new text once.
 constexpr size_t ManyPositions = 64;
 
-// The text with each range replaced, built in one pass from the pieces that read the old one.
-template <typename ReadRange>
-QString Replaced(qint64 oldLength, qint64 length, const QString& replacement,
-                 const std::vector<qint64>& positions, ReadRange&& readRange) {
+// The text of its own for each position, where texts holds them one after another.
+QStringView OwnText(const QString& texts, const std::vector<qint64>& positions, size_t index) {
+    const qint64 each = texts.size() / qint64(positions.size());
+    return QStringView(texts).sliced(qint64(index) * each, each);
+}
+
+// The string with each range replaced by textAt(index), built in one pass.
+template <typename TextAt>
+QString Replaced(QStringView old, qint64 length, const std::vector<qint64>& positions,
+                 TextAt&& textAt) {
     QString result;
-    result.reserve(oldLength + qint64(positions.size()) * (qint64(replacement.size()) - length));
     qint64 from = 0;
-    for (const qint64 position : positions) {
-        readRange(result, from, position - from);
-        result += replacement;
-        from = position + length;
+    for (size_t i = 0; i < positions.size(); ++i) {
+        result += old.sliced(from, positions[i] - from);
+        result += textAt(i);
+        from = positions[i] + length;
     }
-    readRange(result, from, oldLength - from);
+    result += old.sliced(from);
     return result;
+}
+
+HitGaps GapsOf(const std::vector<qint64>& positions, qint64 length) {
+    HitGaps hits;
+    for (const qint64 position : positions)
+        hits.Add(position, length);
+    return hits;
 }
 
 } // namespace
@@ -30,6 +43,14 @@ void EditTarget::ReplaceEach(qint64 length, const QString& text,
     for (auto at = positions.rbegin(); at != positions.rend(); ++at) {
         Remove(*at, length);
         Insert(*at, text);
+    }
+}
+
+void EditTarget::ReplaceEachOwn(qint64 length, const QString& texts,
+                                const std::vector<qint64>& positions) {
+    for (size_t i = positions.size(); i-- > 0;) {
+        Remove(positions[i], length);
+        Insert(positions[i], OwnText(texts, positions, i).toString());
     }
 }
 
@@ -43,10 +64,13 @@ void StringTarget::Remove(qint64 position, qint64 length) {
 
 void StringTarget::ReplaceEach(qint64 length, const QString& replacement,
                                const std::vector<qint64>& positions) {
-    text = Replaced(text.size(), length, replacement, positions,
-                    [this](QString& out, qint64 from, qint64 size) {
-                        out += QStringView(text).sliced(from, size);
-                    });
+    text = Replaced(text, length, positions, [&](size_t) { return QStringView(replacement); });
+}
+
+void StringTarget::ReplaceEachOwn(qint64 length, const QString& texts,
+                                  const std::vector<qint64>& positions) {
+    text =
+        Replaced(text, length, positions, [&](size_t i) { return OwnText(texts, positions, i); });
 }
 
 qint64 BufferTarget::Length() const {
@@ -63,14 +87,19 @@ void BufferTarget::Remove(qint64 position, qint64 length) {
 
 void BufferTarget::ReplaceEach(qint64 length, const QString& text,
                                const std::vector<qint64>& positions) {
-    if (positions.size() < ManyPositions) {
+    if (positions.size() < ManyPositions)
         EditTarget::ReplaceEach(length, text, positions);
-        return;
-    }
-    buffer.SetText(Replaced(
-        buffer.Length(), length, text, positions, [this](QString& out, qint64 from, qint64 size) {
-            buffer.ForEachPiece(from, size, [&out](QStringView piece) { out += piece; });
-        }));
+    else
+        ReplaceHits(buffer, GapsOf(positions, length), length, HitTexts(text));
+}
+
+void BufferTarget::ReplaceEachOwn(qint64 length, const QString& texts,
+                                  const std::vector<qint64>& positions) {
+    if (positions.size() < ManyPositions)
+        EditTarget::ReplaceEachOwn(length, texts, positions);
+    else
+        ReplaceHits(buffer, GapsOf(positions, length), length,
+                    HitTexts::EachOwn(texts, texts.size() / qint64(positions.size())));
 }
 
 bool Fits(const RecordedEdit& edit, qint64 length, qint64 longest) {
@@ -91,6 +120,20 @@ bool Fits(const RecordedEdit& edit, qint64 length, qint64 longest) {
         }
         const qint64 grows = qint64(edit.Text.size()) - edit.Length;
         return grows <= 0 || qint64(edit.Positions.size()) <= (longest - length) / grows;
+    }
+    case RecordedEdit::ReplaceEachOwn: {
+        const qint64 count = qint64(edit.Positions.size());
+        if (count == 0)
+            return edit.Text.isEmpty();
+        if (edit.Text.size() % count != 0)
+            return false;
+        qint64 end = 0;
+        for (const qint64 position : edit.Positions) {
+            if (position < end || !inside(position, edit.Length))
+                return false;
+            end = position + edit.Length;
+        }
+        return edit.Text.size() - count * edit.Length <= longest - length;
     }
     }
     return false;
@@ -113,6 +156,9 @@ AppliedEdits ApplyEdits(const std::vector<RecordedEdit>& edits, EditTarget& targ
             break;
         case RecordedEdit::ReplaceEach:
             target.ReplaceEach(edit.Length, edit.Text, edit.Positions);
+            break;
+        case RecordedEdit::ReplaceEachOwn:
+            target.ReplaceEachOwn(edit.Length, edit.Text, edit.Positions);
             break;
         }
         ++result.Applied;

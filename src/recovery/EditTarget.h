@@ -22,6 +22,10 @@ public:
     // new text in one pass should.
     virtual void ReplaceEach(qint64 length, const QString& text,
                              const std::vector<qint64>& positions);
+    // As above, each position with a text of its own: texts holds them one after another, all
+    // of one length.
+    virtual void ReplaceEachOwn(qint64 length, const QString& texts,
+                                const std::vector<qint64>& positions);
 };
 
 // A plain string as a target.
@@ -33,13 +37,15 @@ public:
     void Remove(qint64 position, qint64 length) override;
     void ReplaceEach(qint64 length, const QString& replacement,
                      const std::vector<qint64>& positions) override;
+    void ReplaceEachOwn(qint64 length, const QString& texts,
+                        const std::vector<qint64>& positions) override;
 
 private:
     QString& text;
 };
 
 // The editor's buffer as a target: each edit in O(log n); a replacement of many positions
-// builds the new text once.
+// builds the new text once, in blocks.
 class BufferTarget : public EditTarget {
 public:
     explicit BufferTarget(TextBuffer& buffer) : buffer(buffer) {}
@@ -48,6 +54,8 @@ public:
     void Remove(qint64 position, qint64 length) override;
     void ReplaceEach(qint64 length, const QString& text,
                      const std::vector<qint64>& positions) override;
+    void ReplaceEachOwn(qint64 length, const QString& texts,
+                        const std::vector<qint64>& positions) override;
 
 private:
     TextBuffer& buffer;

@@ -21,6 +21,7 @@ enum Operation : quint8 {
     InsertOp = 4,
     RemoveOp = 5,
     ReplaceEachOp = 6,
+    ReplaceEachOwnOp = 7,
 };
 
 enum TextForm : quint8 { Latin1Form = 0, Utf8Form = 1, Utf16Form = 2 };
@@ -345,8 +346,10 @@ bool ReadEdit(Reader& in, quint8 operation, RecordedEdit* edit) {
     case RemoveOp:
         e.What = RecordedEdit::Remove;
         return in.Count(e.Position) && in.Count(e.Length);
-    case ReplaceEachOp: {
-        e.What = RecordedEdit::ReplaceEach;
+    case ReplaceEachOp:
+    case ReplaceEachOwnOp: {
+        e.What =
+            operation == ReplaceEachOp ? RecordedEdit::ReplaceEach : RecordedEdit::ReplaceEachOwn;
         qint64 count = 0;
         if (!in.Count(e.Length) || !in.Text(edit ? &e.Text : nullptr) || !in.Count(count) ||
             count > in.Left())
@@ -501,8 +504,10 @@ void BatchEncoder::Edit(const RecordedEdit& edit) {
         PutVarint(payload, quint64(edit.Position));
         PutVarint(payload, quint64(edit.Length));
         break;
-    case RecordedEdit::ReplaceEach: {
-        payload.append(char(ReplaceEachOp));
+    case RecordedEdit::ReplaceEach:
+    case RecordedEdit::ReplaceEachOwn: {
+        payload.append(
+            char(edit.What == RecordedEdit::ReplaceEach ? ReplaceEachOp : ReplaceEachOwnOp));
         PutVarint(payload, quint64(edit.Length));
         PutText(payload, edit.Text);
         PutVarint(payload, quint64(edit.Positions.size()));

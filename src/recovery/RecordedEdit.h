@@ -14,6 +14,9 @@ struct RecordedEdit {
         Insert,      // Text at Position
         Remove,      // Length units at Position
         ReplaceEach, // at each of Positions, Length units become Text
+        // At each of Positions, Length units become a text of its own: Text holds them one
+        // after another, all of one length (an undone Replace All that ignored case).
+        ReplaceEachOwn,
     };
     Kind What = Insert;
     qint64 Position = 0;

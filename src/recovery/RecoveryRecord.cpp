@@ -108,6 +108,17 @@ void RecoveryRecord::ReplaceEach(qint64 length, const QString& text,
         {{RecordedEdit::ReplaceEach, 0, length, text, std::move(positions)}, std::nullopt});
 }
 
+void RecoveryRecord::ReplaceEachOwn(qint64 length, const QString& texts,
+                                    std::vector<qint64> positions) {
+    if (discarded || positions.empty())
+        return;
+    Touch();
+    textLength += qint64(texts.size()) - qint64(positions.size()) * length;
+    logBytes += EditBytes + 2 * texts.size() + 3 * qint64(positions.size());
+    pending.push_back(
+        {{RecordedEdit::ReplaceEachOwn, 0, length, texts, std::move(positions)}, std::nullopt});
+}
+
 bool RecoveryRecord::WantsFlush() const {
     return !discarded && (!pending.empty() || startText || (currentText && file->NeedsSnapshot));
 }

@@ -34,6 +34,9 @@ public:
     // Replace All: at each position (ascending, apart by at least length), length units become
     // text. Costs the positions and the text once, however long the document.
     void ReplaceEach(qint64 length, const QString& text, std::vector<qint64> positions);
+    // As above, each position with a text of its own: texts holds them one after another, all
+    // of one length.
+    void ReplaceEachOwn(qint64 length, const QString& texts, std::vector<qint64> positions);
 
     // Whether a flush has something to write.
     bool WantsFlush() const;

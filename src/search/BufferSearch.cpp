@@ -4,7 +4,6 @@
 #include "text/TextBuffer.h"
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -89,73 +88,6 @@ void MatchInBuffer(const TextBuffer& buffer, QStringView comparedTerm, qsizetype
         matcher.Feed(blockStart, CaseFolded(held), found);
 }
 
-// Writes a new text into a buffer in blocks of about a megabyte, one byte a character while
-// what it is given is Latin-1, so that the text is never held whole in a string of its own.
-class BlockWriter {
-public:
-    BlockWriter(TextBuffer& to, QStringView replacement) : to(to), replacement(replacement) {
-        if (std::all_of(replacement.begin(), replacement.end(),
-                        [](QChar c) { return c.unicode() <= 0xFF; }))
-            narrowReplacement = replacement.toLatin1();
-        else
-            wideReplacement = true;
-    }
-    ~BlockWriter() { Flush(); }
-
-    void Add(PieceView part) {
-        if (part.isEmpty())
-            return;
-        if (part.IsLatin1() && !wide) {
-            narrow.append(part.Latin1().data(), part.size());
-        } else {
-            StartWide();
-            const qsizetype at = block.size();
-            block.resize(at + part.size());
-            part.WidenInto(reinterpret_cast<char16_t*>(block.data()) + at);
-        }
-        FlushWhenFull();
-    }
-    void AddReplacement() {
-        if (!wide && !wideReplacement) {
-            narrow.append(narrowReplacement);
-        } else {
-            StartWide();
-            block.append(replacement);
-        }
-        FlushWhenFull();
-    }
-
-private:
-    static constexpr qsizetype BlockSize = 1 << 20;
-    // A wide block goes on until it is full, so that text of mixed pieces is not cut into
-    // blocks of a piece each; the buffer narrows its Latin-1 parts.
-    void StartWide() {
-        if (wide)
-            return;
-        Flush();
-        wide = true;
-    }
-    void FlushWhenFull() {
-        if (narrow.size() >= BlockSize || block.size() >= BlockSize)
-            Flush();
-    }
-    void Flush() {
-        if (!narrow.isEmpty())
-            to.Append(std::exchange(narrow, QByteArray()));
-        if (!block.isEmpty())
-            to.Append(std::exchange(block, QString()));
-        wide = false;
-    }
-
-    TextBuffer& to;
-    QStringView replacement;
-    QByteArray narrowReplacement;
-    bool wideReplacement = false;
-    bool wide = false;
-    QByteArray narrow;
-    QString block;
-};
-
 QString CompareForm(QStringView term, CaseMode mode) {
     return mode == CaseMode::MatchCase ? term.toString() : CaseFolded(term);
 }
@@ -182,50 +114,33 @@ SearchStep SearchBuffer(const TextBuffer& buffer, QStringView term, qsizetype cn
     return {0, std::max(cnt, buffer.Length())};
 }
 
-std::optional<SliceChange> ReplaceAllInBuffer(TextBuffer& buffer, QStringView term,
-                                              QStringView replacement, CaseMode mode,
-                                              std::vector<qsizetype>* hits) {
-    std::vector<qsizetype> own;
-    std::vector<qsizetype>& starts = hits ? *hits : own;
-    starts.clear();
+std::optional<ReplaceEachChange> ReplaceAllInBuffer(TextBuffer& buffer, QStringView term,
+                                                    QStringView replacement, CaseMode mode,
+                                                    std::vector<qsizetype>* starts) {
+    if (starts)
+        starts->clear();
     if (term.isEmpty())
         return std::nullopt;
-    // Find first, then copy in one pass over the pieces: copying hit by hit would descend the
-    // tree a million times.
-    bool changes = false;
+    // Find first, then build the new text in one pass over the pieces: replacing hit by hit
+    // would descend the tree a million times.
+    ReplaceEachChange change;
     MatchInBuffer(buffer, CompareForm(term, mode), 0, mode, [&](qsizetype at) {
-        if (!changes)
-            changes = buffer.Text(at, term.size()) != replacement;
-        starts.push_back(at);
+        change.Hits.Add(at, term.size());
+        if (starts)
+            starts->push_back(at);
         return true;
     });
-    if (!changes)
+    if (change.Hits.IsEmpty())
         return std::nullopt;
-    TextBuffer fresh(QString(), buffer.PieceSize());
-    {
-        BlockWriter writer(fresh, replacement);
-        auto next = starts.cbegin();
-        qsizetype position = 0; // of the piece in the text
-        qsizetype skip = 0;     // characters of the term still to leave out
-        buffer.ForEachPiece(0, buffer.Length(), [&](PieceView piece) {
-            const qsizetype end = position + piece.size();
-            qsizetype at = position + std::min(skip, piece.size());
-            skip -= at - position;
-            while (next != starts.cend() && *next < end) {
-                writer.Add(piece.mid(at - position, *next - at));
-                writer.AddReplacement();
-                at = *next + term.size();
-                ++next;
-                if (at > end) {
-                    skip = at - end;
-                    at = end;
-                }
-            }
-            writer.Add(piece.mid(at - position, end - at));
-            position = end;
-        });
-    }
-    SliceChange change{0, buffer.Cut(0, buffer.Length()), fresh.Cut(0, fresh.Length())};
-    buffer.Paste(0, change.Inserted);
+    change.Hits.Squeeze();
+    // An exact match is the term itself; a match ignoring case is read, as its undo brings it
+    // back.
+    change.Removed = mode == CaseMode::MatchCase ? HitTexts(term)
+                                                 : ReadHitTexts(buffer, change.Hits, term.size());
+    change.Inserted = HitTexts(replacement);
+    if (change.Removed.Shared() &&
+        change.Removed.At(0).Visit([&](auto removed) { return removed == replacement; }))
+        return std::nullopt;
+    ApplyReplaceEach(buffer, change);
     return change;
 }

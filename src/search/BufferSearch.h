@@ -1,7 +1,7 @@
 #pragma once
 
 #include "search/FindRule.h"
-#include "text/UndoHistory.h"
+#include "text/ReplaceEach.h"
 
 #include <QStringView>
 
@@ -19,12 +19,12 @@ qsizetype FindInBuffer(const TextBuffer& buffer, QStringView term, qsizetype sta
 // One search from cnt (SearchStep), with the term as typed.
 SearchStep SearchBuffer(const TextBuffer& buffer, QStringView term, qsizetype cnt, CaseMode mode);
 
-// Replace All on the buffer as one edit: the new text is built once, in blocks, and pasted in
-// for the old one, which is cut out as its pieces, not copied. Returns the change made (the old
-// pieces and the new) for the history to record as one step, or nothing when the text would not
-// change (no occurrence, or each one already equal to its replacement); the buffer is then
-// untouched. starts, if given, receives where each occurrence began in the old text, ascending
-// (filled also when nothing changes).
-std::optional<SliceChange> ReplaceAllInBuffer(TextBuffer& buffer, QStringView term,
-                                              QStringView replacement, CaseMode mode,
-                                              std::vector<qsizetype>* starts = nullptr);
+// Replace All on the buffer as one edit: the hits are found, then the new text is built once,
+// in blocks, from the pieces between them and the replacement, and takes the old one's place.
+// Returns the change made (the hits, the texts they held, the replacement) for the history to
+// record as one step, or nothing when the text would not change (no occurrence, or each one
+// already equal to its replacement); the buffer is then untouched. starts, if given, receives
+// where each occurrence began in the old text, ascending (filled also when nothing changes).
+std::optional<ReplaceEachChange> ReplaceAllInBuffer(TextBuffer& buffer, QStringView term,
+                                                    QStringView replacement, CaseMode mode,
+                                                    std::vector<qsizetype>* starts = nullptr);

@@ -73,12 +73,9 @@ SearchSession::ReplaceResult SearchSession::ReplaceAll(const QString& term,
         glblStringTBSearched = term;
         bool replaced = false;
         view.EditBuffer([&](TextBuffer& buffer) {
-            std::vector<qsizetype> starts;
-            std::optional<SliceChange> change =
-                ReplaceAllIn(buffer, term, replacement, mode, &starts);
+            std::optional<ReplaceEachChange> change =
+                ReplaceAllIn(buffer, term, replacement, mode, nullptr);
             replaced = change.has_value();
-            if (replaced)
-                Q_EMIT ReplacingAll(term.size(), replacement, starts);
             return change;
         });
         return replaced ? ReplaceResult::Replaced : ReplaceResult::NothingReplaced;

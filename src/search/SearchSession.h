@@ -54,18 +54,15 @@ public:
     // a seam on the real path, through which tests make a search meet an allocation failure.
     std::function<SearchStep(const TextBuffer&, QStringView term, qsizetype cnt, CaseMode mode)>
         SearchIn = SearchBuffer;
-    std::function<std::optional<SliceChange>(TextBuffer&, QStringView term, QStringView replacement,
-                                             CaseMode mode, std::vector<qsizetype>* starts)>
+    std::function<std::optional<ReplaceEachChange>(TextBuffer&, QStringView term,
+                                                   QStringView replacement, CaseMode mode,
+                                                   std::vector<qsizetype>* starts)>
         ReplaceAllIn = ReplaceAllInBuffer;
 
 Q_SIGNALS:
     // A match at the 0-based start, to be selected and given the focus.
     void MatchFound(qsizetype start, qsizetype length);
     void FindNextEnabledChanged(bool enabled);
-    // Replace All has changed the buffer and is about to show it: at each start (ascending, in
-    // the text before), length units became replacement.
-    void ReplacingAll(qsizetype length, const QString& replacement,
-                      const std::vector<qsizetype>& starts);
 
 private:
     TextView& view;

@@ -18,6 +18,10 @@ EditSession::EditSession() {
         Report(change.Position, change.Removed.Length(), change.Inserted.Length(), nullptr,
                &change);
     };
+    history.AppliedEach = [this](const ReplaceEachChange& change) {
+        Report(change.Position(), change.RemovedLength(), change.InsertedLength(), nullptr, nullptr,
+               &change);
+    };
 }
 
 void EditSession::SetText(QString text) {
@@ -103,20 +107,27 @@ void EditSession::EditBuffer(const std::function<std::optional<SliceChange>(Text
     history.Record(std::move(*change), EditKind::Command, before);
 }
 
+void EditSession::EditBuffer(
+    const std::function<std::optional<ReplaceEachChange>(TextBuffer&)>& edit) {
+    const CaretSelection before{anchor, caret};
+    std::optional<ReplaceEachChange> change = edit(buffer);
+    if (!change)
+        return;
+    Report(change->Position(), change->RemovedLength(), change->InsertedLength(), nullptr, nullptr,
+           &*change);
+    history.Record(std::move(*change), before);
+}
+
 void EditSession::Report(qsizetype position, qsizetype removed, qsizetype inserted,
-                         const TextChange* texts, const SliceChange* slices) {
+                         const TextChange* texts, const SliceChange* slices,
+                         const ReplaceEachChange* each) {
     // Line breaks are counted from the buffer's index, never by reading the changed text.
     const qsizetype first = buffer.LineOf(position);
     const qsizetype insertedLines = buffer.LineOf(position + inserted) - first;
-    const BufferEdit edit{position,
-                          removed,
-                          inserted,
-                          texts,
-                          slices,
-                          first,
-                          insertedLines + lineCount - buffer.LineCount(),
-                          insertedLines,
-                          {anchor, caret}};
+    const BufferEdit edit{
+        position,      removed,        inserted, texts,
+        slices,        each,           first,    insertedLines + lineCount - buffer.LineCount(),
+        insertedLines, {anchor, caret}};
     lineCount = buffer.LineCount();
     anchor = edit.Moved(anchor);
     caret = edit.Moved(caret);

@@ -10,8 +10,8 @@
 #include <optional>
 
 // A change an edit session made to its buffer, as reported right after it was made: where it
-// is, the lengths of its texts and the texts as the history keeps them (one of Texts and Slices
-// is set; both point at what lives only as long as the report), the lines it spans, and the
+// is, the lengths of its texts and the texts as the history keeps them (one of Texts, Slices and
+// Each is set; both point at what lives only as long as the report), the lines it spans, and the
 // selection just before it.
 struct BufferEdit {
     qsizetype Position = 0;
@@ -19,6 +19,7 @@ struct BufferEdit {
     qsizetype Inserted = 0;
     const TextChange* Texts = nullptr;
     const SliceChange* Slices = nullptr;
+    const ReplaceEachChange* Each = nullptr;
     qsizetype FirstLine = 0;     // the line the change starts in
     qsizetype RemovedLines = 0;  // line breaks it removed
     qsizetype InsertedLines = 0; // line breaks it inserted
@@ -70,6 +71,8 @@ public:
     // Runs an edit made on the buffer itself; the change it returns, if any, is reported and
     // recorded as one undo step.
     void EditBuffer(const std::function<std::optional<SliceChange>(TextBuffer&)>& edit);
+    // As above, for Replace All's edit, recorded as its hits and texts.
+    void EditBuffer(const std::function<std::optional<ReplaceEachChange>(TextBuffer&)>& edit);
 
     // What Backspace, Delete and their Ctrl forms take when nothing is selected.
     enum class EraseUnit { CodePointBefore, ClusterAfter, WordBefore, WordAfter };
@@ -111,7 +114,7 @@ public:
 private:
     void Replaced();
     void Report(qsizetype position, qsizetype removed, qsizetype inserted, const TextChange* texts,
-                const SliceChange* slices);
+                const SliceChange* slices, const ReplaceEachChange* each = nullptr);
     bool Select(CaretSelection selection);
 
     TextBuffer buffer;

@@ -134,6 +134,14 @@ char16_t* PieceView::WidenInto(char16_t* to) const {
     return std::copy(at, end, to);
 }
 
+qsizetype PieceView::NarrowInto(char* to) const {
+    if (latin1) {
+        std::copy_n(static_cast<const char*>(chars), length, to);
+        return length;
+    }
+    return NarrowLeadingLatin1(Utf16(), to);
+}
+
 // One piece: storage[begin, begin + size) of a byte string (Latin-1) or a UTF-16 one, which
 // other pieces may slice too.
 struct TextBuffer::Piece {

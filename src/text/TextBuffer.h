@@ -38,6 +38,9 @@ public:
     }
     // Writes the characters as UTF-16 from `to`; returns the end of what it wrote.
     char16_t* WidenInto(char16_t* to) const;
+    // Writes the leading characters that are Latin-1, one byte each, from `to`; returns how
+    // many (all of them for a Latin-1 piece).
+    qsizetype NarrowInto(char* to) const;
 
 private:
     const void* chars = nullptr;

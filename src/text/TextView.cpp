@@ -114,6 +114,11 @@ void TextView::EditBuffer(const std::function<std::optional<SliceChange>(TextBuf
     session.EditBuffer(edit);
 }
 
+void TextView::EditBuffer(
+    const std::function<std::optional<ReplaceEachChange>(TextBuffer&)>& edit) {
+    session.EditBuffer(edit);
+}
+
 void TextView::ApplyChange(const BufferEdit& change) {
     // The buffer already holds the change, and the selection has moved with it.
     const qsizetype first = change.FirstLine;
@@ -140,6 +145,13 @@ void TextView::ApplyChange(const BufferEdit& change) {
 void TextView::EmitTextChanged(const BufferEdit& change) {
     // Each form is made only for a receiver: copying a large change's texts is what its
     // signal's receivers pay, never an edit that no one watches.
+    if (change.Each) {
+        Q_EMIT ReplacedEach(*change.Each);
+        if (isSignalConnected(QMetaMethod::fromSignal(&TextView::TextChanged)))
+            Q_EMIT TextChanged(TextChange{change.Position, RemovedText(Buffer(), *change.Each),
+                                          Buffer().Text(change.Position, change.Inserted)});
+        return;
+    }
     if (isSignalConnected(QMetaMethod::fromSignal(&TextView::SliceChanged))) {
         if (change.Slices)
             Q_EMIT SliceChanged(*change.Slices);

@@ -57,9 +57,11 @@ public:
     // around them (an end inside the range goes after the new text); the view does not scroll.
     void Replace(qsizetype position, qsizetype length, QStringView text,
                  EditKind kind = EditKind::Command);
-    // Runs an edit made on the buffer itself (Replace All builds the new text and pastes it
-    // in); the change it returns, if any, is shown and recorded as one undo step.
+    // Runs an edit made on the buffer itself (a reload pastes in what differs); the change it
+    // returns, if any, is shown and recorded as one undo step.
     void EditBuffer(const std::function<std::optional<SliceChange>(TextBuffer&)>& edit);
+    // As above, for Replace All's edit, recorded as its hits and texts.
+    void EditBuffer(const std::function<std::optional<ReplaceEachChange>(TextBuffer&)>& edit);
 
     bool CanUndo() const { return session.CanUndo(); }
     bool CanRedo() const { return session.CanRedo(); }
@@ -123,9 +125,11 @@ Q_SIGNALS:
     // Every key press that reaches the view: a key code and the shift state (KeyCodes.h).
     void KeyDown(int keyCode, int shift);
     void SelectionChanged();
-    // After every change, with the change as made on the buffer: its texts as the buffer's own
-    // pieces, shared, whatever their size.
+    // After every change but a replace-each, with the change as made on the buffer: its texts
+    // as the buffer's own pieces, shared, whatever their size.
     void SliceChanged(const SliceChange& change);
+    // After a replace-each (Replace All, its undo and redo), as made on the buffer.
+    void ReplacedEach(const ReplaceEachChange& change);
     // As SliceChanged, with the texts copied out: a change of the whole text copies it, so a
     // receiver that may see large changes takes SliceChanged instead.
     void TextChanged(const TextChange& change);

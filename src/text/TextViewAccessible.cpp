@@ -290,6 +290,10 @@ void TextView::NotifyAccessible(const BufferEdit& change) {
     if (change.Texts)
         NotifyAccessible(change.Position, StartOf(change.Texts->Removed, limit),
                          StartOf(change.Texts->Inserted, limit));
+    else if (change.Each)
+        NotifyAccessible(
+            change.Position, StartOf(RemovedText(Buffer(), *change.Each, limit + 1), limit),
+            StartOf(Buffer().Text(change.Position, qMin(change.Inserted, limit + 1)), limit));
     else
         NotifyAccessible(change.Position, StartOf(change.Slices->Removed, limit),
                          StartOf(change.Slices->Inserted, limit));

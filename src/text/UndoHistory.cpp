@@ -11,7 +11,8 @@ UndoHistory::UndoHistory()
       }) {}
 
 bool UndoHistory::Merge(Step& step, TextChange& change, EditKind kind, CaretSelection before) {
-    if (step.Kind != kind || before.Anchor != before.Caret || step.Changes.back().Slices)
+    if (step.Kind != kind || before.Anchor != before.Caret || step.Changes.back().Slices ||
+        step.Changes.back().Each)
         return false;
     TextChange& last = step.Changes.back().Texts;
     if (kind == EditKind::Typing) {
@@ -39,13 +40,19 @@ bool UndoHistory::Merge(Step& step, TextChange& change, EditKind kind, CaretSele
 void UndoHistory::Record(TextChange change, EditKind kind, CaretSelection before) {
     if (change.Removed.isEmpty() && change.Inserted.isEmpty())
         return;
-    Keep({std::move(change), std::nullopt}, kind, before);
+    Keep({std::move(change), std::nullopt, std::nullopt}, kind, before);
 }
 
 void UndoHistory::Record(SliceChange change, EditKind kind, CaretSelection before) {
     if (change.Removed.IsEmpty() && change.Inserted.IsEmpty())
         return;
-    Keep({{}, std::move(change)}, kind, before);
+    Keep({{}, std::move(change), std::nullopt}, kind, before);
+}
+
+void UndoHistory::Record(ReplaceEachChange change, CaretSelection before) {
+    if (change.Hits.IsEmpty())
+        return;
+    Keep({{}, std::nullopt, std::move(change)}, EditKind::Command, before);
 }
 
 void UndoHistory::Keep(Change change, EditKind kind, CaretSelection before) {
@@ -90,6 +97,10 @@ void UndoHistory::EndStep() {
 
 // Makes the change again, or reverts it.
 void UndoHistory::Apply(TextBuffer& buffer, const Change& change, bool undoing) {
+    if (change.Each) {
+        ApplyEach(buffer, undoing ? change.Each->Reversed() : *change.Each);
+        return;
+    }
     if (!change.Slices) {
         const TextChange& texts = change.Texts;
         const QString& removed = undoing ? texts.Inserted : texts.Removed;
@@ -109,6 +120,21 @@ void UndoHistory::Apply(TextBuffer& buffer, const Change& change, bool undoing) 
         AppliedSlices(SliceChange{slices.Position, removed, inserted});
     else if (Applied)
         Applied(TextChange{slices.Position, removed.Text(), inserted.Text()});
+}
+
+void UndoHistory::ApplyEach(TextBuffer& buffer, const ReplaceEachChange& change) {
+    ApplyReplaceEach(buffer, change);
+    if (AppliedEach) {
+        AppliedEach(change);
+        return;
+    }
+    const qsizetype position = change.Position();
+    const qsizetype inserted = change.InsertedLength();
+    if (AppliedSlices)
+        AppliedSlices(SliceChange{position, TextSlice(RemovedText(buffer, change)),
+                                  buffer.Slice(position, inserted)});
+    else if (Applied)
+        Applied(TextChange{position, RemovedText(buffer, change), buffer.Text(position, inserted)});
 }
 
 const UndoHistory::Step* UndoHistory::Replay(TextBuffer& buffer, std::vector<Step>& from,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "text/ReplaceEach.h"
 #include "text/TextBuffer.h"
 
 #include <QString>
@@ -54,6 +55,8 @@ public:
     void Record(TextChange change, EditKind kind, CaretSelection before);
     // As above; such a change never merges with another, though it can be one of a step's.
     void Record(SliceChange change, EditKind kind, CaretSelection before);
+    // Replace All: a Command, kept as its hits and texts; Undo and Redo rebuild the text.
+    void Record(ReplaceEachChange change, CaretSelection before);
     // Typing goes on that has changed nothing yet (an input method composing): no pause.
     void TypingGoesOn() { lastEdit = now(); }
     // The clock that tells pauses; a steady clock unless set.
@@ -81,15 +84,24 @@ public:
     // As Applied, for a change recorded as slices. Where it is not set, Applied is called
     // instead, with the slices' texts copied out.
     std::function<void(const SliceChange&)> AppliedSlices;
+    // As Applied, for a replace-each, as made in that direction (an undo's is the reverse).
+    // Where it is not set, AppliedSlices or Applied is called instead, with the span from its
+    // first hit to the end of its last copied out.
+    std::function<void(const ReplaceEachChange&)> AppliedEach;
 
 private:
-    // A change as recorded: its texts, or its slices.
+    // A change as recorded: its texts, its slices, or its hits.
     struct Change {
         TextChange Texts;
         std::optional<SliceChange> Slices;
-        qsizetype Position() const { return Slices ? Slices->Position : Texts.Position; }
+        std::optional<ReplaceEachChange> Each;
+        qsizetype Position() const {
+            return Each ? Each->Position() : Slices ? Slices->Position : Texts.Position;
+        }
         qsizetype InsertedLength() const {
-            return Slices ? Slices->Inserted.Length() : Texts.Inserted.size();
+            return Each     ? Each->InsertedLength()
+                   : Slices ? Slices->Inserted.Length()
+                            : Texts.Inserted.size();
         }
     };
     struct Step {
@@ -100,6 +112,7 @@ private:
     static bool Merge(Step& step, TextChange& change, EditKind kind, CaretSelection before);
     void Keep(Change change, EditKind kind, CaretSelection before);
     void Apply(TextBuffer& buffer, const Change& change, bool undoing);
+    void ApplyEach(TextBuffer& buffer, const ReplaceEachChange& change);
     // Moves the last step of `from` onto `to`, applying it; null when `from` is empty.
     const Step* Replay(TextBuffer& buffer, std::vector<Step>& from, std::vector<Step>& to,
                        bool undoing);

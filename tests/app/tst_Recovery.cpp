@@ -417,6 +417,56 @@ private Q_SLOTS:
         QCOMPARE(w->document().FullPathToFile(), path);
     }
 
+    void anUndoneOrRedoneReplaceAllIsRecordedCompactlyAndRecoveredExactly_data() {
+        QTest::addColumn<CaseMode>("mode");
+        QTest::addColumn<int>("undos");
+        QTest::addColumn<int>("redos");
+        // Ignoring case, the hits are in two cases: the undo puts back each one's own text.
+        for (const CaseMode mode : {CaseMode::MatchCase, CaseMode::IgnoreCase}) {
+            const char* name = mode == CaseMode::MatchCase ? "exact" : "ignoring case";
+            QTest::addRow("%s, undone", name) << mode << 1 << 0;
+            QTest::addRow("%s, undone and redone", name) << mode << 1 << 1;
+            QTest::addRow("%s, undone, redone and undone", name) << mode << 2 << 1;
+        }
+    }
+    void anUndoneOrRedoneReplaceAllIsRecordedCompactlyAndRecoveredExactly() {
+        QFETCH(CaseMode, mode);
+        QFETCH(int, undos);
+        QFETCH(int, redos);
+        constexpr int Hits = 20000;
+        QString text;
+        for (int i = 0; i < Hits; ++i)
+            text += QStringLiteral("line %1 with a %2\n").arg(i).arg(i % 2 ? "cat" : "CaT");
+        harness->Platform.ExpectMessage("Continue Opening", Yes);
+        harness->LoadFile("cats.txt", text.toUtf8());
+        Type("x");
+        const QString typed = w->txtClientArea->Text();
+        QCOMPARE(w->searchSession().ReplaceAll("cat", "dog", mode),
+                 SearchSession::ReplaceResult::Replaced);
+        const QString replaced = w->txtClientArea->Text();
+        Settle();
+        // Each undo or redo is written as the positions and the texts, not as the text.
+        const qint64 mostPerStep = Hits * (mode == CaseMode::MatchCase ? 4 : 8);
+        for (int step = 0; step < undos + redos; ++step) {
+            const qint64 before = w->recoveryKeeper().Record()->BytesWritten();
+            if (step % 2 == 0)
+                w->txtClientArea->Undo();
+            else
+                w->txtClientArea->Redo();
+            QCOMPARE(w->txtClientArea->Text(), step % 2 == 0 ? typed : replaced);
+            Settle();
+            const qint64 written = w->recoveryKeeper().Record()->BytesWritten() - before;
+            QVERIFY2(written > 0 && written < mostPerStep,
+                     qPrintable(QStringLiteral("step %1: %2 bytes").arg(step).arg(written)));
+        }
+        const QString shown = w->txtClientArea->Text();
+        Crash();
+        Restart();
+        ExpectOffer(Yes);
+        w->OfferLeftBehind();
+        QCOMPARE(w->txtClientArea->Text(), shown);
+    }
+
     void anUnfinishedSaveIsOfferedBackAtStartupAndWhenItsFileOpens_data() {
         QTest::addColumn<bool>("atStartup");
         QTest::addColumn<int>("answer");

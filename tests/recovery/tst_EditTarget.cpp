@@ -28,15 +28,22 @@ std::vector<RecordedEdit> RandomEdits(QRandomGenerator& random, QString text, in
             break;
         }
         default: {
+            // Replaced by one text, or each by a text of its own, in one case or the other.
+            const bool own = random.bounded(2) == 1;
             const qint64 size = random.bounded(3);
-            const QString replacement = QString(int(random.bounded(4)), QLatin1Char('r'));
+            const int each = int(random.bounded(4));
             std::vector<qint64> positions;
             for (qint64 at = random.bounded(10); at + size <= length;
                  at += size + random.bounded(10))
                 positions.push_back(at);
-            for (auto p = positions.rbegin(); p != positions.rend(); ++p)
-                text.replace(*p, size, replacement);
-            edits.push_back({RecordedEdit::ReplaceEach, 0, size, replacement, positions});
+            QString texts;
+            for (size_t p = 0; p < (own ? positions.size() : 1); ++p)
+                texts += QString(each, random.bounded(2) ? QLatin1Char('r') : QLatin1Char('R'));
+            for (size_t p = positions.size(); p-- > 0;)
+                text.replace(positions[p], size,
+                             own ? texts.mid(qsizetype(p) * each, each) : texts);
+            edits.push_back({own ? RecordedEdit::ReplaceEachOwn : RecordedEdit::ReplaceEach, 0,
+                             size, texts, positions});
         }
         }
     }
@@ -97,7 +104,23 @@ private Q_SLOTS:
         const AppliedEdits applied = ApplyEdits(
             {{RecordedEdit::ReplaceEach, 0, 3, QStringLiteral("tiger"), positions}}, target);
         QCOMPARE(applied.Applied, size_t(1));
-        QCOMPARE(buffer.Text(), text.replace(QStringLiteral("cat"), QStringLiteral("tiger")));
+        const QString tigers =
+            QString(text).replace(QStringLiteral("cat"), QStringLiteral("tiger"));
+        QCOMPARE(buffer.Text(), tigers);
+        // And back, each tiger to a cat of its own case.
+        QString cats;
+        std::vector<qint64> tigerPositions;
+        for (size_t i = 0; i < positions.size(); ++i) {
+            tigerPositions.push_back(positions[i] + 2 * qint64(i));
+            cats += i % 3 ? QStringLiteral("cat") : QStringLiteral("CAT");
+        }
+        QCOMPARE(ApplyEdits({{RecordedEdit::ReplaceEachOwn, 0, 5, cats, tigerPositions}}, target)
+                     .Applied,
+                 size_t(1));
+        for (size_t i = 0; i < positions.size(); i += 3)
+            text.replace(positions[i], 3, QStringLiteral("CAT"));
+        QCOMPARE(buffer.Text(), text);
+        QCOMPARE(buffer.StructureFault(), QString());
     }
 
     void anEditOutsideTheTextStopsThem_data() {
@@ -115,6 +138,12 @@ private Q_SLOTS:
             << RecordedEdit{RecordedEdit::ReplaceEach, 0, 1, QStringLiteral("y"), {2, 0}};
         QTest::newRow("a replacement past the end")
             << RecordedEdit{RecordedEdit::ReplaceEach, 0, 1, QStringLiteral("y"), {3}};
+        QTest::newRow("texts of their own that do not share out evenly")
+            << RecordedEdit{RecordedEdit::ReplaceEachOwn, 0, 1, QStringLiteral("xyz"), {0, 1}};
+        QTest::newRow("texts of their own with no positions")
+            << RecordedEdit{RecordedEdit::ReplaceEachOwn, 0, 1, QStringLiteral("xy"), {}};
+        QTest::newRow("overlapping replacements by texts of their own")
+            << RecordedEdit{RecordedEdit::ReplaceEachOwn, 0, 2, QStringLiteral("xy"), {0, 1}};
         QTest::newRow("replacements that would grow the text past what it can hold")
             << RecordedEdit{RecordedEdit::ReplaceEach, 0, 0, QString(1000, QLatin1Char('y')),
                             std::vector<qint64>(1000, 1)};

@@ -238,6 +238,28 @@ private Q_SLOTS:
         QVERIFY(contents.Edits[0] == edit);
     }
 
+    void replacementsOfTheirOwnReadBackAsWritten_data() {
+        QTest::addColumn<RecordedEdit>("edit");
+        QTest::newRow("Latin-1 texts") << RecordedEdit{
+            RecordedEdit::ReplaceEachOwn, 0, 3, QStringLiteral("CatcATCAT"), {2, 5, 40}};
+        QTest::newRow("wide texts") << RecordedEdit{
+            RecordedEdit::ReplaceEachOwn, 0, 1, QStringLiteral("\u6587\u5b57\u00e9"), {0, 1, 7}};
+        QTest::newRow("at one place, replacing nothing")
+            << RecordedEdit{RecordedEdit::ReplaceEachOwn, 0, 0, QStringLiteral("abcd"), {4, 4}};
+    }
+    void replacementsOfTheirOwnReadBackAsWritten() {
+        QFETCH(RecordedEdit, edit);
+        BatchEncoder encoder(0);
+        encoder.Document(RecordedDocument());
+        encoder.Edit(edit);
+        encoder.Edit(ReplaceEach(edit.Length, edit.Text, edit.Positions));
+        const RecordContents contents = Read(RecordHeader() + encoder.Frame());
+        QVERIFY(!contents.Damaged());
+        QCOMPARE(contents.Edits.size(), size_t(2));
+        QVERIFY(contents.Edits[0] == edit);
+        QCOMPARE(contents.Edits[1].What, RecordedEdit::ReplaceEach);
+    }
+
     void theFileBytesReadBackAsWritten() {
         const QByteArray bytes("\xff\xfe"
                                "a\0b\0",

@@ -43,7 +43,11 @@ private Q_SLOTS:
     void replaceAllAgreesWithTheFindRule();
     void randomReplaceAllsAgreeWithTheFindRule();
     void replaceAllIsUndoneInOneStep();
-    void replaceAllSwapsTextsWithoutCopying();
+    void replaceAllsUndoKeepsTheHitsAndTheirTextsOnly();
+    void megabytesOfBothWidthsAreReplacedAndUndoneExactly_data();
+    void megabytesOfBothWidthsAreReplacedAndUndoneExactly();
+    void replaceAllIgnoringCaseKeepsEachHitsOwnTextOnlyWhenTheyDiffer_data();
+    void replaceAllIgnoringCaseKeepsEachHitsOwnTextOnlyWhenTheyDiffer();
     void longRunsFoldAsQtFoldsEachCharacter_data();
     void longRunsFoldAsQtFoldsEachCharacter();
 };
@@ -173,15 +177,21 @@ void tst_BufferSearch::replaceAllAgreesWithTheFindRule() {
     const QString expected = ReplaceAll(text, term, replacement, mode);
     for (qsizetype pieceSize : PieceSizes) {
         TextBuffer buffer(text, pieceSize);
-        const std::optional<SliceChange> change =
+        const std::optional<ReplaceEachChange> change =
             ReplaceAllInBuffer(buffer, term, replacement, mode);
         QCOMPARE(buffer.Text(), expected);
         QCOMPARE(change.has_value(), expected != text);
-        if (change) {
-            QCOMPARE(change->Position, 0);
-            QCOMPARE(change->Removed.Text(), text);
-            QCOMPARE(change->Inserted.Text(), expected);
-        }
+        QCOMPARE(buffer.StructureFault(), QString());
+        if (!change)
+            continue;
+        // The span from the first hit to the end of the last, before and after.
+        const qsizetype at = change->Position();
+        const qsizetype after = text.size() - at - change->RemovedLength();
+        QCOMPARE(expected.size() - at - change->InsertedLength(), after);
+        QCOMPARE(RemovedText(buffer, *change), text.mid(at, change->RemovedLength()));
+        QCOMPARE(RemovedText(buffer, *change, 2), text.mid(at, change->RemovedLength()).left(2));
+        ApplyReplaceEach(buffer, change->Reversed());
+        QCOMPARE(buffer.Text(), text);
         QCOMPARE(buffer.StructureFault(), QString());
     }
 }
@@ -194,10 +204,19 @@ void tst_BufferSearch::randomReplaceAllsAgreeWithTheFindRule() {
         const QString replacement = BufferModel::RandomText(random, Alphabet, random.bounded(4));
         const CaseMode mode = CaseMode(random.bounded(2));
         TextBuffer buffer(text, PieceSizes.at(random.bounded(PieceSizes.size())));
-        const std::optional<SliceChange> change =
+        std::optional<ReplaceEachChange> change =
             ReplaceAllInBuffer(buffer, term, replacement, mode);
         const QString expected = ReplaceAll(text, term, replacement, mode);
-        if (buffer.Text() != expected || change.has_value() != (expected != text))
+        bool agrees = buffer.Text() == expected && change.has_value() == (expected != text);
+        if (agrees && change) {
+            UndoHistory history;
+            history.Record(std::move(*change), {0, 0});
+            history.Undo(buffer);
+            agrees = buffer.Text() == text;
+            history.Redo(buffer);
+            agrees = agrees && buffer.Text() == expected;
+        }
+        if (!agrees)
             QFAIL(qPrintable(
                 QStringLiteral("text %1, term %2, replacement %3, mode %4, pieces %5")
                     .arg(text.toUtf8().toHex(), term.toUtf8().toHex(), replacement.toUtf8().toHex())
@@ -210,10 +229,10 @@ void tst_BufferSearch::replaceAllIsUndoneInOneStep() {
     const QString text = QStringLiteral("one cat, two cats\n").repeated(2000);
     TextBuffer buffer(text, 64);
     UndoHistory history;
-    std::optional<SliceChange> change =
+    std::optional<ReplaceEachChange> change =
         ReplaceAllInBuffer(buffer, u"cat", u"dog", CaseMode::MatchCase);
     QVERIFY(change);
-    history.Record(std::move(*change), EditKind::Command, {5, 5});
+    history.Record(std::move(*change), {5, 5});
     const QString replaced = QStringLiteral("one dog, two dogs\n").repeated(2000);
     QCOMPARE(buffer.Text(), replaced);
     QCOMPARE(history.Undo(buffer), (CaretSelection{5, 5}));
@@ -223,23 +242,95 @@ void tst_BufferSearch::replaceAllIsUndoneInOneStep() {
     QCOMPARE(buffer.Text(), replaced);
 }
 
-// The old text goes to the history as the buffer's own pieces, and comes back as them.
-void tst_BufferSearch::replaceAllSwapsTextsWithoutCopying() {
+// An exact search knows what each hit held: the undo keeps the term once, the replacement and
+// a byte or two a hit, not the old text.
+void tst_BufferSearch::replaceAllsUndoKeepsTheHitsAndTheirTextsOnly() {
     const QString text = QStringLiteral("one cat, two cats\n").repeated(2000);
     TextBuffer buffer(text);
-    UndoHistory history;
     std::vector<qsizetype> starts;
-    std::optional<SliceChange> change =
+    const std::optional<ReplaceEachChange> change =
         ReplaceAllInBuffer(buffer, u"cat", u"dog", CaseMode::MatchCase, &starts);
     QVERIFY(change);
     QCOMPARE(starts.size(), size_t(4000));
     QCOMPARE(starts[1], 13);
     QCOMPARE(starts[2], 18 + 4);
-    history.Record(std::move(*change), EditKind::Command, {0, 0});
-    history.Undo(buffer);
-    QCOMPARE(buffer.Text().constData(), text.constData());
-    history.Redo(buffer);
-    QCOMPARE(buffer.Text(), QStringLiteral("one dog, two dogs\n").repeated(2000));
+    QCOMPARE(change->Hits.Count(), 4000);
+    QCOMPARE(change->Hits.Positions(3), std::vector<qint64>(starts.begin(), starts.end()));
+    QVERIFY(change->Removed.Shared());
+    QCOMPARE(change->Removed.Text(), QStringLiteral("cat"));
+    QCOMPARE(change->Inserted.Text(), QStringLiteral("dog"));
+    QCOMPARE(change->HeldBytes(), 4000 + 3 + 3); // each gap under 128
+}
+
+void tst_BufferSearch::megabytesOfBothWidthsAreReplacedAndUndoneExactly_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<bool>("shared"); // the buffer slices a string held elsewhere too: UTF-16
+    // Several blocks of the new text, so that parts and replacements straddle their ends.
+    const QString latin1 = QStringLiteral("a cat in caf\u00e9s, ").repeated(150000);
+    QString mixed = latin1;
+    for (qsizetype at = 1000; at < mixed.size(); at += 70001)
+        mixed[at] = QChar(0x4e2d);
+    QTest::newRow("Latin-1 by Latin-1") << latin1 << QStringLiteral("d\u00f6g") << false;
+    QTest::newRow("Latin-1 in UTF-16 pieces by Latin-1")
+        << latin1 << QStringLiteral("d\u00f6g") << true;
+    QTest::newRow("Latin-1 and a few wide in UTF-16 pieces by Latin-1")
+        << mixed << QStringLiteral("dog") << true;
+    QTest::newRow("Latin-1 by wide") << latin1 << QStringLiteral("\u72ac") << false;
+    QTest::newRow("Latin-1 and a few wide by Latin-1") << mixed << QStringLiteral("dog") << false;
+    QTest::newRow("Latin-1 by a long one")
+        << QStringLiteral("a cat ").repeated(1000) << QStringLiteral("x").repeated(5000) << false;
+}
+
+void tst_BufferSearch::megabytesOfBothWidthsAreReplacedAndUndoneExactly() {
+    QFETCH(QString, text);
+    QFETCH(QString, replacement);
+    QFETCH(bool, shared);
+    QString alone = text;
+    if (!shared)
+        alone.detach(); // the buffer's own, so that it is narrowed
+    TextBuffer buffer(std::move(alone));
+    std::optional<ReplaceEachChange> change =
+        ReplaceAllInBuffer(buffer, u"cat", replacement, CaseMode::IgnoreCase);
+    QVERIFY(change);
+    QVERIFY(buffer.Text() == QString(text).replace(QStringLiteral("cat"), replacement));
+    QCOMPARE(buffer.StructureFault(), QString());
+    ApplyReplaceEach(buffer, change->Reversed());
+    QVERIFY(buffer.Text() == text);
+    QCOMPARE(buffer.StructureFault(), QString());
+}
+
+void tst_BufferSearch::replaceAllIgnoringCaseKeepsEachHitsOwnTextOnlyWhenTheyDiffer_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shared");
+    const QString wide = QStringLiteral("\u4e2d");
+    QTest::newRow("all alike") << QStringLiteral("a CAT, a CAT\n").repeated(300) << true;
+    QTest::newRow("in two cases") << QStringLiteral("a Cat, a cAT\n").repeated(300) << false;
+    QTest::newRow("wide, all alike")
+        << QString(wide + QStringLiteral(" CAT ")).repeated(300) << true;
+    QTest::newRow("wide, in two cases")
+        << QString(wide + QStringLiteral(" Cat ") + wide + QStringLiteral(" caT ")).repeated(300)
+        << false;
+}
+
+void tst_BufferSearch::replaceAllIgnoringCaseKeepsEachHitsOwnTextOnlyWhenTheyDiffer() {
+    QFETCH(QString, text);
+    QFETCH(bool, shared);
+    for (qsizetype pieceSize : PieceSizes) {
+        TextBuffer buffer(text, pieceSize);
+        const std::optional<ReplaceEachChange> change =
+            ReplaceAllInBuffer(buffer, u"cat", u"\u00e9t\u00e9", CaseMode::IgnoreCase);
+        QVERIFY(change);
+        QCOMPARE(change->Removed.Shared(), shared);
+        const qsizetype hits = change->Hits.Count();
+        QCOMPARE(change->Removed.Text().size(), shared ? 3 : 3 * hits);
+        // Latin-1 texts a byte a character, whatever the text around them.
+        QCOMPARE(change->Removed.HeldBytes(), change->Removed.Text().size());
+        QCOMPARE(change->Inserted.HeldBytes(), 3);
+        ApplyReplaceEach(buffer, change->Reversed());
+        QCOMPARE(buffer.Text(), text);
+        QCOMPARE(buffer.StructureFault(), QString());
+    }
 }
 
 void tst_BufferSearch::longRunsFoldAsQtFoldsEachCharacter_data() {

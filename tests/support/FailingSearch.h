@@ -8,7 +8,7 @@ template <typename Error> void MakeSearchesFail(SearchSession& session, Error er
         throw error;
     };
     session.ReplaceAllIn = [error](TextBuffer&, QStringView, QStringView, CaseMode,
-                                   std::vector<qsizetype>*) -> std::optional<SliceChange> {
+                                   std::vector<qsizetype>*) -> std::optional<ReplaceEachChange> {
         throw error;
     };
 }

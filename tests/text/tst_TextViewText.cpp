@@ -97,8 +97,9 @@ void tst_TextViewText::anEditOfTheWholeBufferIsOneUndoStep() {
     QVERIFY(!f.View->CanUndo());
 }
 
-// Typing, erasing, a large removal, Replace All and their undo and redo, told by both signals:
-// each replays the edits onto a copy of the text.
+// Typing, erasing, a large removal, Replace All and their undo and redo, told by the signals:
+// the pieces' and the replace-each's together, and the texts', each replay the edits onto a
+// copy of the text.
 void tst_TextViewText::eachChangeSignalReplaysEveryEditOntoACopy() {
     const QString start = NumberedLines(2000);
     QVERIFY(f.Show(start));
@@ -106,6 +107,14 @@ void tst_TextViewText::eachChangeSignalReplaysEveryEditOntoACopy() {
     QString byTexts = start;
     connect(f.View.get(), &TextView::SliceChanged, this, [&](const SliceChange& change) {
         bySlices.replace(change.Position, change.Removed.Length(), change.Inserted.Text());
+    });
+    connect(f.View.get(), &TextView::ReplacedEach, this, [&](const ReplaceEachChange& change) {
+        const qsizetype length = change.Removed.Each();
+        const std::vector<qint64> positions = change.Hits.Positions(length);
+        for (size_t i = positions.size(); i-- > 0;)
+            bySlices.replace(
+                positions[i], length,
+                change.Inserted.At(qsizetype(i)).Visit([](auto text) { return text.toString(); }));
     });
     connect(f.View.get(), &TextView::TextChanged, this, [&](const TextChange& change) {
         QCOMPARE(byTexts.mid(change.Position, change.Removed.size()), change.Removed);
@@ -123,7 +132,9 @@ void tst_TextViewText::eachChangeSignalReplaysEveryEditOntoACopy() {
     });
     for (int i = 0; i < 3; ++i)
         f.View->Undo();
-    f.View->Redo();
+    QCOMPARE(bySlices, f.View->Text());
+    for (int i = 0; i < 3; ++i)
+        f.View->Redo();
     QCOMPARE(bySlices, f.View->Text());
     QCOMPARE(byTexts, f.View->Text());
     QVERIFY(f.View->Text() != start);

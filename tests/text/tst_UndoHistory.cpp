@@ -58,6 +58,26 @@ struct Editor {
         Selection = {position + inserted.Length(), position + inserted.Length()};
         History.Record(std::move(change), kind, before);
     }
+    // Replaces every occurrence of term (left to right, none overlapping), as Replace All does;
+    // ignoring case, each hit keeps its own text for the undo. Returns the number of hits.
+    qsizetype ReplaceEach(const QString& term, const QString& replacement, bool ignoringCase) {
+        const QString text = Buffer.Text();
+        const Qt::CaseSensitivity sensitivity =
+            ignoringCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        ReplaceEachChange change;
+        for (qsizetype at = text.indexOf(term, 0, sensitivity); at >= 0;
+             at = text.indexOf(term, at + term.size(), sensitivity))
+            change.Hits.Add(at, term.size());
+        change.Removed =
+            ignoringCase ? ReadHitTexts(Buffer, change.Hits, term.size()) : HitTexts(term);
+        change.Inserted = HitTexts(replacement);
+        ApplyReplaceEach(Buffer, change);
+        const CaretSelection before = Selection;
+        Selection = {0, 0};
+        const qsizetype hits = change.Hits.Count();
+        History.Record(std::move(change), before);
+        return hits;
+    }
     void Undo() { Selection = History.Undo(Buffer); }
     void Redo() { Selection = History.Redo(Buffer); }
     QString Text() const { return Buffer.Text(); }
@@ -94,6 +114,8 @@ private Q_SLOTS:
     void aCutIsUndoneAndRedoneAsItsPieces_data();
     void aCutIsUndoneAndRedoneAsItsPieces();
     void withoutAnObserverOfSlicesAppliedGetsTheirTexts();
+    void aReplaceEachIsToldAsMadeOrAsTheSpanItChanged_data();
+    void aReplaceEachIsToldAsMadeOrAsTheSpanItChanged();
     void aChangeOfSlicesNeverMerges();
     void randomHistoriesOfSlicesOfBothWidthsReturnEveryState_data();
     void randomHistoriesOfSlicesOfBothWidthsReturnEveryState();
@@ -487,6 +509,53 @@ void tst_UndoHistory::aCutIsUndoneAndRedoneAsItsPieces() {
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
+void tst_UndoHistory::aReplaceEachIsToldAsMadeOrAsTheSpanItChanged_data() {
+    QTest::addColumn<int>("observer"); // 0: of replace-eachs, 1: of slices, 2: of texts
+    QTest::newRow("an observer of replace-eachs") << 0;
+    QTest::newRow("an observer of slices only") << 1;
+    QTest::newRow("an observer of texts only") << 2;
+}
+
+// Each observer, replaying what it is told onto a copy, keeps the copy equal to the text: the
+// span from the first hit to the end of the last, with the texts it held, where it cannot take
+// the change as made.
+void tst_UndoHistory::aReplaceEachIsToldAsMadeOrAsTheSpanItChanged() {
+    QFETCH(int, observer);
+    const QString start = QStringLiteral("a Cat, a cAT; the end");
+    Editor editor(start);
+    editor.ReplaceEach("cat", u"\u00e9\u4e00"_qs, true);
+    QString copy = editor.Text();
+    int told = 0;
+    if (observer == 0)
+        editor.History.AppliedEach = [&](const ReplaceEachChange& change) {
+            const qsizetype each = change.Removed.Each();
+            const std::vector<qint64> positions = change.Hits.Positions(each);
+            for (size_t i = positions.size(); i-- > 0;)
+                copy.replace(positions[i], each,
+                             change.Inserted.At(qsizetype(i)).Visit([](auto text) {
+                                 return text.toString();
+                             }));
+            ++told;
+        };
+    if (observer == 1)
+        editor.History.AppliedSlices = [&](const SliceChange& change) {
+            copy.replace(change.Position, change.Removed.Length(), change.Inserted.Text());
+            ++told;
+        };
+    if (observer == 2)
+        editor.History.Applied = [&](const TextChange& change) {
+            QCOMPARE(copy.mid(change.Position, change.Removed.size()), change.Removed);
+            copy.replace(change.Position, change.Removed.size(), change.Inserted);
+            ++told;
+        };
+    editor.Undo();
+    QCOMPARE(copy, start);
+    QCOMPARE(editor.Text(), start);
+    editor.Redo();
+    QCOMPARE(copy, editor.Text());
+    QCOMPARE(told, 2);
+}
+
 void tst_UndoHistory::withoutAnObserverOfSlicesAppliedGetsTheirTexts() {
     Editor editor("one two three");
     editor.Replace(4, 3, TextSlice(u"2"));
@@ -536,8 +605,8 @@ void tst_UndoHistory::randomHistoriesOfSlicesOfBothWidthsReturnEveryState_data()
     QTest::newRow("seed 43, tiny pieces") << 43u << qsizetype(2);
 }
 
-// As above, with ranges cut out and slices put in, in text of one-byte and two-byte pieces
-// that every few edits turns from one to the other.
+// As above, with ranges cut out, slices put in and every occurrence of a term replaced, in text
+// of one-byte and two-byte pieces that every few edits turns from one to the other.
 void tst_UndoHistory::randomHistoriesOfSlicesOfBothWidthsReturnEveryState() {
     QFETCH(quint32, seed);
     QFETCH(qsizetype, pieceSize);
@@ -554,7 +623,7 @@ void tst_UndoHistory::randomHistoriesOfSlicesOfBothWidthsReturnEveryState() {
         QFAIL(qPrintable(problem + " after " + done.join(", ")));
     };
     for (int i = 0; i < 800; ++i) {
-        const int kind = random.bounded(12);
+        const int kind = random.bounded(13);
         const qsizetype length = editor.Buffer.Length();
         const qsizetype at = random.bounded(length + 1);
         const qsizetype count = std::min<qsizetype>(random.bounded(400), length - at);
@@ -574,6 +643,19 @@ void tst_UndoHistory::randomHistoriesOfSlicesOfBothWidthsReturnEveryState() {
             const QString text = BufferModel::RandomText(random, latin1 + wide, 30);
             editor.Replace(at, count, TextSlice(text));
             done << QStringLiteral("replace (%1, %2)").arg(at).arg(count);
+        } else if (kind == 12 && at < length) {
+            // A term of the text, replaced by one of the other width: every hit, and its undo,
+            // crosses between one-byte and two-byte text.
+            const QString term = editor.Buffer.Text(at, std::min<qsizetype>(length - at, 2));
+            const bool wideTerm =
+                std::any_of(term.begin(), term.end(), [](QChar c) { return c.unicode() > 0xFF; });
+            const QString replacement =
+                BufferModel::RandomText(random, wideTerm ? latin1 : wide, random.bounded(3));
+            const bool ignoringCase = random.bounded(2) == 1;
+            const qsizetype hits = editor.ReplaceEach(term, replacement, ignoringCase);
+            done << QStringLiteral("replace each of %1 hits of %2 by %3%4")
+                        .arg(hits)
+                        .arg(term, replacement, ignoringCase ? " ignoring case" : "");
         } else if (kind < 10 && editor.History.CanUndo()) {
             editor.Undo();
             done << QStringLiteral("undo");
