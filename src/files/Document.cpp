@@ -98,9 +98,11 @@ Document::DiskChange Document::ChangeOnDisk(const QString& path) const {
     return now.What == PathState::NoFile ? DiskChange::Gone : DiskChange::Changed;
 }
 
-SaveResult Document::Write(const QString& path, const QString& fileTitle) {
+SaveResult Document::Write(const QString& path, const QString& fileTitle,
+                           const ProgressReport& progress) {
     return Attempted<SaveResult>([&]() -> SaveResult {
-        const SavedDocument saved = SaveDocumentFile(files, path, content.TextToSave(), format);
+        const SavedDocument saved =
+            SaveDocumentFile(files, path, content.TextToSave(), format, progress);
         TakeFile(path, fileTitle, saved.Format, saved.Identity);
         return {};
     });

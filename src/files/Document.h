@@ -60,8 +60,9 @@ public:
 
     // Writes the text to path in the document's format, which becomes the format written (UTF-8
     // once the encoding cannot hold the text), and binds the document to the file written,
-    // unmodified. On failure the document is as it was.
-    SaveResult Write(const QString& path, const QString& fileTitle);
+    // unmodified. On failure the document is as it was. progress hears the characters written.
+    SaveResult Write(const QString& path, const QString& fileTitle,
+                     const ProgressReport& progress = {});
 
 private:
     LoadResult LoadInto(const QString& path, const QString& fileTitle,

@@ -330,7 +330,8 @@ qsizetype BreakCount(const TextBuffer& text) {
 // Writes the text's first `length` characters as the writing says, piece by piece, handing the
 // bytes to sink in pieces (PieceEncoder); sink returns false to stop.
 Written Write(const TextBuffer& text, qsizetype length, const Writing& writing,
-              const std::function<bool(QByteArrayView)>& sink) {
+              const std::function<bool(QByteArrayView)>& sink,
+              const ProgressReport& progress = {}) {
     const DocumentFormat& format = writing.Format;
     std::optional<QByteArray> lineBreak = EncodeExactly(BreakText(format.Break), format.Encoding);
     if (!lineBreak)
@@ -341,9 +342,13 @@ Written Write(const TextBuffer& text, qsizetype length, const Writing& writing,
     bool going = true;
     // A pair that a piece's end cuts in two is encoded whole, as the characters it is.
     std::optional<QChar> held;
+    qsizetype done = 0;
     text.ForEachPiece(0, length, [&](QStringView piece) {
         if (!going || piece.isEmpty())
             return;
+        done += piece.size();
+        if (progress)
+            progress(done, length);
         if (held) {
             const QChar pair[2] = {*held, piece.front()};
             const bool joined = piece.front().isLowSurrogate();
@@ -588,18 +593,20 @@ EncodeDocumentPieces(const QString& text, const DocumentFormat& format,
     return EncodeDocumentPieces(TextBuffer(text), format, sink);
 }
 
-std::optional<DocumentFormat>
-EncodeDocumentPieces(const TextBuffer& text, const DocumentFormat& format,
-                     const std::function<void(QByteArrayView)>& sink) {
+std::optional<DocumentFormat> EncodeDocumentPieces(const TextBuffer& text,
+                                                   const DocumentFormat& format,
+                                                   const std::function<void(QByteArrayView)>& sink,
+                                                   const ProgressReport& progress) {
     if (!EncodeExactly(BreakText(format.Break), format.Encoding))
         return std::nullopt;
     const std::optional<Writing> writing = PlanWriting(text, format);
     if (!writing)
         return std::nullopt;
-    const Written written = Write(text, text.Length(), *writing, [&sink](QByteArrayView piece) {
+    const auto write = [&sink](QByteArrayView piece) {
         sink(piece);
         return true;
-    });
+    };
+    const Written written = Write(text, text.Length(), *writing, write, progress);
     if (written != Written::Whole)
         return std::nullopt;
     return writing->Format;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Progress.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -77,10 +79,12 @@ DocumentFormat DecodeDocumentInBlocks(ByteBlocks& blocks,
 // pieces by then, and the caller starts again in Utf8Like (SaveDocumentFile,
 // files/DocumentStorage.h).
 // The text is read from the buffer's pieces, in order, never copied whole: the checks that decide
-// how it is written each walk them, and the writing walks them once more.
+// how it is written each walk them, and the writing walks them once more, telling progress the
+// characters written at each piece (the write cannot be stopped).
 std::optional<DocumentFormat> EncodeDocumentPieces(const TextBuffer& text,
                                                    const DocumentFormat& format,
-                                                   const std::function<void(QByteArrayView)>& sink);
+                                                   const std::function<void(QByteArrayView)>& sink,
+                                                   const ProgressReport& progress = {});
 // As above, for a text held whole.
 std::optional<DocumentFormat> EncodeDocumentPieces(const QString& text,
                                                    const DocumentFormat& format,

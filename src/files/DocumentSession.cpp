@@ -191,7 +191,12 @@ SaveResult DocumentSession::WriteChosenFile(const QString& path, const QString& 
         BusyCursor busy;
         Q_EMIT WorkBegins();
         const WatchHeldBack heldBack(watch);
-        result = document.Write(path, title);
+        {
+            ProgressMeter progress(platform, QStringLiteral("Saving"),
+                                   QStringLiteral("Saving %1...").arg(DisplayablePath(title)),
+                                   false, ProgressStep);
+            result = document.Write(path, title, progress.Report());
+        }
         if (result.What == SaveResult::Saved) {
             Q_EMIT Settled(false);
             AddToFileHistory(path);

@@ -42,13 +42,13 @@ SavedDocument SaveDocumentFile(FileSystem& files, const QString& path, const QSt
 }
 
 SavedDocument SaveDocumentFile(FileSystem& files, const QString& path, const TextBuffer& text,
-                               const DocumentFormat& format) {
+                               const DocumentFormat& format, const ProgressReport& progress) {
     const std::unique_ptr<FileWriter> file = files.ReplaceFile(path);
     const auto write = [&file](QByteArrayView piece) { file->Write(piece); };
-    std::optional<DocumentFormat> written = EncodeDocumentPieces(text, format, write);
+    std::optional<DocumentFormat> written = EncodeDocumentPieces(text, format, write, progress);
     if (!written) {
         file->Restart();
-        written = EncodeDocumentPieces(text, Utf8Like(format), write);
+        written = EncodeDocumentPieces(text, Utf8Like(format), write, progress);
     }
     const FileIdentity identity = file->Commit();
     return {*written, identity};

@@ -21,8 +21,9 @@ struct SavedDocument {
 };
 
 // Writes the text to path in the format (see EncodeDocumentPieces), replacing the file whole; in
-// UTF-8 (Utf8Like) when the format's encoding cannot give the text back.
+// UTF-8 (Utf8Like) when the format's encoding cannot give the text back. progress hears how
+// many characters are written.
 SavedDocument SaveDocumentFile(FileSystem& files, const QString& path, const TextBuffer& text,
-                               const DocumentFormat& format);
+                               const DocumentFormat& format, const ProgressReport& progress = {});
 SavedDocument SaveDocumentFile(FileSystem& files, const QString& path, const QString& text,
                                const DocumentFormat& format);
