@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Progress.h"
 #include "search/FindRule.h"
 #include "text/UndoHistory.h"
 
@@ -14,17 +15,23 @@ class TextBuffer;
 // never copied, and IgnoreCase folds each piece as it compares.
 
 // The 1-based position of the first occurrence of term, as typed, at or after start; or 0.
-qsizetype FindInBuffer(const TextBuffer& buffer, QStringView term, qsizetype start, CaseMode mode);
+// progress hears the characters read of those from start to the end; when it says stop, the
+// search throws WorkCancelled.
+qsizetype FindInBuffer(const TextBuffer& buffer, QStringView term, qsizetype start, CaseMode mode,
+                       const ProgressReport& progress = {});
 
-// One search from cnt (SearchStep), with the term as typed.
-SearchStep SearchBuffer(const TextBuffer& buffer, QStringView term, qsizetype cnt, CaseMode mode);
+// One search from cnt (SearchStep), with the term as typed; progress as FindInBuffer's.
+SearchStep SearchBuffer(const TextBuffer& buffer, QStringView term, qsizetype cnt, CaseMode mode,
+                        const ProgressReport& progress = {});
 
 // Replace All on the buffer as one edit: the new text is built once, in blocks, and pasted in
 // for the old one, which is cut out as its pieces, not copied. Returns the change made (the old
 // pieces and the new) for the history to record as one step, or nothing when the text would not
 // change (no occurrence, or each one already equal to its replacement); the buffer is then
 // untouched. starts, if given, receives where each occurrence began in the old text, ascending
-// (filled also when nothing changes).
+// (filled also when nothing changes). progress hears how far the finding and the copying have
+// come, out of twice the text's length; Replace All does not stop.
 std::optional<SliceChange> ReplaceAllInBuffer(TextBuffer& buffer, QStringView term,
                                               QStringView replacement, CaseMode mode,
-                                              std::vector<qsizetype>* starts = nullptr);
+                                              std::vector<qsizetype>* starts = nullptr,
+                                              const ProgressReport& progress = {});

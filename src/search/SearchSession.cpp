@@ -1,5 +1,6 @@
 #include "search/SearchSession.h"
 
+#include "platform/BusyCursor.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
 #include "search/SearchMessages.h"
@@ -30,11 +31,20 @@ void SearchSession::FindNext() {
 void SearchSession::Search(const QString& SearchTerm, CaseMode CaseSense) {
     if (view.IsEmpty())
         return;
+    const qsizetype began = cnt;
     try {
         glblStringTBSearched = SearchTerm;
-        const qsizetype began = cnt;
         for (;;) {
-            const SearchStep step = SearchIn(view.Buffer(), SearchTerm, cnt, CaseSense);
+            SearchStep step;
+            {
+                // Busy while it reads: no drop or notice of another program's change starts a
+                // command meanwhile, and the window does not close.
+                const BusyCursor busy;
+                ProgressMeter progress(platform, QStringLiteral("Searching"),
+                                       QStringLiteral("Searching for \"%1\"...").arg(SearchTerm),
+                                       true, ProgressStep);
+                step = SearchIn(view.Buffer(), SearchTerm, cnt, CaseSense, progress.Report());
+            }
             cnt = step.Cnt;
             if (step.Found > 0) {
                 foundOnce = true;
@@ -62,6 +72,9 @@ void SearchSession::Search(const QString& SearchTerm, CaseMode CaseSense) {
                                  QStringLiteral("Go to Help > About... to get the mail id."),
                              SearchErrorTitle(), MessageStyle::OkOnly | MessageStyle::Exclamation);
         cnt = 1;
+    } catch (const WorkCancelled&) {
+        // The next Find Next starts where this one did.
+        cnt = began;
     }
 }
 
@@ -74,8 +87,13 @@ SearchSession::ReplaceResult SearchSession::ReplaceAll(const QString& term,
         bool replaced = false;
         view.EditBuffer([&](TextBuffer& buffer) {
             std::vector<qsizetype> starts;
-            std::optional<SliceChange> change =
-                ReplaceAllIn(buffer, term, replacement, mode, &starts);
+            std::optional<SliceChange> change;
+            {
+                ProgressMeter progress(platform, QStringLiteral("Replacing"),
+                                       QStringLiteral("Replacing \"%1\"...").arg(term), false,
+                                       ProgressStep);
+                change = ReplaceAllIn(buffer, term, replacement, mode, &starts, progress.Report());
+            }
             replaced = change.has_value();
             if (replaced)
                 Q_EMIT ReplacingAll(term.size(), replacement, starts);

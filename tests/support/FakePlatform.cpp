@@ -39,7 +39,10 @@ public:
     bool Advance(qint64 done) override {
         QList<qint64>& advances = platform.Progresses[index].Advances;
         advances.append(done);
-        return cancelAt == 0 || advances.size() < cancelAt;
+        const int advance = int(advances.size());
+        if (platform.DuringProgress)
+            platform.DuringProgress(advance);
+        return cancelAt == 0 || advance < cancelAt;
     }
 
 private:

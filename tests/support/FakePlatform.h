@@ -7,6 +7,7 @@
 #include <QQueue>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Platform services for tests. Message boxes and dialogs are answered from a script queued
@@ -53,6 +54,9 @@ public:
     // The next progress window's user cancels it at its report numbered `advances` (from 1),
     // and at every report after.
     void CancelProgressAt(int advances) { cancelAt = advances; }
+    // Runs at each report to a progress window, with its number (from 1): what the user or a
+    // timer does while the work runs.
+    std::function<void(int advance)> DuringProgress;
 
     // Whether every scripted answer was used.
     bool ScriptDone() const;
