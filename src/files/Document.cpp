@@ -61,9 +61,11 @@ void Document::Recovered(const QString& path, const QString& fileTitle, bool bou
 }
 
 LoadResult Document::Load(const QString& path, const QString& fileTitle,
-                          const std::function<bool(qint64 length)>& goOn) {
-    return LoadInto(path, fileTitle, goOn,
-                    [this](QString text) { content.SetText(std::move(text)); });
+                          const std::function<bool(qint64 length)>& goOn,
+                          const ProgressReport& progress) {
+    return LoadInto(
+        path, fileTitle, goOn, [this](QString text) { content.SetText(std::move(text)); },
+        progress);
 }
 
 LoadResult Document::Reload(const std::function<void(QString text)>& take) {
@@ -74,13 +76,19 @@ LoadResult Document::Reload(const std::function<void(QString text)>& take) {
 
 LoadResult Document::LoadInto(const QString& path, const QString& fileTitle,
                               const std::function<bool(qint64 length)>& goOn,
-                              const std::function<void(QString text)>& take) {
+                              const std::function<void(QString text)>& take,
+                              const ProgressReport& progress) {
     return Attempted<LoadResult>([&]() -> LoadResult {
         if (!goOn(files.FileLength(path)))
             return {LoadResult::Declined, std::nullopt};
         // The file's bytes are never held whole, and the decoded text is handed over, so the
         // peak stays that of the holder taking the text.
-        LoadedDocument loaded = LoadDocumentFile(files, path);
+        LoadedDocument loaded;
+        try {
+            loaded = LoadDocumentFile(files, path, progress);
+        } catch (const WorkCancelled&) {
+            return {LoadResult::Cancelled, std::nullopt};
+        }
         if (!FitsInMemory(TextAreaCost(ShapeOf(loaded.Document.Text)), AvailableMemory()))
             throw MakeFailure(ErrorNumber::OutOfMemory);
         take(std::move(loaded.Document.Text));

@@ -636,7 +636,8 @@ qsizetype WholeCharacters(QByteArrayView bytes, TextEncoding encoding) {
 // appending the text piece by piece; the kind of the first line break, or nothing when the
 // bytes do not decode exactly.
 std::optional<LineBreak> DecodeBlocks(ByteBlocks& blocks, const Candidate& candidate,
-                                      const std::function<void(QString)>& append) {
+                                      const std::function<void(QString)>& append,
+                                      const std::function<bool(qint64 bytesRead)>& progress) {
     QStringDecoder decoder = DecoderFor(candidate.Encoding);
     if (!decoder.isValid())
         return std::nullopt;
@@ -645,9 +646,11 @@ std::optional<LineBreak> DecodeBlocks(ByteBlocks& blocks, const Candidate& candi
     QByteArray carried;          // the start of a character a block's end cut
     bool carriageReturn = false; // the last piece ended in CR, which may begin a CR LF
     std::optional<LineBreak> first;
+    qint64 read = 0;
     for (bool last = false; !last;) {
         const QByteArrayView block = blocks.Next();
         last = block.isEmpty();
+        read += block.size();
         QByteArray bytes = carried + block;
         const qsizetype skipped = qMin(mark, bytes.size());
         bytes.remove(0, skipped);
@@ -671,6 +674,8 @@ std::optional<LineBreak> DecodeBlocks(ByteBlocks& blocks, const Candidate& candi
         NormaliseLineBreaks(text, first);
         if (!text.isEmpty())
             append(std::move(text));
+        if (progress && !progress(read))
+            throw WorkCancelled();
     }
     return first.value_or(LineBreak::CrLf);
 }
@@ -689,7 +694,8 @@ bool Utf8BeyondAscii(ByteBlocks& blocks) {
 
 DocumentFormat DecodeDocumentInBlocks(ByteBlocks& blocks,
                                       const std::function<void(QString)>& append,
-                                      const std::function<void()>& restart) {
+                                      const std::function<void()>& restart,
+                                      const std::function<bool(qint64 bytesRead)>& progress) {
     // The first bytes choose the encodings to try, as they do for the whole file.
     blocks.Rewind();
     QByteArray head;
@@ -710,7 +716,8 @@ DocumentFormat DecodeDocumentInBlocks(ByteBlocks& blocks,
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         if (i > 0)
             restart();
-        if (const std::optional<LineBreak> lineBreak = DecodeBlocks(blocks, candidates[i], append))
+        if (const std::optional<LineBreak> lineBreak =
+                DecodeBlocks(blocks, candidates[i], append, progress))
             return {candidates[i].Encoding, candidates[i].ByteOrderMark, *lineBreak};
     }
     return {TextEncoding::Latin1, false, LineBreak::CrLf}; // Latin-1 reads every byte

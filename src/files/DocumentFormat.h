@@ -60,10 +60,13 @@ public:
 // Decodes as DecodeDocument does the same bytes whole, reading one block at a time and handing
 // the text to append in pieces, in order, so that the file's bytes and its text are never held
 // at once. When a later block shows that the bytes need another encoding, restart is called
-// and the text is appended again from its start.
+// and the text is appended again from its start. progress hears the bytes decoded after each
+// block, counted from the start again in a pass after a restart; when it returns false, the
+// decoding throws WorkCancelled.
 DocumentFormat DecodeDocumentInBlocks(ByteBlocks& blocks,
                                       const std::function<void(QString)>& append,
-                                      const std::function<void()>& restart);
+                                      const std::function<void()>& restart,
+                                      const std::function<bool(qint64 bytesRead)>& progress = {});
 
 // Encodes text in the format so that DecodeDocument reads the bytes back as the same text in the
 // same encoding: each line break ('\n', and a U+2029 too) becomes the format's, and a final line

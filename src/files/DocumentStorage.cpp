@@ -8,7 +8,7 @@ namespace {
 // few times before the load gives up.
 constexpr int LoadAttempts = 3;
 
-LoadedDocument LoadOnce(FileSystem& files, const QString& path) {
+LoadedDocument LoadOnce(FileSystem& files, const QString& path, const ProgressReport& progress) {
     const std::unique_ptr<FileReader> file = files.OpenFile(path);
     LoadedDocument loaded;
     QString& text = loaded.Document.Text;
@@ -18,17 +18,22 @@ LoadedDocument LoadOnce(FileSystem& files, const QString& path) {
     const auto append = [&text](const QString& piece) { text.append(piece); };
     // Truncating keeps the storage for the text decoded again.
     const auto restart = [&text] { text.truncate(0); };
-    loaded.Document.Format = DecodeDocumentInBlocks(*file, append, restart);
+    const qint64 total = file->Identity().Size;
+    const auto read = [&progress, total](qint64 done) {
+        return !progress || progress(done, total);
+    };
+    loaded.Document.Format = DecodeDocumentInBlocks(*file, append, restart, read);
     loaded.Identity = file->Identity();
     return loaded;
 }
 
 } // namespace
 
-LoadedDocument LoadDocumentFile(FileSystem& files, const QString& path) {
+LoadedDocument LoadDocumentFile(FileSystem& files, const QString& path,
+                                const ProgressReport& progress) {
     for (int attempt = 1;; ++attempt) {
         try {
-            return LoadOnce(files, path);
+            return LoadOnce(files, path, progress);
         } catch (const FileChanged&) {
             if (attempt == LoadAttempts)
                 throw;

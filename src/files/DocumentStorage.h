@@ -13,7 +13,10 @@ struct LoadedDocument {
 
 // Reads and decodes the whole file, a block at a time, so that its bytes and its text are never
 // held at once; again from the start, a few times, when another program changes it meanwhile.
-LoadedDocument LoadDocumentFile(FileSystem& files, const QString& path);
+// progress hears the bytes read of the file's length; when it says stop, the load throws
+// WorkCancelled.
+LoadedDocument LoadDocumentFile(FileSystem& files, const QString& path,
+                                const ProgressReport& progress = {});
 
 struct SavedDocument {
     DocumentFormat Format; // the format written: UTF-8 when the text outgrew its encoding
