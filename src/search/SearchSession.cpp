@@ -8,6 +8,16 @@
 
 #include <new>
 
+namespace {
+// The term as a progress window's label quotes it: on one line, and cut short where it is long.
+QString Quoted(const QString& term) {
+    constexpr qsizetype Shown = 40;
+    QString shown = term.left(Shown);
+    shown.replace(u'\n', u' ');
+    return u'"' + shown + (term.size() > Shown ? QStringLiteral("...\"") : QStringLiteral("\""));
+}
+} // namespace
+
 SearchSession::SearchSession(TextView& searched, Platform& services, QObject* parent)
     : QObject(parent), view(searched), platform(services) {}
 
@@ -40,9 +50,10 @@ void SearchSession::Search(const QString& SearchTerm, CaseMode CaseSense) {
                 // Busy while it reads: no drop or notice of another program's change starts a
                 // command meanwhile, and the window does not close.
                 const BusyCursor busy;
-                ProgressMeter progress(platform, QStringLiteral("Searching"),
-                                       QStringLiteral("Searching for \"%1\"...").arg(SearchTerm),
-                                       true, ProgressStep);
+                ProgressMeter progress(
+                    platform, QStringLiteral("Searching"),
+                    QStringLiteral("Searching for %1...").arg(Quoted(SearchTerm)), true,
+                    ProgressStep);
                 step = SearchIn(view.Buffer(), SearchTerm, cnt, CaseSense, progress.Report());
             }
             cnt = step.Cnt;
@@ -90,7 +101,7 @@ SearchSession::ReplaceResult SearchSession::ReplaceAll(const QString& term,
             std::optional<SliceChange> change;
             {
                 ProgressMeter progress(platform, QStringLiteral("Replacing"),
-                                       QStringLiteral("Replacing \"%1\"...").arg(term), false,
+                                       QStringLiteral("Replacing %1...").arg(Quoted(term)), false,
                                        ProgressStep);
                 change = ReplaceAllIn(buffer, term, replacement, mode, &starts, progress.Report());
             }

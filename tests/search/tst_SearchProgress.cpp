@@ -63,6 +63,7 @@ private Q_SLOTS:
         QCOMPARE(f.platform.Progresses.size(), 1);
         const FakePlatform::ProgressRecord& shown = f.platform.Progresses.first();
         QCOMPARE(shown.Title, QStringLiteral("Searching"));
+        QCOMPARE(shown.Label, QStringLiteral("Searching for \"needle\"..."));
         QVERIFY(shown.Cancellable);
         QCOMPARE(shown.Total, 100000);
         QVERIFY(shown.Advances.size() > 1);
