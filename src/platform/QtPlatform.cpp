@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -91,6 +92,11 @@ public:
     ProgressWindow& operator=(const ProgressWindow&) = delete;
 
     bool Advance(qint64 done) override {
+        // Each report draws the window, and what it uncovered: more often than the eye follows
+        // would slow the work down.
+        if (sinceDrawn.isValid() && sinceDrawn.elapsed() < DrawingPause)
+            return !dialog.Cancelled();
+        sinceDrawn.start();
         if (total > 0)
             dialog.setValue(
                 int(std::clamp<qint64>(done, 0, total) * ProgressDialog::Scale / total));
@@ -106,8 +112,10 @@ public:
     }
 
 private:
+    static constexpr qint64 DrawingPause = 20; // milliseconds
     ProgressDialog dialog;
     const qint64 total;
+    QElapsedTimer sinceDrawn;
     bool normalPointer = false;
 };
 
