@@ -26,7 +26,7 @@ run: build
 	$(BUILD)/tyloran $(FILE)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure --repeat until-pass:2 -j$$(nproc)
+	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
 
 # The same tree and tests built with Clang, warnings as errors: the two compilers order some
 # things differently (the arguments of a call, say), and each warns of what the other misses.
@@ -34,7 +34,7 @@ test-clang: deps
 	@cmake -S . -B build-clang -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
 		-DTYLORAN_WARNINGS_AS_ERRORS=ON >/dev/null
 	@cmake --build build-clang --target all benchmarks
-	cd build-clang && ctest --output-on-failure --repeat until-pass:2 -j$$(nproc)
+	cd build-clang && ctest --output-on-failure -j$$(nproc)
 
 bench: configure
 	@cmake --build $(BUILD) --target benchmarks

@@ -4,6 +4,8 @@
 //
 //   bench_files            runs every case and prints the table; fails when a target is missed
 //   bench_files CASE FILE  runs one case and prints "milliseconds peak-bytes"
+//   bench_files --large FILE  opens, searches and saves one (large) file, each in a fresh process,
+//                          and prints the figures, for files too large to make here
 
 #include "BenchSupport.h"
 #include "app/ClientTextArea.h"
@@ -11,6 +13,7 @@
 #include "files/Document.h"
 #include "files/DocumentFile.h"
 #include "files/DocumentFormat.h"
+#include "search/SearchSession.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -61,6 +65,51 @@ int RunCase(const QString& name, const QString& path) {
         f.Milliseconds = double(timer.nsecsElapsed()) / 1e6;
         f.PeakBytes = StatusField("VmHWM:") - before;
         if (text.isEmpty())
+            return 2;
+    } else if (name == QLatin1String("ReadDecodeBlocks")) {
+        // The file read a megabyte at a time, each block decoded onto the end of one string
+        // made once for the text: what a load that decodes and holds the text cannot do
+        // without.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return 2;
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        // In the encoding the editor reads the file in: UTF-8, else Windows-1252.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        utf8(file.read(block.size()));
+        file.seek(0);
+        QStringDecoder decoder =
+            utf8.hasError() ? QStringDecoder("windows-1252") : QStringDecoder(QStringDecoder::Utf8);
+        QString text;
+        const qint64 before = StatusField("VmRSS:");
+        ResetPeak();
+        timer.start();
+        text.reserve(file.size() + 4);
+        for (qint64 got; (got = file.read(block.data(), block.size())) > 0;) {
+            const qsizetype size = text.size();
+            text.resize(size + decoder.requiredSpace(got));
+            text.truncate(
+                decoder.appendToBuffer(text.data() + size, QByteArrayView(block.data(), got)) -
+                text.constData());
+        }
+        f.Milliseconds = double(timer.nsecsElapsed()) / 1e6;
+        f.PeakBytes = StatusField("VmHWM:") - before;
+        if (text.isEmpty())
+            return 2;
+    } else if (name == QLatin1String("Find")) {
+        // A Find of a term the text lacks, so that it reads all of it, as the Find button runs it.
+        frmMainForm window(store, platform);
+        window.Form_Load();
+        window.show();
+        window.LoadDocument(path, QFileInfo(path).fileName());
+        QApplication::processEvents();
+        const qint64 before = StatusField("VmRSS:");
+        ResetPeak();
+        timer.start();
+        window.searchSession().Find(QStringLiteral("quartz"), CaseMode::MatchCase, 0);
+        f.Milliseconds = double(timer.nsecsElapsed()) / 1e6;
+        f.PeakBytes = StatusField("VmHWM:") - before;
+        if (window.document().FullPathToFile() != path)
             return 2;
     } else if (name == QLatin1String("LoadDocument")) {
         frmMainForm window(store, platform);
@@ -240,8 +289,33 @@ void WriteAscii(const QString& path, qint64 bytes) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 
+// Lines of 73 characters (the one given, a blank every tenth) and LF.
+void WriteLines(const QString& path, qint64 bytes, const QByteArray& character) {
+    QByteArray line;
+    for (int i = 0; i < 73; ++i)
+        line.append(i % 10 == 9 ? QByteArray(" ") : character);
+    line.append('\n');
+    QFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    for (qint64 at = 0; written && at + line.size() <= bytes; at += line.size())
+        written = file.write(line) == line.size();
+    if (!written)
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
 double Mb(qint64 bytes) {
     return double(bytes) / (1024.0 * 1024.0);
+}
+
+// Figures of one large file, each case in a fresh process.
+int RunLarge(const QString& path) {
+    std::printf("%-28s %10s %10s\n", "case", "time ms", "peak MB");
+    for (const char* name :
+         {"ReadDecodeBlocks", "LoadDocument", "Find", "WriteFloor", "SaveEdited"}) {
+        const Figures f = RunChild(QString::fromLatin1(name), path);
+        std::printf("%-28s %10.1f %10.1f\n", name, f.Milliseconds, Mb(f.PeakBytes));
+    }
+    return 0;
 }
 
 int RunAll() {
@@ -275,20 +349,39 @@ int RunAll() {
                     Mb(save.PeakBytes),
                     size == 50 ? (saveMet ? "< 500 ms: met" : "< 500 ms: MISSED") : "");
     }
-    // The peak of a load over the empty editor, against the file's size: the file's bytes are
-    // never held beside its text.
-    for (const int size : {50, 200}) {
-        const QString path = folder.filePath(QStringLiteral("ascii-%1mb.txt").arg(size));
-        WriteAscii(path, qint64(size) << 20);
-        const Figures load = Measure(QStringLiteral("LoadDocument"), path, size == 50 ? 3 : 1);
-        const double perByte = double(load.PeakBytes) / double(QFileInfo(path).size());
-        const bool asciiMet = size != 50 || (load.Milliseconds >= 0 && perByte <= 2.5);
-        met = met && asciiMet;
-        std::printf("%-28s %10.1f %10.1f   peak x%.2f the file%s\n",
-                    qPrintable(QStringLiteral("LoadDocument %1 MB ASCII").arg(size)),
-                    load.Milliseconds, Mb(load.PeakBytes), perByte,
-                    size == 50 ? (asciiMet ? " (<= 2.5): met" : " (<= 2.5): MISSED") : "");
-        QFile::remove(path);
+    // A load through the window against reading and decoding in blocks, and its peak over the
+    // empty editor against the file's size: Latin-1 text takes a byte a character.
+    struct Kind {
+        const char* Name;
+        QByteArray Character;
+        bool Latin1;
+    };
+    for (const Kind& kind : {Kind{"ASCII", "x", true}, Kind{"Windows-1252", "\xe9", true},
+                             Kind{"UTF-8 U+4E00", "\xe4\xb8\x80", false}}) {
+        for (const int size : {50, 200, 1024}) {
+            if (!kind.Latin1 && size != 200)
+                continue;
+            if (kind.Latin1 && kind.Character != "x" && size == 1024)
+                continue;
+            const QString path = folder.filePath(QStringLiteral("kind-%1mb.txt").arg(size));
+            WriteLines(path, qint64(size) << 20, kind.Character);
+            const QList<Figures> pair = Measure(
+                {QStringLiteral("ReadDecodeBlocks"), QStringLiteral("LoadDocument")}, path, 3);
+            const double ratio = pair[1].Milliseconds / pair[0].Milliseconds;
+            const double perByte = double(pair[1].PeakBytes) / double(QFileInfo(path).size());
+            const bool loadMet = pair[0].Milliseconds > 0 && pair[1].Milliseconds >= 0 &&
+                                 (!kind.Latin1 || (ratio <= 1.5 && perByte <= 1.2));
+            met = met && loadMet;
+            const QString name = QStringLiteral("%1 MB %2").arg(size).arg(kind.Name);
+            std::printf("%-28s %10.1f %10.1f\n",
+                        qPrintable(QStringLiteral("read+decode blocks ") + name),
+                        pair[0].Milliseconds, Mb(pair[0].PeakBytes));
+            std::printf("%-28s %10.1f %10.1f   time x%.2f%s, peak x%.2f the file%s: %s\n",
+                        qPrintable(QStringLiteral("LoadDocument ") + name), pair[1].Milliseconds,
+                        Mb(pair[1].PeakBytes), ratio, kind.Latin1 ? " (<= 1.5)" : "", perByte,
+                        kind.Latin1 ? " (<= 1.2)" : "", loadMet ? "met" : "MISSED");
+            QFile::remove(path);
+        }
     }
     // A save after an edit against writing the same bytes safely.
     for (const int size : {50, 200}) {
@@ -348,6 +441,8 @@ int RunAll() {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--large"))
+        return RunLarge(args[2]);
     if (args.size() == 3) {
         // The offscreen platform's notices would bury the figures.
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});

@@ -1,12 +1,13 @@
-// What loading a document really costs in memory, against the estimate the memory check uses.
+// What loading a document really costs in memory, against the estimates the memory checks use.
 // Each file shape is loaded through the main window and painted once, in a fresh child process;
 // the figures are the growth of the address space (what a limit such as `prlimit --as` counts)
-// and of the resident memory at their peaks, per character and per line.
+// and of the resident memory at their peaks, per character and per line. The undo is measured
+// without recovery records, as the estimate counts it, and with them in the last column.
 //
-//   bench_loadcost            runs every shape and prints the table; fails when the estimate
+//   bench_loadcost            runs every shape and prints the table; fails when an estimate
 //                             falls short of a measured peak
 //   bench_loadcost FILE       loads one file and prints "address-space-bytes resident-bytes"
-//   bench_loadcost --area FILE   the same for the text area alone taking the decoded text
+//   bench_loadcost --undo FILE   the same for a load, then Select All, Delete and Undo
 //   bench_loadcost --paste FILE  the same for the text area alone pasting the decoded text
 
 #include "BenchSupport.h"
@@ -33,9 +34,9 @@ namespace {
 using Bench::ResetPeak;
 using Bench::StatusField;
 
-// What a child measures: a whole load through the window, or the text area alone taking the
-// decoded text as a load does (the whole text) or as a paste does (an insertion).
-enum class Measured { Load, Taken, Pasted };
+// What a child measures: a whole load through the window, the same followed by a removal of all
+// the text and its undo, or the text area alone taking the decoded text as a paste does.
+enum class Measured { Load, Undone, Pasted };
 
 int RunCase(const QString& path, Measured measured) {
     QTemporaryDir settingsFolder;
@@ -49,19 +50,22 @@ int RunCase(const QString& path, Measured measured) {
     QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
     viewport->render(&image);
     QString text;
-    if (measured != Measured::Load)
+    if (measured == Measured::Pasted)
         text = DecodeDocument(ReadDocumentFile(path).Bytes).Text;
     const qint64 spaceBefore = StatusField("VmSize:");
     const qint64 residentBefore = StatusField("VmRSS:");
     ResetPeak();
     switch (measured) {
     case Measured::Load:
+    case Measured::Undone:
         window.LoadDocument(path, QFileInfo(path).fileName());
         if (window.document().FullPathToFile() != path)
             return 2;
-        break;
-    case Measured::Taken:
-        window.txtClientArea->SetText(std::move(text));
+        if (measured == Measured::Undone) {
+            window.txtClientArea->SelectAll();
+            window.txtClientArea->DeleteSelection();
+            window.txtClientArea->Undo();
+        }
         break;
     case Measured::Pasted:
         window.txtClientArea->InsertCheckingMemory(text);
@@ -78,14 +82,22 @@ int RunCase(const QString& path, Measured measured) {
     return 0;
 }
 
-// Runs this program on the arguments and returns its figures.
-QList<QByteArray> RunChild(const QStringList& arguments) {
+// Runs this program on the arguments and returns its figures. Recovery records go to a folder
+// of the child's own, or nowhere when keeping them is not wanted.
+QList<QByteArray> RunChild(const QStringList& arguments, bool recovery = true) {
+    QTemporaryDir state;
+    // A folder under a file cannot be made: the child keeps no records.
+    QFile blocker(state.filePath(QStringLiteral("file")));
+    if (!recovery && !blocker.open(QIODevice::WriteOnly))
+        return {};
     QProcess child;
     // Each thread's first allocation would reserve a malloc arena of 64 MB it may never use,
     // as many as the threads that happen to allocate; under a limit such a reservation fails
     // harmlessly. One arena leaves the address space the text really takes.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"),
+                       recovery ? state.path() : blocker.fileName());
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), arguments);
@@ -100,12 +112,13 @@ struct Shape {
     qint64 Lines;
     int LineLength; // characters before the line break
     bool CrLf = false;
+    QByteArray Character = "x"; // as the file writes it
 };
 
 void WriteShape(const QString& path, const Shape& shape) {
-    QByteArray line(shape.LineLength, 'x');
-    for (int i = 9; i < shape.LineLength; i += 10)
-        line[i] = ' ';
+    QByteArray line;
+    for (int i = 0; i < shape.LineLength; ++i)
+        line.append(i % 10 == 9 ? QByteArray(" ") : shape.Character);
     if (shape.CrLf)
         line.append('\r');
     line.append('\n');
@@ -117,28 +130,41 @@ void WriteShape(const QString& path, const Shape& shape) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 
+QByteArray HeadOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(1 << 20) : QByteArray();
+}
+
 int RunAll() {
     const Shape shapes[] = {
-        {"line feeds only", 2000000, 0},           {"lines of 10", 1000000, 10},
-        {"lines of 73 (74 bytes)", 400000, 73},    {"lines of 1000", 20000, 1000},
-        {"lines of 20000", 1000, 20000},           {"one line of 10 MB", 1, 10000000},
-        {"one line of 2 MB", 1, 2000000},          {"CR LF only", 2000000, 0, true},
+        {"line feeds only", 2000000, 0},
+        {"lines of 10", 1000000, 10},
+        {"lines of 73 (74 bytes)", 400000, 73},
+        {"lines of 1000", 20000, 1000},
+        {"lines of 20000", 1000, 20000},
+        {"one line of 10 MB", 1, 10000000},
+        {"one line of 2 MB", 1, 2000000},
+        {"CR LF only", 2000000, 0, true},
         {"lines of 10, CR LF", 1000000, 10, true},
+        {"73, Windows-1252 \xe9", 400000, 73, false, "\xe9"},
+        {"73, Windows-1252 \x80", 400000, 73, false, "\x80"},
+        {"73, UTF-8 U+4E00", 400000, 73, false, "\xe4\xb8\x80"},
     };
     QTemporaryDir folder(QDir::current().filePath(QStringLiteral("bench-loadcost-XXXXXX")));
     bool met = true;
-    std::printf("%-22s %5s %8s | %8s %8s %8s | %8s %8s %8s %8s %8s | %s\n", "shape", "Mchar",
-                "lines", "space", "resident", "estimate", "set sp.", "set res.", "paste sp.",
-                "paste res", "estimate", "covered");
+    std::printf("%-22s %5s %8s | %8s %8s %8s %8s %8s | %8s %8s %8s | %7s | %s\n", "shape", "Mchar",
+                "lines", "space", "resident", "undo sp.", "undo res", "estimate", "paste sp.",
+                "paste res", "estimate", "covered", "undo res., recovery on");
     for (const Shape& shape : shapes) {
         const QString path = folder.filePath(QStringLiteral("shape.txt"));
         WriteShape(path, shape);
         const QString text = DecodeDocument(ReadDocumentFile(path).Bytes).Text;
         const TextShape measured = ShapeOf(text);
         const QList<QByteArray> out = RunChild({path});
-        const QList<QByteArray> area = RunChild({QStringLiteral("--area"), path});
+        const QList<QByteArray> area = RunChild({QStringLiteral("--undo"), path}, false);
+        const QList<QByteArray> recorded = RunChild({QStringLiteral("--undo"), path});
         const QList<QByteArray> paste = RunChild({QStringLiteral("--paste"), path});
-        if (out.size() != 2 || area.size() != 2 || paste.size() != 2) {
+        if (out.size() != 2 || area.size() != 2 || paste.size() != 2 || recorded.size() != 2) {
             std::printf("%-26s failed\n", shape.Name);
             met = false;
             continue;
@@ -149,22 +175,24 @@ int RunAll() {
         const qint64 areaResident = area[1].toLongLong();
         const qint64 pasteSpace = paste[0].toLongLong();
         const qint64 pasteResident = paste[1].toLongLong();
-        // The read and the text area's take are checked apart; the decoded text is held
-        // while the text area takes it.
-        const qint64 estimate = qMax(ReadCost(QFileInfo(path).size()),
-                                     2 * measured.Characters + TextAreaCost(measured));
+        const qint64 recordedResident = recorded[1].toLongLong();
+        // A load, and its undo of a removal of everything, against the one estimate a load is
+        // checked with; a paste against its own.
+        const qint64 estimate = LoadCost(QFileInfo(path).size(), HeadOf(path));
         const qint64 areaEstimate = TextAreaCost(measured);
-        const bool covered = estimate >= resident && estimate >= space &&
-                             areaEstimate >= qMax(areaResident, pasteResident) &&
-                             areaEstimate >= qMax(areaSpace, pasteSpace);
+        const bool covered = estimate >= qMax(resident, areaResident) &&
+                             estimate >= qMax(space, areaSpace) && areaEstimate >= pasteResident &&
+                             areaEstimate >= pasteSpace;
         met = met && covered;
         const double mb = 1024.0 * 1024.0;
-        std::printf("%-22s %5.1f %8lld | %8.1f %8.1f %8.1f | %8.1f %8.1f %8.1f %8.1f %8.1f | %s\n",
+        std::printf("%-22s %5.1f %8lld | %8.1f %8.1f %8.1f %8.1f %8.1f | %8.1f %8.1f %8.1f | %7s "
+                    "| %8.1f\n",
                     shape.Name, double(measured.Characters) / mb,
                     static_cast<long long>(measured.Lines), double(space) / mb,
-                    double(resident) / mb, double(estimate) / mb, double(areaSpace) / mb,
-                    double(areaResident) / mb, double(pasteSpace) / mb, double(pasteResident) / mb,
-                    double(areaEstimate) / mb, covered ? "met" : "MISSED");
+                    double(resident) / mb, double(areaSpace) / mb, double(areaResident) / mb,
+                    double(estimate) / mb, double(pasteSpace) / mb, double(pasteResident) / mb,
+                    double(areaEstimate) / mb, covered ? "met" : "MISSED",
+                    double(recordedResident) / mb);
     }
     return met ? 0 : 1;
 }
@@ -178,7 +206,7 @@ int main(int argc, char* argv[]) {
         // The offscreen platform's notices would bury the figures.
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
         const QString mode = args.size() == 3 ? args[1] : QString();
-        return RunCase(args.last(), mode == QLatin1String("--area")    ? Measured::Taken
+        return RunCase(args.last(), mode == QLatin1String("--undo")    ? Measured::Undone
                                     : mode == QLatin1String("--paste") ? Measured::Pasted
                                                                        : Measured::Load);
     }

@@ -213,7 +213,7 @@ void Rebuild(const QTemporaryDir& folder) {
         // The editor's own load: the file read and decoded block by block, taken by a buffer.
         QElapsedTimer timer;
         timer.start();
-        TextBuffer loaded(LoadDocumentFile(RealFileSystem(), path).Document.Text);
+        TextBuffer loaded = LoadDocumentFile(RealFileSystem(), path).Text;
         loads.push_back(Ms(timer));
         timer.restart();
         RecoveryStore store(records);

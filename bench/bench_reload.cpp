@@ -57,9 +57,9 @@ Figures Measure(const QString& path, const QByteArray& original,
         file.close();
         std::optional<SliceChange> step;
         f.Reload = Milliseconds([&] {
-            document.Reload([&](QString text) {
+            document.Reload([&](TextBuffer text) {
                 area.EditBuffer([&](TextBuffer& buffer) {
-                    step = ReplaceDiffering(buffer, text);
+                    step = ReplaceDiffering(buffer, std::move(text));
                     return step;
                 });
             });

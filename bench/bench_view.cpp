@@ -53,15 +53,12 @@ private:
     QByteArray block;
 };
 
-// The text decoded block by block into room for it made at once (a character at most for each
-// byte), so that the file's bytes and its text are never held together and the text stays one
-// string, which an edit of all of it then shares rather than copies.
-QString LoadedText(const QString& path) {
-    QString text;
-    text.reserve(QFileInfo(path).size());
+// The text decoded block by block straight into a buffer's pieces, as the editor loads it, so
+// that the file's bytes and its text are never held together.
+TextBuffer LoadedText(const QString& path) {
+    TextBuffer text;
     FileBlocks file(path);
-    DecodeDocumentInBlocks(
-        file, [&text](const QString& piece) { text.append(piece); }, [&text] { text.resize(0); });
+    DecodeDocumentInBlocks(file, text);
     return text;
 }
 
@@ -140,12 +137,12 @@ int RunCase(const QString& name, const QString& path) {
         ResetPeak();
         QElapsedTimer timer;
         timer.start();
-        QString text = LoadedText(path);
+        TextBuffer text = LoadedText(path);
         const qint64 decodePeak = StatusField("VmHWM:");
         // From here on the peak is what the view adds to the decoded text.
         const qint64 decoded = StatusField("VmRSS:");
         ResetPeak();
-        shown.View.SetText(std::move(text));
+        shown.View.SetBuffer(std::move(text));
         PaintPending(shown.View);
         const double ms = Milliseconds(timer);
         const qint64 viewPeak = StatusField("VmHWM:");
@@ -154,7 +151,7 @@ int RunCase(const QString& name, const QString& path) {
                     static_cast<long long>(viewPeak - decoded));
         return 0;
     }
-    shown.View.SetText(path.isEmpty() ? QString() : LoadedText(path));
+    shown.View.SetBuffer(path.isEmpty() ? TextBuffer() : LoadedText(path));
     if (!shown.Show())
         return 3;
     PaintPending(shown.View);

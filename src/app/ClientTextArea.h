@@ -17,6 +17,7 @@ public:
     const TextBuffer& TextToSave() const override { return Buffer(); }
     // Replaces the whole text; the undo history starts again.
     void SetText(QString text) override { TextView::SetText(std::move(text)); }
+    void SetBuffer(TextBuffer text) override { TextView::SetBuffer(std::move(text)); }
     bool IsEmpty() const override { return TextView::IsEmpty(); }
 
     // TextView::ReplaceSelection as a command's step, after the memory check; a text there is

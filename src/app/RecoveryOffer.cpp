@@ -130,7 +130,7 @@ void frmMainForm::RecoverNamedRecord(RecoveryStore& store, const QByteArray& id)
 
 bool frmMainForm::RecoverInto(ClaimedRecord& claimed) {
     const RecordContents contents = claimed.Read();
-    const std::optional<QString> first =
+    std::optional<TextBuffer> first =
         contents.HasDocument ? FirstText(contents, fileSystem) : std::nullopt;
     if (!first) {
         // Kept: the user may yet put the file back, or discard the record at the next start.
@@ -146,8 +146,9 @@ bool frmMainForm::RecoverInto(ClaimedRecord& claimed) {
             RecoverTitle, MessageStyle::OkOnly | MessageStyle::Exclamation);
         return false;
     }
-    TextBuffer buffer;
-    buffer.SetText(*first);
+    // The new record starts from the first text whole, which it writes as its snapshot.
+    const QString firstText = first->Text();
+    TextBuffer buffer = std::move(*first);
     BufferTarget target(buffer);
     const AppliedEdits applied = ApplyEdits(contents.Edits, target);
     const RecordedDocument& recorded = contents.Document;
@@ -157,7 +158,7 @@ bool frmMainForm::RecoverInto(ClaimedRecord& claimed) {
     SetCaption(recorded.HasFileName ? DocumentCaption(recorded.Title, Caption())
                                     : UntitledCaption(Caption()));
     recoveryKeeper().Recovered(
-        recorded, *first,
+        recorded, firstText,
         std::vector<RecordedEdit>(contents.Edits.begin(),
                                   contents.Edits.begin() + qsizetype(applied.Applied)));
     claimed.Discard();

@@ -2,8 +2,7 @@
 
 #include "files/DocumentContent.h"
 #include "files/DocumentStorage.h"
-#include "files/LoadCost.h"
-#include "platform/AvailableMemory.h"
+#include "text/TextBuffer.h"
 
 #include <new>
 #include <utility>
@@ -64,11 +63,11 @@ LoadResult Document::Load(const QString& path, const QString& fileTitle,
                           const std::function<bool(qint64 length)>& goOn,
                           const ProgressReport& progress) {
     return LoadInto(
-        path, fileTitle, goOn, [this](QString text) { content.SetText(std::move(text)); },
+        path, fileTitle, goOn, [this](TextBuffer text) { content.SetBuffer(std::move(text)); },
         progress);
 }
 
-LoadResult Document::Reload(const std::function<void(QString text)>& take) {
+LoadResult Document::Reload(const std::function<void(TextBuffer text)>& take) {
     // Asked to reload, the user has already chosen to read the file, whatever its length.
     const auto anyLength = [](qint64) { return true; };
     return LoadInto(fullPath, title, anyLength, take);
@@ -76,23 +75,21 @@ LoadResult Document::Reload(const std::function<void(QString text)>& take) {
 
 LoadResult Document::LoadInto(const QString& path, const QString& fileTitle,
                               const std::function<bool(qint64 length)>& goOn,
-                              const std::function<void(QString text)>& take,
+                              const std::function<void(TextBuffer text)>& take,
                               const ProgressReport& progress) {
     return Attempted<LoadResult>([&]() -> LoadResult {
         if (!goOn(files.FileLength(path)))
             return {LoadResult::Declined, std::nullopt};
-        // The file's bytes are never held whole, and the decoded text is handed over, so the
-        // peak stays that of the holder taking the text.
+        // The file's bytes are never held whole, and the buffer decoded is handed over, so the
+        // peak stays that of the text in its pieces; its room was judged before decoding.
         LoadedDocument loaded;
         try {
             loaded = LoadDocumentFile(files, path, progress);
         } catch (const WorkCancelled&) {
             return {LoadResult::Cancelled, std::nullopt};
         }
-        if (!FitsInMemory(TextAreaCost(ShapeOf(loaded.Document.Text)), AvailableMemory()))
-            throw MakeFailure(ErrorNumber::OutOfMemory);
-        take(std::move(loaded.Document.Text));
-        TakeFile(path, fileTitle, loaded.Document.Format, loaded.Identity);
+        take(std::move(loaded.Text));
+        TakeFile(path, fileTitle, loaded.Format, loaded.Identity);
         return {};
     });
 }

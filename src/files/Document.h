@@ -10,6 +10,7 @@
 #include <optional>
 
 class DocumentContent;
+class TextBuffer;
 
 // The one document of the editor, without any window: its text (through DocumentContent), the
 // file it is bound to, the format it has on disk and whether it changed. Loads and saves go
@@ -43,8 +44,8 @@ public:
                    const DocumentFormat& fileFormat, std::optional<FileIdentity> fileIdentity);
 
     // Reads path whole and takes its text, format and identity, bound to it and unmodified.
-    // goOn is asked with the file's length before the read; false declines. A text the text area
-    // could not take in the memory left (files/LoadCost.h) fails with 7 before it is set. On
+    // goOn is asked with the file's length before the read; false declines. A text that would
+    // not fit in the memory left (files/LoadCost.h) fails with 7 before it is decoded. On
     // failure the document is as it was. progress hears the bytes read; a load it stops is
     // Cancelled and leaves the document as it was too.
     LoadResult Load(const QString& path, const QString& fileTitle,
@@ -53,7 +54,7 @@ public:
     // Reads the bound file again as Load does, but hands its text to take, which puts it in
     // the content (as one step Undo reverts, say); then takes the file's format and identity,
     // unmodified. On failure, take's included, the document keeps its format and identity.
-    LoadResult Reload(const std::function<void(QString text)>& take);
+    LoadResult Reload(const std::function<void(TextBuffer text)>& take);
 
     // How the file at path differs from the one last loaded or saved: another program changed
     // or replaced it, or removed it. None for a new document, which remembers no file.
@@ -69,7 +70,7 @@ public:
 private:
     LoadResult LoadInto(const QString& path, const QString& fileTitle,
                         const std::function<bool(qint64 length)>& goOn,
-                        const std::function<void(QString text)>& take,
+                        const std::function<void(TextBuffer text)>& take,
                         const ProgressReport& progress = {});
     // Bound to the file just read or written, which the text now matches.
     void TakeFile(const QString& path, const QString& fileTitle, const DocumentFormat& fileFormat,

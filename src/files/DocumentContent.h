@@ -16,6 +16,9 @@ public:
     // Replaces the whole text. Taken by value, so that a holder may keep the string handed over
     // instead of copying it.
     virtual void SetText(QString text) = 0;
+    // Replaces the whole text with a buffer built elsewhere (a loaded file's), taking it over
+    // without flattening it.
+    virtual void SetBuffer(TextBuffer text) = 0;
     // Asked at every keystroke: must not copy the text.
     virtual bool IsEmpty() const = 0;
 };

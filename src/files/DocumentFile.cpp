@@ -9,19 +9,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <limits>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-
-namespace {
-
-// The text area addresses characters with int.
-constexpr qint64 MaxDocumentBytes = std::numeric_limits<int>::max() - 1;
-
-} // namespace
 
 Failure ReadFailure(int osError) {
     // A path through something that is no longer a folder names a file that has gone, too.
@@ -52,8 +44,9 @@ struct stat RegularFileFacts(const QString& path) {
     return facts;
 }
 
-void CheckRoomFor(qint64 fileBytes) {
-    if (fileBytes > MaxDocumentBytes || !FitsInMemory(ReadCost(fileBytes), AvailableMemory()))
+// Room to read bytes whole and then decode them, as a file that tells no length is read.
+void CheckRoomToReadWhole(qint64 fileBytes) {
+    if (!FitsInMemory(ReadCost(fileBytes), AvailableMemory()))
         throw MakeFailure(ErrorNumber::OutOfMemory);
 }
 
@@ -129,7 +122,7 @@ private:
         for (;;) {
             if (filled == bytes.size()) {
                 const qsizetype larger = filled * 2;
-                CheckRoomFor(larger);
+                CheckRoomToReadWhole(larger);
                 bytes.resize(larger);
             }
             const ssize_t got =
@@ -170,7 +163,6 @@ std::unique_ptr<FileReader> OpenDocumentFile(const QString& path) {
         throw ReadFailure(errno);
     if (!S_ISREG(facts.st_mode))
         throw MakeFailure(ErrorNumber::PathFileAccess);
-    CheckRoomFor(facts.st_size);
     return std::make_unique<OpenFile>(std::move(file), facts);
 }
 

@@ -12,9 +12,9 @@
 // The file's length in bytes.
 qint64 DocumentFileLength(const QString& path);
 
-// The file opened to be read block by block (FileReader, files/FileSystem.h). A file too large
-// to decode in the memory available (files/LoadCost.h), or longer than the text area can
-// address, fails with 7 before anything is read.
+// The file opened to be read block by block (FileReader, files/FileSystem.h). A file that
+// tells no length is read whole at once, and fails with 7 when it outgrows the memory available
+// (files/LoadCost.h); the room for the text of any other is for the loader to judge.
 std::unique_ptr<FileReader> OpenDocumentFile(const QString& path);
 
 // The file's bytes, whole, read as OpenDocumentFile reads them.

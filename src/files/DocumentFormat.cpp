@@ -8,6 +8,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -632,11 +633,85 @@ qsizetype WholeCharacters(QByteArrayView bytes, TextEncoding encoding) {
     return IsUtf16(encoding) ? size - size % 2 : size;
 }
 
+// Whether every byte is below 0x80: ASCII, which UTF-8 and Windows-1252 read as Latin-1.
+bool IsAsciiBytes(QByteArrayView bytes) {
+    const char* at = bytes.data();
+    const char* end = at + bytes.size();
+    for (; end - at >= 8; at += 8) {
+        quint64 word;
+        std::memcpy(&word, at, 8);
+        if (word & 0x8080808080808080u)
+            return false;
+    }
+    return std::all_of(at, end, [](char c) { return quint8(c) < 0x80; });
+}
+
+// Whether a byte lies in 0x80..0x9F, where Windows-1252 differs from Latin-1.
+bool HoldsWindows1252Only(QByteArrayView bytes) {
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char c) { return (quint8(c) & 0xE0) == 0x80; });
+}
+
+// Whether bytes in the encoding are their own Latin-1 characters, one byte each.
+bool ReadsAsLatin1(QByteArrayView bytes, TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::Latin1:
+        return true;
+    case TextEncoding::Windows1252:
+        return IsAsciiBytes(bytes) || !HoldsWindows1252Only(bytes);
+    case TextEncoding::Utf8:
+        return IsAsciiBytes(bytes);
+    default:
+        return false;
+    }
+}
+
+// NormaliseLineBreaks for Latin-1 text kept as bytes, which holds no U+2029; from the first CR
+// on, as what comes before it is already as it stays.
+void NormaliseLineBreaks(QByteArray& bytes, std::optional<LineBreak>& first) {
+    const qsizetype size = bytes.size();
+    const char* begin = bytes.constData();
+    const char* cr = static_cast<const char*>(std::memchr(begin, '\r', size_t(size)));
+    if (!first) {
+        const char* lf = static_cast<const char*>(std::memchr(begin, '\n', size_t(size)));
+        if (lf && (!cr || lf < cr))
+            first = LineBreak::Lf;
+    }
+    if (!cr)
+        return;
+    char* chars = bytes.data();
+    qsizetype out = cr - begin;
+    for (qsizetype i = out; i < size; ++i) {
+        const char c = chars[i];
+        if (c != '\r') {
+            chars[out++] = c;
+            continue;
+        }
+        const bool pair = i + 1 < size && chars[i + 1] == '\n';
+        if (!first)
+            first = pair ? LineBreak::CrLf : LineBreak::Cr;
+        i += pair ? 1 : 0;
+        chars[out++] = '\n';
+    }
+    bytes.truncate(out);
+}
+
+// NormaliseLineBreaks where the text holds a CR or U+2029 to turn; else only the first line
+// break is noted, which can then only be a line feed.
+void NormaliseLineBreaksWhereNeeded(QString& text, std::optional<LineBreak>& first) {
+    if (text.contains(u'\r') || text.contains(QChar::ParagraphSeparator))
+        NormaliseLineBreaks(text, first);
+    else if (!first && text.contains(u'\n'))
+        first = LineBreak::Lf;
+}
+
 // Decodes the blocks in one encoding as DecodeExactly and NormaliseLineBreaks do the whole,
-// appending the text piece by piece; the kind of the first line break, or nothing when the
-// bytes do not decode exactly.
+// appending the text to the buffer piece by piece: a block that reads as Latin-1 as its own
+// bytes, one byte a character, any other as UTF-16, which the buffer narrows where it can.
+// Line breaks are turned only in a block that holds a CR (or a U+2029). The kind of the first
+// line break, or nothing when the bytes do not decode exactly.
 std::optional<LineBreak> DecodeBlocks(ByteBlocks& blocks, const Candidate& candidate,
-                                      const std::function<void(QString)>& append,
+                                      TextBuffer& into,
                                       const std::function<bool(qint64 bytesRead)>& progress) {
     QStringDecoder decoder = DecoderFor(candidate.Encoding);
     if (!decoder.isValid())
@@ -644,13 +719,19 @@ std::optional<LineBreak> DecodeBlocks(ByteBlocks& blocks, const Candidate& candi
     blocks.Rewind();
     qsizetype mark = candidate.ByteOrderMark ? ByteOrderMarkOf(candidate.Encoding).size() : 0;
     QByteArray carried;          // the start of a character a block's end cut
-    bool carriageReturn = false; // the last piece ended in CR, which may begin a CR LF
+    bool carriageReturn = false; // the text so far ended in a CR, held back: it may begin CR LF
     std::optional<LineBreak> first;
+    const auto seen = [&first](LineBreak kind) {
+        if (!first)
+            first = kind;
+    };
     qint64 read = 0;
     for (bool last = false; !last;) {
         const QByteArrayView block = blocks.Next();
         last = block.isEmpty();
         read += block.size();
+        if (progress && !progress(read))
+            throw WorkCancelled();
         QByteArray bytes = carried + block;
         const qsizetype skipped = qMin(mark, bytes.size());
         bytes.remove(0, skipped);
@@ -658,24 +739,47 @@ std::optional<LineBreak> DecodeBlocks(ByteBlocks& blocks, const Candidate& candi
         const qsizetype whole = last ? bytes.size() : WholeCharacters(bytes, candidate.Encoding);
         carried = bytes.sliced(whole);
         bytes.truncate(whole);
-        QString text = decoder(bytes);
-        if (decoder.hasError())
-            return std::nullopt;
-        if (candidate.Encoding != TextEncoding::Utf8) {
-            const std::optional<QByteArray> back = EncodeExactly(text, candidate.Encoding);
-            if (!back || *back != bytes)
+        if (bytes.isEmpty() && !last)
+            continue;
+        const bool latin1 = ReadsAsLatin1(bytes, candidate.Encoding);
+        QString text;
+        if (!latin1) {
+            text = decoder(bytes);
+            if (decoder.hasError())
                 return std::nullopt;
+            if (candidate.Encoding != TextEncoding::Utf8) {
+                const std::optional<QByteArray> back = EncodeExactly(text, candidate.Encoding);
+                if (!back || *back != bytes)
+                    return std::nullopt;
+            }
+            bytes = QByteArray();
         }
-        if (carriageReturn)
-            text.prepend(u'\r');
-        carriageReturn = !last && text.endsWith(u'\r');
-        if (carriageReturn)
-            text.chop(1);
-        NormaliseLineBreaks(text, first);
-        if (!text.isEmpty())
-            append(std::move(text));
-        if (progress && !progress(read))
-            throw WorkCancelled();
+        const qsizetype size = latin1 ? bytes.size() : text.size();
+        const QChar front = size == 0 ? QChar() : latin1 ? QChar(uchar(bytes[0])) : text[0];
+        if (carriageReturn) {
+            // The CR held back is a line break of its own unless this text starts with LF.
+            if (front == u'\n') {
+                seen(LineBreak::CrLf);
+            } else {
+                seen(LineBreak::Cr);
+                into.Append(QLatin1StringView("\n"));
+            }
+        }
+        const QChar back = size == 0 ? QChar() : latin1 ? QChar(uchar(bytes.back())) : text.back();
+        carriageReturn = !last && back == u'\r';
+        if (latin1) {
+            if (carriageReturn)
+                bytes.chop(1);
+            NormaliseLineBreaks(bytes, first);
+            if (!bytes.isEmpty())
+                into.Append(bytes);
+        } else {
+            if (carriageReturn)
+                text.chop(1);
+            NormaliseLineBreaksWhereNeeded(text, first);
+            if (!text.isEmpty())
+                into.Append(std::move(text));
+        }
     }
     return first.value_or(LineBreak::CrLf);
 }
@@ -692,9 +796,8 @@ bool Utf8BeyondAscii(ByteBlocks& blocks) {
 
 } // namespace
 
-DocumentFormat DecodeDocumentInBlocks(ByteBlocks& blocks,
-                                      const std::function<void(QString)>& append,
-                                      const std::function<void()>& restart,
+DocumentFormat DecodeDocumentInBlocks(ByteBlocks& blocks, TextBuffer& text,
+                                      const std::function<void(QByteArrayView head)>& admit,
                                       const std::function<bool(qint64 bytesRead)>& progress) {
     // The first bytes choose the encodings to try, as they do for the whole file.
     blocks.Rewind();
@@ -702,6 +805,8 @@ DocumentFormat DecodeDocumentInBlocks(ByteBlocks& blocks,
     for (QByteArrayView block = blocks.Next(); !block.isEmpty() && head.size() < Utf16SampleBytes;
          block = blocks.Next())
         head.append(block);
+    if (admit)
+        admit(head);
     QList<Candidate> candidates;
     if (head.startsWith(Utf16LEBom))
         candidates.append({TextEncoding::Utf16LE, true});
@@ -713,12 +818,12 @@ DocumentFormat DecodeDocumentInBlocks(ByteBlocks& blocks,
     candidates.append({TextEncoding::Utf8, head.startsWith(Utf8Bom)});
     candidates.append({TextEncoding::Windows1252, false});
     candidates.append({TextEncoding::Latin1, false});
-    for (qsizetype i = 0; i < candidates.size(); ++i) {
-        if (i > 0)
-            restart();
+    const qsizetype pieceSize = text.PieceSize();
+    for (const Candidate& candidate : candidates) {
+        text = TextBuffer(QString(), pieceSize);
         if (const std::optional<LineBreak> lineBreak =
-                DecodeBlocks(blocks, candidates[i], append, progress))
-            return {candidates[i].Encoding, candidates[i].ByteOrderMark, *lineBreak};
+                DecodeBlocks(blocks, candidate, text, progress))
+            return {candidate.Encoding, candidate.ByteOrderMark, *lineBreak};
     }
     return {TextEncoding::Latin1, false, LineBreak::CrLf}; // Latin-1 reads every byte
 }

@@ -57,16 +57,19 @@ public:
     virtual QByteArrayView Next() = 0;
 };
 
-// Decodes as DecodeDocument does the same bytes whole, reading one block at a time and handing
-// the text to append in pieces, in order, so that the file's bytes and its text are never held
-// at once. When a later block shows that the bytes need another encoding, restart is called
-// and the text is appended again from its start. progress hears the bytes decoded after each
-// block, counted from the start again in a pass after a restart; when it returns false, the
-// decoding throws WorkCancelled.
-DocumentFormat DecodeDocumentInBlocks(ByteBlocks& blocks,
-                                      const std::function<void(QString)>& append,
-                                      const std::function<void()>& restart,
-                                      const std::function<bool(qint64 bytesRead)>& progress = {});
+// Decodes as DecodeDocument does the same bytes whole, reading one block at a time straight
+// into text, which it empties first, so that the file's bytes and its text are never held at
+// once: a block of Latin-1 characters (ASCII, ISO-8859-1, Windows-1252 without its bytes
+// 0x80..0x9F) goes in as its own bytes, one byte a character, any other as UTF-16. When a later
+// block shows that the bytes need another encoding, text is emptied and filled again from the
+// start. admit, where given, is handed the first bytes before anything is decoded, and may
+// throw to stop the load there. progress hears the bytes read at each block, counted from the
+// start again in a pass after a restart; when it returns false, the decoding throws
+// WorkCancelled.
+DocumentFormat
+DecodeDocumentInBlocks(ByteBlocks& blocks, TextBuffer& text,
+                       const std::function<void(QByteArrayView head)>& admit = nullptr,
+                       const std::function<bool(qint64 bytesRead)>& progress = nullptr);
 
 // Encodes text in the format so that DecodeDocument reads the bytes back as the same text in the
 // same encoding: each line break ('\n', and a U+2029 too) becomes the format's, and a final line

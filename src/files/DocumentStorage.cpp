@@ -1,5 +1,6 @@
 #include "files/DocumentStorage.h"
 
+#include "files/LoadCost.h"
 #include "text/TextBuffer.h"
 
 namespace {
@@ -11,18 +12,10 @@ constexpr int LoadAttempts = 3;
 LoadedDocument LoadOnce(FileSystem& files, const QString& path, const ProgressReport& progress) {
     const std::unique_ptr<FileReader> file = files.OpenFile(path);
     LoadedDocument loaded;
-    QString& text = loaded.Document.Text;
-    // No encoding gives more characters than bytes, so the text is allocated once; a file that
-    // tells no length grows it as it goes.
-    text.reserve(qsizetype(file->Identity().Size));
-    const auto append = [&text](const QString& piece) { text.append(piece); };
-    // Truncating keeps the storage for the text decoded again.
-    const auto restart = [&text] { text.truncate(0); };
-    const qint64 total = file->Identity().Size;
-    const auto read = [&progress, total](qint64 done) {
-        return !progress || progress(done, total);
-    };
-    loaded.Document.Format = DecodeDocumentInBlocks(*file, append, restart, read);
+    const qint64 size = file->Identity().Size;
+    const auto read = [&progress, size](qint64 done) { return !progress || progress(done, size); };
+    loaded.Format = DecodeDocumentInBlocks(
+        *file, loaded.Text, [size](QByteArrayView head) { CheckRoomToLoad(size, head); }, read);
     loaded.Identity = file->Identity();
     return loaded;
 }

@@ -84,8 +84,8 @@ public:
     virtual ~FileSystem() = default;
     // The length in bytes of the file at path.
     virtual qint64 FileLength(const QString& path) = 0;
-    // The file opened for reading. A file too large to decode in the memory available, or
-    // longer than the text area can address, fails with 7 before anything is read.
+    // The file opened for reading. Whether its text fits in the memory available is for the
+    // loader to judge (files/DocumentStorage.h).
     virtual std::unique_ptr<FileReader> OpenFile(const QString& path) = 0;
     // What path names now; never fails.
     virtual PathState StateOf(const QString& path) = 0;

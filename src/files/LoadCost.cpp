@@ -1,27 +1,66 @@
 #include "files/LoadCost.h"
 
+#include "files/Utf16WithoutMark.h"
+#include "platform/AvailableMemory.h"
+#include "platform/Failure.h"
 #include "text/LineSegments.h"
 
 #include <QChar>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace {
-// Peaks of a load, a resize and a paint, measured with bench_loadcost on files of line feeds
-// (LF and CR LF), of 10, 73, 1000 and 20000-character lines and of single lines of 2 and 10 MB,
-// with a margin. Reading decodes a block at a time into a text allocated once, never holding
-// the file's bytes whole: opening 50 and 200 MB of ASCII through the window (bench_files
-// LoadDocument) peaked 104.5 and 404.9 MB above the empty editor, 2.1 and 2.0 bytes resident
-// per byte, where reading the file whole before decoding it peaked 149.7 and 599.7 MB (3.0).
-// The text area adopts the decoded text (0.4 to 1.1 MB resident whatever its size, or a
-// copy when the decoding left slack); a paste of the same texts measured 4.0 to 4.2 bytes per
-// character, the most it takes: the buffer's copy and the undo history's. Lines cost nothing
-// measurable (the buffer counts breaks per piece, not per line), nor does a long line (it is
-// shaped a segment at a time). The address space grew as much, within 16 MB, in one malloc
-// arena; each further thread's arena reserves 64 MB more, which under a limit fails harmlessly.
-constexpr qint64 ReadPerByte = 3;          // the decoded text, and a block's pieces
-constexpr qint64 TextAreaPerCharacter = 5; // the buffer's copy of the text and the history's
-constexpr qint64 TextAreaPerLine = 1;      // its share of the buffer's pieces
-constexpr qint64 ShapedPerCharacter = 48;  // glyphs, advances and offsets of a shaped segment
-constexpr qint64 Overhead = 16 << 20;      // what any load takes
+// Peaks measured with bench_loadcost, with a margin; see bench/RESULTS.md for the table. A load
+// decodes a block at a time straight into the buffer's pieces, never holding the file's bytes
+// or the text whole beside them: a piece of Latin-1 characters takes a byte a character, any
+// other two, plus its node. Measured resident, 1.03 to 1.10 bytes a Latin-1 character and 2.05
+// any other; the address space (what a limit counts) up to 2.6 for UTF-16, from the decoder's
+// blocks freed but kept by malloc. An undo of a removal of all the text puts back the removed
+// pieces themselves and took nothing measurable; the room kept for it is the list of those
+// pieces. Lines cost nothing measurable (the buffer counts breaks per piece, not per line), nor
+// does a long line (it is shaped a segment at a time).
+constexpr qint64 Latin1PerThousand = 1100; // bytes per thousand characters held one byte each
+constexpr qint64 Utf16PerThousand = 2600;  // bytes per thousand characters held as UTF-16
+constexpr qint64 UndoPerThousand = 40;     // the removed pieces' list, as an undo keeps it
+// Reading whole the bytes of a file that tells no length, then decoding them.
+constexpr qint64 ReadPerByte = 3;
+// A paste: the text handed in, the buffer's copy of it and the undo history's.
+constexpr qint64 TextAreaPerCharacter = 5;
+constexpr qint64 TextAreaPerLine = 1;     // its share of the buffer's pieces
+constexpr qint64 ShapedPerCharacter = 48; // glyphs, advances and offsets of a shaped segment
+// What any load takes: a block read, its text decoded and checked, a segment shaped, and the
+// stacks and arenas of the threads that paint, which come and go.
+constexpr qint64 Overhead = 32 << 20;
+
+bool IsLatin1(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+}
+
+bool HoldsWindows1252Only(QByteArrayView bytes) {
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char c) { return (quint8(c) & 0xE0) == 0x80; });
+}
+
+// What the head says of the text: characters per byte of the file, and whether they are all
+// Latin-1, read as the loader would read the head (files/DocumentFormat.h).
+struct HeadReading {
+    double CharactersPerByte = 1;
+    bool Latin1 = true;
+};
+
+HeadReading ReadingOf(QByteArrayView head) {
+    if (head.isEmpty())
+        return {};
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF") || Utf16ByNulPattern(head))
+        return {0.5, false};
+    // A character the head's end cuts is held back, not an error.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(head);
+    if (!utf8.hasError())
+        return {double(text.size()) / double(head.size()), IsLatin1(text)};
+    return {1, !HoldsWindows1252Only(head)};
+}
 } // namespace
 
 TextShape ShapeOf(QStringView text) {
@@ -38,6 +77,20 @@ TextShape ShapeOf(QStringView text) {
     }
     shape.LongestLine = qMax(shape.LongestLine, text.size() - lineStart);
     return shape;
+}
+
+qint64 LoadCost(qint64 fileBytes, QByteArrayView head) {
+    const HeadReading reading = ReadingOf(head);
+    const qint64 characters = qint64(double(fileBytes) * reading.CharactersPerByte) + 1;
+    const qint64 perThousand =
+        (reading.Latin1 ? Latin1PerThousand : Utf16PerThousand) + UndoPerThousand;
+    return Overhead + characters / 1000 * perThousand + perThousand +
+           ShapedPerCharacter * LineSegments::SegmentLength;
+}
+
+void CheckRoomToLoad(qint64 fileBytes, QByteArrayView head) {
+    if (!FitsInMemory(LoadCost(fileBytes, head), AvailableMemory()))
+        throw MakeFailure(ErrorNumber::OutOfMemory);
 }
 
 qint64 ReadCost(qint64 fileBytes) {

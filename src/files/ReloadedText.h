@@ -13,12 +13,12 @@ class TextView;
 
 // A file read again, put in place of the text it was loaded as.
 
-// Turns the buffer's text into text as one change, keeping what the two share at the start and
-// at the end, so that a file another program appended to costs the undo step only what it
-// gained; what it loses goes to the step as the buffer's own pieces, and where what differs is
-// most of both, text goes in whole without a copy. Nothing when they are equal. For
-// TextView::EditBuffer, which records it as one step.
-std::optional<SliceChange> ReplaceDiffering(TextBuffer& buffer, const QString& text);
+// Turns the buffer's text into the text read as one change, keeping what the two share at the
+// start and at the end, so that a file another program appended to costs the undo step only
+// what it gained; what it loses goes to the step as the buffer's own pieces, what it gains as
+// the pieces read, never copied, and where what differs is most of both, the text read goes in
+// whole. Nothing when they are equal. For TextView::EditBuffer, which records it as one step.
+std::optional<SliceChange> ReplaceDiffering(TextBuffer& buffer, TextBuffer read);
 
 // The position at the column of the line, each kept within the text: where the caret stays
 // after a reload, on its line while the line is still there.

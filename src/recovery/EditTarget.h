@@ -60,9 +60,9 @@ struct AppliedEdits {
     bool Stopped = false;
 };
 
-// A text no longer than this (in UTF-16 units) is what the editor can hold; an edit that would
-// make it longer is taken for damage.
-constexpr qint64 LongestRecoveredText = qint64(1) << 32;
+// A text no longer than this (in UTF-16 units) is what the editor can hold, far beyond any
+// memory it runs in; an edit that would make it longer is taken for damage.
+constexpr qint64 LongestRecoveredText = qint64(1) << 40;
 
 // Applies edits in order, stopping at the first whose positions lie outside the text or that
 // would make it longer than longest.

@@ -6,19 +6,19 @@
 #include "platform/NativePath.h"
 #include "recovery/EditTarget.h"
 
-std::optional<QString> FirstText(const RecordContents& contents, FileSystem& files) {
+std::optional<TextBuffer> FirstText(const RecordContents& contents, FileSystem& files) {
     if (contents.Snapshot)
-        return *contents.Snapshot;
+        return TextBuffer(*contents.Snapshot);
     const RecordedDocument& document = contents.Document;
     if (!document.StartsFromFile || !document.Identity)
-        return QString();
+        return TextBuffer();
     if (contents.FileBytes)
-        return DecodeDocument(*contents.FileBytes).Text;
+        return TextBuffer(DecodeDocument(*contents.FileBytes).Text);
     try {
         LoadedDocument loaded = LoadDocumentFile(files, PathFromNative(document.Path));
         if (!(loaded.Identity == *document.Identity))
             return std::nullopt;
-        return std::move(loaded.Document.Text);
+        return std::move(loaded.Text);
     } catch (const Failure&) {
         // Gone, or not to be read: not the file the edits were made to.
         return std::nullopt;
@@ -27,12 +27,12 @@ std::optional<QString> FirstText(const RecordContents& contents, FileSystem& fil
 
 RecoveredText RebuildText(const RecordContents& contents, FileSystem& files) {
     RecoveredText result;
-    std::optional<QString> first = FirstText(contents, files);
+    std::optional<TextBuffer> first = FirstText(contents, files);
     if (!first) {
         result.What = RecoveredText::FileChanged;
         return result;
     }
-    result.Buffer.SetText(std::move(*first));
+    result.Buffer = std::move(*first);
     BufferTarget target(result.Buffer);
     const AppliedEdits applied = ApplyEdits(contents.Edits, target);
     result.EditsApplied = applied.Applied;

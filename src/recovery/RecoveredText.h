@@ -26,8 +26,9 @@ struct RecoveredText {
 
 // The text the record's edits start from: its last snapshot, the copy of the file it was
 // loaded from, that file itself (loaded as the editor loads it) while it is unchanged, or
-// nothing. Nothing when the file is needed and has changed or gone.
-std::optional<QString> FirstText(const RecordContents& contents, FileSystem& files);
+// nothing, in a buffer of its own (a file's in its loaded pieces). Nothing when the file is
+// needed and has changed or gone.
+std::optional<TextBuffer> FirstText(const RecordContents& contents, FileSystem& files);
 
 // The text as it was at the record's last whole batch, or as far as a damaged record goes.
 RecoveredText RebuildText(const RecordContents& contents, FileSystem& files);

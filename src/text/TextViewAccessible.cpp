@@ -3,6 +3,8 @@
 #include "text/TextBoundaries.h"
 #include "text/TextView.h"
 
+#include <limits>
+
 namespace {
 
 QAccessibleInterface* Build(const QString& className, QObject* object) {
@@ -33,6 +35,12 @@ QString StartOf(const TextSlice& slice, qsizetype limit) {
         part.WidenInto(reinterpret_cast<char16_t*>(start.data()) + at);
     });
     return StartOf(start, limit);
+}
+
+// Qt's accessibility counts characters with int: a reader of a text beyond that reaches its
+// first 2^31 - 1 characters, and never a negative offset.
+int Offset(qsizetype position) {
+    return int(qMin(position, qsizetype(std::numeric_limits<int>::max())));
 }
 
 } // namespace
@@ -99,8 +107,8 @@ void TextViewAccessible::selection(int selectionIndex, int* startOffset, int* en
     *startOffset = *endOffset = 0;
     if (selectionIndex != 0 || !View()->HasSelection())
         return;
-    *startOffset = int(View()->SelStart());
-    *endOffset = int(View()->SelStart() + View()->SelLength());
+    *startOffset = Offset(View()->SelStart());
+    *endOffset = Offset(View()->SelStart() + View()->SelLength());
 }
 
 int TextViewAccessible::selectionCount() const {
@@ -122,7 +130,7 @@ void TextViewAccessible::setSelection(int selectionIndex, int startOffset, int e
 }
 
 int TextViewAccessible::cursorPosition() const {
-    return int(View()->Caret());
+    return Offset(View()->Caret());
 }
 
 void TextViewAccessible::setCursorPosition(int position) {
@@ -140,7 +148,7 @@ QString TextViewAccessible::text(int startOffset, int endOffset) const {
 }
 
 int TextViewAccessible::characterCount() const {
-    return int(View()->Buffer().Length());
+    return Offset(View()->Buffer().Length());
 }
 
 std::pair<int, int> TextViewAccessible::UnitAt(int offset,
@@ -151,10 +159,10 @@ std::pair<int, int> TextViewAccessible::UnitAt(int offset,
     const auto [lineStart, lineEnd] = buffer.LineRange(at);
     switch (boundaryType) {
     case QAccessible::NoBoundary:
-        return {0, int(qMin(length, qsizetype(AnsweredTextLimit)))};
+        return {0, Offset(qMin(length, qsizetype(AnsweredTextLimit)))};
     case QAccessible::ParagraphBoundary:
         if (lineEnd - lineStart < AnsweredTextLimit)
-            return {int(lineStart), int(lineEnd < length ? lineEnd + 1 : lineEnd)};
+            return {Offset(lineStart), Offset(lineEnd < length ? lineEnd + 1 : lineEnd)};
         return RowAt(at);
     case QAccessible::LineBoundary:
         return RowAt(at);
@@ -162,13 +170,13 @@ std::pair<int, int> TextViewAccessible::UnitAt(int offset,
         break;
     }
     if (at == lineEnd)
-        return {int(at), int(at < length ? at + 1 : at)};
+        return {Offset(at), Offset(at < length ? at + 1 : at)};
     const QTextBoundaryFinder::BoundaryType kind =
         boundaryType == QAccessible::CharBoundary   ? QTextBoundaryFinder::Grapheme
         : boundaryType == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
                                                     : QTextBoundaryFinder::Sentence;
     const auto [start, end] = TextBoundaries::UnitAround(buffer, at, kind);
-    return {int(start), int(end)};
+    return {Offset(start), Offset(end)};
 }
 
 std::pair<int, int> TextViewAccessible::RowAt(qsizetype position) const {
@@ -182,7 +190,7 @@ std::pair<int, int> TextViewAccessible::RowAt(qsizetype position) const {
     if (end == piece.Start + piece.Length && end < view->buffer.Length() &&
         view->buffer.At(end) == u'\n')
         ++end;
-    return {int(start), int(end)};
+    return {Offset(start), Offset(end)};
 }
 
 QString TextViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
@@ -235,12 +243,12 @@ int TextViewAccessible::offsetAtPoint(const QPoint& point) const {
     const qsizetype found =
         piece.Start + line.xToCursor(local.x() - view->TextLeft(), QTextLine::CursorOnCharacter);
     if (view->CharacterRect(found).contains(local))
-        return int(found);
+        return Offset(found);
     // On the edge between runs of both directions it may name a neighbour.
     const int rowEnd = line.textStart() + line.textLength();
     for (int at = line.textStart(); at < rowEnd; at = piece.Layout.nextCursorPosition(at))
         if (view->CharacterRect(piece.Start + at).contains(local))
-            return int(piece.Start + at);
+            return Offset(piece.Start + at);
     return -1;
 }
 
@@ -293,7 +301,7 @@ void TextView::NotifyAccessible(qsizetype at, const QString& removedText,
         return;
     // A large change is told by where it is and how its texts begin; the reader asks for more.
     // Qt's bridge puts an event's whole text into one D-Bus message, which must stay small.
-    const int position = int(at);
+    const int position = Offset(at);
     const QString removed = StartOf(removedText, TextViewAccessible::AnnouncedTextLimit);
     const QString inserted = StartOf(insertedText, TextViewAccessible::AnnouncedTextLimit);
     if (!removed.isEmpty() && !inserted.isEmpty()) {
@@ -325,9 +333,9 @@ void TextView::NotifyAccessibleCaret() {
         return;
     if (selectionChanged) {
         const auto [from, to] = HasSelection() ? selection : std::pair(caret, caret);
-        QAccessibleTextSelectionEvent event(this, int(from), int(to));
+        QAccessibleTextSelectionEvent event(this, Offset(from), Offset(to));
         TextViewAnnouncer::Announce(&event);
     }
-    QAccessibleTextCursorEvent cursor(this, int(caret));
+    QAccessibleTextCursorEvent cursor(this, Offset(caret));
     TextViewAnnouncer::Announce(&cursor);
 }

@@ -120,18 +120,31 @@ private Q_SLOTS:
         QCOMPARE(disk->Bytes(Path), QByteArray("edited\r\n"));
     }
 
-    // The text area's cost of a text is counted before the text is set, as the text area
-    // cannot survive running out of memory midway.
-    void aTextTheTextAreaCouldNotTakeFailsBeforeItIsSet() {
+    // What a text will cost is judged before it is decoded: one that fits in the memory left
+    // loads, one that does not fails and leaves the document as it was.
+    void aTextIsTakenWhereItFitsAndRefusedBeforeItIsSetWhereNot_data() {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("within the memory left") << qsizetype(8000000) << true;
+        QTest::newRow("beyond the memory left") << qsizetype(40000000) << false;
+    }
+    void aTextIsTakenWhereItFitsAndRefusedBeforeItIsSetWhereNot() {
+        QFETCH(qsizetype, size);
+        QFETCH(bool, loads);
         LoadEdited("old\n", QStringLiteral("edited"));
         const int textsSet = text->TextsSet;
-        // Beyond the memory left, by the text area's estimate (files/LoadCost.h).
-        disk->PutFile(OtherPath, QByteArray(8000000, '\n'));
+        disk->PutFile(OtherPath, QByteArray(size, '\n'));
         LoadResult result;
         {
             const AddressSpaceLimit limit(qint64(48) << 20);
             QVERIFY(limit.IsSet());
             result = document->Load(OtherPath, QStringLiteral("other.txt"), GoOn);
+        }
+        if (loads) {
+            QCOMPARE(result.What, LoadResult::Loaded);
+            QCOMPARE(text->Text.size(), size);
+            QCOMPARE(document->FullPathToFile(), OtherPath);
+            return;
         }
         QCOMPARE(result.What, LoadResult::Failed);
         QCOMPARE(result.Problem->Number, ErrorNumber::OutOfMemory);
@@ -141,7 +154,7 @@ private Q_SLOTS:
         // With the memory back, the same file loads.
         QCOMPARE(document->Load(OtherPath, QStringLiteral("other.txt"), GoOn).What,
                  LoadResult::Loaded);
-        QCOMPARE(text->Text.size(), 8000000);
+        QCOMPARE(text->Text.size(), size);
     }
 
     void aSaveWritesTheFormatAndBindsTheFile() {
@@ -230,7 +243,8 @@ private Q_SLOTS:
         const int textsSet = text->TextsSet;
         disk->PutFile(Path, QByteArray("\xff\xfet\0h\0e\0i\0r\0s\0\r\0\n\0", 16));
         QString taken;
-        const LoadResult result = document->Reload([&taken](QString text) { taken = text; });
+        const LoadResult result =
+            document->Reload([&taken](TextBuffer text) { taken = text.Text(); });
         QCOMPARE(result.What, LoadResult::Loaded);
         QCOMPARE(taken, QStringLiteral("theirs\n"));
         QCOMPARE(text->TextsSet, textsSet);
@@ -264,7 +278,7 @@ private Q_SLOTS:
         disk->PutFile(Path, "theirs\n");
         fault(*disk);
         bool taken = false;
-        const LoadResult result = document->Reload([&](QString) {
+        const LoadResult result = document->Reload([&](TextBuffer) {
             taken = true;
             if (throwsInTake)
                 throw std::bad_alloc();

@@ -1,4 +1,5 @@
 #include "files/DocumentFormat.h"
+#include "text/TextBuffer.h"
 
 #include <QRandomGenerator>
 #include <QStringEncoder>
@@ -31,18 +32,16 @@ private:
 struct Decoded {
     QString Text;
     DocumentFormat Format;
-    int Restarts = 0;
+    QString Fault; // of the buffer's tree
 };
 
-Decoded InBlocks(const QByteArray& bytes, qsizetype size) {
+Decoded InBlocks(const QByteArray& bytes, qsizetype size, qsizetype pieceSize = 4096) {
     Blocks blocks(bytes, size);
+    TextBuffer buffer(QString(), pieceSize);
     Decoded decoded;
-    decoded.Format = DecodeDocumentInBlocks(
-        blocks, [&decoded](QString piece) { decoded.Text += piece; },
-        [&decoded] {
-            decoded.Text.clear();
-            ++decoded.Restarts;
-        });
+    decoded.Format = DecodeDocumentInBlocks(blocks, buffer);
+    decoded.Text = buffer.Text();
+    decoded.Fault = buffer.StructureFault();
     return decoded;
 }
 
@@ -116,6 +115,8 @@ private Q_SLOTS:
     void blocksDecodeAsTheWholeFile();
     void randomBytesDecodeAsTheWholeFile();
     void validUtf8IsReadOnce();
+    void latin1TextIsHeldOneByteACharacter_data();
+    void latin1TextIsHeldOneByteACharacter();
 };
 
 void tst_DocumentBlocks::blocksDecodeAsTheWholeFile_data() {
@@ -142,6 +143,21 @@ void tst_DocumentBlocks::blocksDecodeAsTheWholeFile_data() {
                                                            "a\0b\0c",
                                                            7);
     QTest::newRow("NULs that are not UTF-16") << QByteArray("a\0b\0\xc3\xa9\0", 7);
+    // Blocks of 4096 bytes that end in a CR, before an LF and before other text.
+    const QByteArray run(4095, 'x');
+    QTest::newRow("CR LF cut by a block's end") << run + "\r\n" + run + "\r\ny";
+    QTest::newRow("a CR alone at a block's end") << run + "\ry" + run.left(4094) + "\r\r\n";
+    QTest::newRow("a CR at a block's end, U+2029 after")
+        << run + "\r\xe2\x80\xa9" + run + "\xc3\xa9\r";
+    // ASCII, Latin-1 and wider blocks one after another, each decoded as what it holds.
+    const QByteArray ascii(4096, 'a');
+    QTest::newRow("Windows-1252 blocks, with and without 0x80-0x9F")
+        << ascii + ascii.left(4000) + "\x80\xe9\r" + ascii + "\r\n\xe9\xff" + ascii + "\x9c\n";
+    QTest::newRow("UTF-8 blocks of ASCII, Latin-1 and beyond")
+        << ascii + "\r\n" + ascii.left(4000) + "\xc3\xa9" + ascii + "\xe2\x82\xac" + ascii +
+               "\xf0\x9f\x98\x80\r";
+    QTest::newRow("Latin-1 shown by the last block")
+        << ascii + "\r" + ascii + "\xe9" + ascii + "\x81";
 }
 
 void tst_DocumentBlocks::blocksDecodeAsTheWholeFile() {
@@ -151,6 +167,7 @@ void tst_DocumentBlocks::blocksDecodeAsTheWholeFile() {
         const Decoded decoded = InBlocks(bytes, size);
         QCOMPARE(decoded.Text, whole.Text);
         QVERIFY(decoded.Format == whole.Format);
+        QCOMPARE(decoded.Fault, QString());
     }
 }
 
@@ -160,8 +177,9 @@ void tst_DocumentBlocks::randomBytesDecodeAsTheWholeFile() {
         const QByteArray bytes = RandomBytes(random);
         const DecodedDocument whole = DecodeDocument(bytes);
         const qsizetype size = random.bounded(1, 9);
-        const Decoded decoded = InBlocks(bytes, size);
-        QVERIFY2(decoded.Text == whole.Text && decoded.Format == whole.Format,
+        const Decoded decoded = InBlocks(bytes, size, random.bounded(2, 6));
+        QVERIFY2(decoded.Text == whole.Text && decoded.Format == whole.Format &&
+                     decoded.Fault.isEmpty(),
                  qPrintable(Described(bytes) + QStringLiteral(" in blocks of ") +
                             QString::number(size)));
     }
@@ -170,15 +188,51 @@ void tst_DocumentBlocks::randomBytesDecodeAsTheWholeFile() {
 void tst_DocumentBlocks::validUtf8IsReadOnce() {
     // One pass to choose the encoding from the first bytes, one to decode.
     Blocks blocks(QByteArray(100000, 'a') + "\xc3\xa9\r\n", 4096);
-    qsizetype appended = 0;
-    bool restarted = false;
-    const DocumentFormat format = DecodeDocumentInBlocks(
-        blocks, [&appended](QString piece) { appended += piece.size(); },
-        [&restarted] { restarted = true; });
+    TextBuffer buffer;
+    const DocumentFormat format = DecodeDocumentInBlocks(blocks, buffer);
     QVERIFY(format == (DocumentFormat{TextEncoding::Utf8, false, LineBreak::CrLf}));
-    QCOMPARE(appended, 100002);
-    QVERIFY(!restarted);
+    QCOMPARE(buffer.Length(), 100002);
     QCOMPARE(blocks.rewinds, 2);
+}
+
+void tst_DocumentBlocks::latin1TextIsHeldOneByteACharacter_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("wider"); // holds a character beyond Latin-1
+    const QByteArray ascii(10000, 'a');
+    QTest::newRow("ASCII") << ascii + "\r\n" + ascii << false;
+    QTest::newRow("Latin-1 in UTF-8") << ascii + "\xc3\xa9\n" + ascii << false;
+    QTest::newRow("Windows-1252 without 0x80-0x9F") << ascii + "\xe9\xff" + ascii << false;
+    QTest::newRow("Latin-1 in UTF-16")
+        << Encoded(QStringConverter::Utf16LE, u"\ufeffab\u00e9") << false;
+    QTest::newRow("beyond Latin-1 in UTF-8") << ascii + "\xe2\x82\xac" + ascii << true;
+    QTest::newRow("beyond Latin-1 in Windows-1252") << ascii + "\x80\xe9" + ascii << true;
+}
+
+// Latin-1 characters take a byte each in the buffer, however the file wrote them; only the
+// piece that holds a wider character is UTF-16.
+void tst_DocumentBlocks::latin1TextIsHeldOneByteACharacter() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, wider);
+    for (qsizetype size : {qsizetype(4096), qsizetype(1) << 20}) {
+        Blocks blocks(bytes, size);
+        TextBuffer buffer;
+        DecodeDocumentInBlocks(blocks, buffer);
+        QCOMPARE(buffer.Text(), DecodeDocument(bytes).Text);
+        qsizetype heldWide = 0;
+        bool wideWithoutCause = false;
+        buffer.ForEachPiece(0, buffer.Length(), [&](PieceView piece) {
+            if (piece.IsLatin1())
+                return;
+            heldWide += piece.size();
+            bool cause = false;
+            for (qsizetype i = 0; i < piece.size(); ++i)
+                cause = cause || piece.at(i).unicode() > 0xFF;
+            wideWithoutCause = wideWithoutCause || !cause;
+        });
+        QVERIFY(!wideWithoutCause);
+        QCOMPARE(heldWide > 0, wider);
+        QVERIFY(heldWide <= buffer.PieceSize());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_DocumentBlocks)

@@ -68,7 +68,7 @@ private Q_SLOTS:
         files->PutFile(Path, "text\n");
         files->ReadError = osError;
         QCOMPARE(FailureNumberOf([&] { LoadDocumentFile(*files, Path); }), number);
-        QCOMPARE(LoadDocumentFile(*files, Path).Document.Text, QStringLiteral("text\n"));
+        QCOMPARE(LoadDocumentFile(*files, Path).Text.Text(), QStringLiteral("text\n"));
     }
 
     // A read that fails after blocks were decoded, or after the decoding started again in
@@ -102,8 +102,8 @@ private Q_SLOTS:
         QCOMPARE(files->Rewinds, rewinds);
         const LoadedDocument loaded = LoadDocumentFile(*files, Path);
         const DecodedDocument whole = DecodeDocument(bytes);
-        QCOMPARE(loaded.Document.Text, whole.Text);
-        QCOMPARE(loaded.Document.Format, whole.Format);
+        QCOMPARE(loaded.Text.Text(), whole.Text);
+        QCOMPARE(loaded.Format, whole.Format);
     }
 
     // As a log another program writes to while it is opened.
@@ -124,9 +124,9 @@ private Q_SLOTS:
         QCOMPARE(files->GrowsWhileRead, 0);
         if (number == 0) {
             // The text and the identity are both those of the file as last read.
-            QCOMPARE(loaded.Document.Text, QString::fromLatin1(files->Bytes(Path)));
+            QCOMPARE(loaded.Text.Text(), QString::fromLatin1(files->Bytes(Path)));
             QCOMPARE(loaded.Identity, files->StateOf(Path).Identity);
-            QCOMPARE(loaded.Document.Text.count(QStringLiteral("grown\n")), changes);
+            QCOMPARE(loaded.Text.Text().count(QStringLiteral("grown\n")), changes);
         }
     }
 

@@ -161,8 +161,9 @@ private Q_SLOTS:
         QVERIFY(WriteBytes(path, bytes));
         const LoadedDocument loaded = LoadDocumentFile(RealFileSystem(), path);
         const DecodedDocument whole = DecodeDocument(bytes);
-        QCOMPARE(loaded.Document.Format, whole.Format);
-        QVERIFY(loaded.Document.Text == whole.Text);
+        QCOMPARE(loaded.Format, whole.Format);
+        QVERIFY(loaded.Text.Text() == whole.Text);
+        QCOMPARE(loaded.Text.StructureFault(), QString());
         QCOMPARE(loaded.Identity, DocumentPathState(path).Identity);
     }
 };

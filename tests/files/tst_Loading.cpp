@@ -1,14 +1,17 @@
 #include "AddressSpaceLimit.h"
 #include "MainWindowHarness.h"
 #include "app/ClientTextArea.h"
+#include "platform/AvailableMemory.h"
 #include "platform/MessageStyle.h"
 #include "settings/SettingsKeys.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
+#include <limits>
 #include <optional>
 
 #include <sys/resource.h>
@@ -303,12 +306,14 @@ private Q_SLOTS:
         QVERIFY(harness->Platform.Messages.isEmpty());
     }
 
+    // The memory a file's text will take is judged before it is decoded, and a file whose text
+    // does not fit is refused as a lack of memory, however long it is.
     void aFileTooLargeToHoldFailsAndKeepsTheDocument_data() {
         QTest::addColumn<qint64>("size");
-        QTest::addColumn<qint64>("addressSpaceToSpare"); // 0: no limit
-        QTest::newRow("beyond what the text area can address")
-            << (qint64(1) << 31) + 10 << qint64(0);
+        QTest::addColumn<qint64>("addressSpaceToSpare");
         QTest::newRow("beyond the memory left") << (qint64(400) << 20) << (qint64(256) << 20);
+        QTest::newRow("beyond 2 GiB and the memory left")
+            << (qint64(1) << 31) + 10 << (qint64(1) << 30);
     }
     void aFileTooLargeToHoldFailsAndKeepsTheDocument() {
         QFETCH(qint64, size);
@@ -320,17 +325,59 @@ private Q_SLOTS:
         harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
         harness->Platform.ExpectMessage(QStringLiteral("Out Of Memory"), Answer::Ok);
         {
-            std::optional<AddressSpaceLimit> limit;
-            if (addressSpaceToSpare) {
-                limit.emplace(addressSpaceToSpare);
-                QVERIFY(limit->IsSet());
-            }
+            const AddressSpaceLimit limit(addressSpaceToSpare);
+            QVERIFY(limit.IsSet());
             w->LoadDocument(big, QStringLiteral("huge.txt"));
         }
         QCOMPARE(harness->Platform.LastMessage().Text, TooLargeText);
         QCOMPARE(harness->Platform.LastMessage().Style,
                  MessageStyle::OkOnly | MessageStyle::Exclamation);
         QCOMPARE(Current(), before);
+    }
+
+    // ASCII takes a byte a character, so that a file loads in not much more memory than its
+    // own length: here in less than twice it.
+    void aFileWhoseTextFitsLoadsUnderALimit() {
+        const qint64 size = qint64(150) << 20;
+        const QString path = harness->PathOf(QStringLiteral("large.txt"));
+        MakeSparse(path, size);
+        harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
+        {
+            const AddressSpaceLimit limit(qint64(256) << 20);
+            QVERIFY(limit.IsSet());
+            w->LoadDocument(path, QStringLiteral("large.txt"));
+        }
+        QCOMPARE(w->document().FullPathToFile(), path);
+        QCOMPARE(w->txtClientArea->Buffer().Length(), size);
+        QCOMPARE(w->txtClientArea->Buffer().At(size - 1), QChar(0));
+    }
+
+    // Nothing of the text's way limits it to what an int counts.
+    void aFileBeyondTwoGibibytesLoads() {
+        const qint64 size = (qint64(1) << 31) + 10;
+        if (AvailableMemory() < 3 * size)
+            QSKIP("too little memory for a text beyond 2 GiB");
+        const QString path = harness->PathOf(QStringLiteral("huge.txt"));
+        MakeSparse(path, size);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(size - 4));
+            QVERIFY(file.write("end\n") == 4);
+        }
+        harness->Platform.ExpectMessage(QStringLiteral("Continue Opening"), Answer::Yes);
+        w->LoadDocument(path, QStringLiteral("huge.txt"));
+        QCOMPARE(w->document().FullPathToFile(), path);
+        const TextBuffer& text = w->txtClientArea->Buffer();
+        QCOMPARE(text.Length(), size);
+        QCOMPARE(text.LineCount(), qsizetype(2));
+        QCOMPARE(text.Text(size - 4, 4), QStringLiteral("end\n"));
+        QCOMPARE(text.LineOf(size - 2), qsizetype(0));
+        // A screen reader, which counts with int, reaches as far as that goes.
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(w->txtClientArea);
+        QVERIFY(reader && reader->textInterface());
+        QCOMPARE(reader->textInterface()->characterCount(), std::numeric_limits<int>::max());
+        QFile::remove(path);
     }
 
     // What a text costs the text area follows its characters: many short lines take no more

@@ -66,7 +66,8 @@ private Q_SLOTS:
         // Pieces of three characters make the comparison cross pieces.
         for (const qsizetype pieceSize : {qsizetype(3), qsizetype(4096)}) {
             TextBuffer buffer(before, pieceSize);
-            const std::optional<SliceChange> change = ReplaceDiffering(buffer, after);
+            const std::optional<SliceChange> change =
+                ReplaceDiffering(buffer, TextBuffer(after, buffer.PieceSize()));
             QVERIFY(change);
             QCOMPARE(buffer.Text(), after);
             QCOMPARE(change->Position, position);
@@ -77,7 +78,7 @@ private Q_SLOTS:
 
     void anEqualTextChangesNothing() {
         TextBuffer buffer(QStringLiteral("one\ntwo\n"), 3);
-        QVERIFY(!ReplaceDiffering(buffer, QStringLiteral("one\ntwo\n")));
+        QVERIFY(!ReplaceDiffering(buffer, TextBuffer(QStringLiteral("one\ntwo\n"), 3)));
         QCOMPARE(buffer.Text(), QStringLiteral("one\ntwo\n"));
     }
 
@@ -99,7 +100,8 @@ private Q_SLOTS:
         QString after = before;
         after[at] = QLatin1Char('#');
         TextBuffer buffer(before);
-        const std::optional<SliceChange> change = ReplaceDiffering(buffer, after);
+        const std::optional<SliceChange> change =
+            ReplaceDiffering(buffer, TextBuffer(after, buffer.PieceSize()));
         QVERIFY(change);
         QCOMPARE(change->Position, at);
         QCOMPARE(change->Removed.Text(), before.mid(at, 1));

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -293,14 +294,22 @@ private Q_SLOTS:
         const QByteArray old(Bytes, 'O');
         const QByteArray saved = Pattern(Bytes);
         QRandomGenerator random(inPlace ? 31 : 32);
-        // How long a whole save takes here, so that the kills fall all along it.
-        QElapsedTimer timer;
-        timer.start();
-        const QString path = MakeFile(QStringLiteral("doc.txt"), old, inPlace);
-        QVERIFY(SaveKilled(path, QString(), Bytes, 64 << 10));
-        const int whole = int(qMax<qint64>(timer.elapsed(), 5));
+        // How long a whole save takes here, so that the kills fall all along it: the shortest of
+        // a few, since a busy machine stretches some, and kills timed by those come too late.
+        const QString path = PathOf(QStringLiteral("doc.txt"));
+        qint64 whole = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 3; ++run) {
+            QFile::remove(path);
+            QFile::remove(path + QStringLiteral(".link"));
+            MakeFile(QStringLiteral("doc.txt"), old, inPlace);
+            QElapsedTimer timer;
+            timer.start();
+            QVERIFY(SaveKilled(path, QString(), Bytes, 64 << 10));
+            whole = qMin(whole, qMax<qint64>(timer.elapsed(), 5));
+        }
+        // Enough runs for a few kills to land midway however the machine's load goes.
         int killedMidway = 0;
-        for (int run = 0; run < 30; ++run) {
+        for (int run = 0; run < 30 || (killedMidway < 5 && run < 300); ++run) {
             QVERIFY(QFile::remove(path));
             QFile::remove(path + QStringLiteral(".link"));
             MakeFile(QStringLiteral("doc.txt"), old, inPlace);

@@ -6,11 +6,32 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <sched.h>
 #include <thread>
+
+// Keeps the calling thread, and the threads it starts, on the processor it runs on now, so that
+// a thread it starts gets no time until it waits: the turn a busy machine can give.
+class OneProcessor {
+public:
+    OneProcessor() {
+        sched_getaffinity(0, sizeof kept, &kept);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OneProcessor() { sched_setaffinity(0, sizeof kept, &kept); }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+
+private:
+    cpu_set_t kept;
+};
 
 // Painting goes on when the address space is used up.
 class tst_PaintThreads : public QObject {
@@ -20,6 +41,7 @@ class tst_PaintThreads : public QObject {
     // hanging it. The thread, its painter and its image are made while memory is plentiful.
     struct Painting {
         QImage Image{1000, 1000, QImage::Format_ARGB32_Premultiplied};
+        QSemaphore Ready;
         QSemaphore Go;
         std::atomic<bool> Done = false;
         std::atomic<bool> RanOutOfMemory = false;
@@ -27,6 +49,19 @@ class tst_PaintThreads : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { KeepPaintThread(); }
+
+    // A thread sets itself up only when it first runs, which may be after memory has run out.
+    void aKeptThreadTakesWorkWhenNoMemoryIsLeft() {
+        const OneProcessor busy;
+        QSemaphore ran;
+        QThreadPool pool;
+        KeepPaintThread(pool);
+        QRunnable* const work = QRunnable::create([&ran] { ran.release(); });
+        const AddressSpaceLimit limit(0);
+        QVERIFY(limit.IsSet());
+        pool.start(work);
+        QVERIFY(ran.tryAcquire(1, 10000));
+    }
 
     // Fills that Qt splits over its thread pool, and a conversion it splits the same way.
     void aSplitPaintFinishesWhenNoThreadCanStart_data() {
@@ -46,6 +81,7 @@ private Q_SLOTS:
             QLinearGradient gradient(all.topLeft(), all.bottomRight());
             gradient.setColorAt(0, Qt::red);
             gradient.setColorAt(1, Qt::blue);
+            painting->Ready.release();
             painting->Go.acquire();
             try {
                 if (paint == "translucent")
@@ -67,6 +103,7 @@ private Q_SLOTS:
             else
                 painter.detach();
         });
+        painting->Ready.acquire();
         {
             // Too little to spare for a thread's stack.
             const AddressSpaceLimit limit(4 << 20);

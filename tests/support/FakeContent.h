@@ -19,6 +19,7 @@ public:
         Text = std::move(text);
         ++TextsSet;
     }
+    void SetBuffer(TextBuffer text) override { SetText(text.Text()); }
     bool IsEmpty() const override { return Text.isEmpty(); }
 
     QString Text;
