@@ -32,14 +32,13 @@ bool RecoveryKeeper::OpenRecord(qint64 lengthBefore) {
     recorded.Path = NativePath(document.FullPathToFile());
     recorded.Identity = document.Identity();
     // The changes start from the file just loaded or saved, or from a new document's nothing;
-    // after a save that added a final line break, from the text as it is (a copy once).
+    // after a save that added a final line break, from the text as the first flush finds it:
+    // its pieces, shared, which the disk's thread writes, so that no keystroke copies them.
     recorded.StartsFromFile = textFromFile && document.Identity().has_value();
     recorded.Format = document.Format();
-    const auto currentText = [this] { return view.Text(); };
+    const auto currentText = [this] { return view.Buffer().Slice(0, view.Buffer().Length()); };
     if (!recorded.StartsFromFile && lengthBefore > 0) {
-        // Not expected: a text before the change that is neither its file's nor empty. The
-        // record then starts from the text as it is now.
-        record = store->Open(std::move(recorded), view.Buffer().Length(), currentText, view.Text());
+        record = store->Open(std::move(recorded), view.Buffer().Length(), currentText);
         return true;
     }
     record = store->Open(std::move(recorded), lengthBefore, currentText);
@@ -58,10 +57,11 @@ void RecoveryKeeper::Changed(const SliceChange& change) {
     if (replaced) {
         record->ReplaceEach(replaced->Length, replaced->Text, std::move(replaced->Positions));
     } else {
-        // A removal is recorded by its length: what it took is never copied.
+        // A removal is recorded by its length, and a long insertion as its pieces: neither
+        // is copied.
         record->Remove(change.Position, change.Removed.Length());
         if (!change.Inserted.IsEmpty())
-            record->Insert(change.Position, change.Inserted.Text());
+            record->Insert(change.Position, change.Inserted);
     }
     timer->Changed();
 }
@@ -98,14 +98,16 @@ void RecoveryKeeper::Recovered(RecordedDocument recorded, const QString& firstTe
         return;
     recorded.Id = 0; // a record of this editor's, beside the one it came from until that goes
     recorded.Generation = 0;
-    std::optional<QString> startText;
-    if (firstText.isEmpty())
+    std::optional<TextSlice> startText;
+    if (firstText.isEmpty()) {
         recorded.StartsFromFile = false;
-    else
-        startText = firstText;
+    } else {
+        const TextBuffer sharing(firstText); // sliced, not copied: the caller holds the text
+        startText = sharing.Slice(0, sharing.Length());
+    }
     record = store->Open(
-        std::move(recorded), firstText.size(), [this] { return view.Text(); },
-        std::move(startText));
+        std::move(recorded), firstText.size(),
+        [this] { return view.Buffer().Slice(0, view.Buffer().Length()); }, std::move(startText));
     for (const RecordedEdit& edit : edits) {
         switch (edit.What) {
         case RecordedEdit::Insert:

@@ -301,7 +301,9 @@ void DocumentSession::TellFileChange(bool windowActive, bool modalOpen,
     const int answer = platform.ShowMessage(message.Text, message.Title, message.Style);
     if (OffersReload(notice->Kind) && answer == Answer::Yes) {
         const LoadResult result = reload();
-        if (result.What == LoadResult::Failed && result.Problem) {
+        if (result.What == LoadResult::Loaded)
+            Q_EMIT Settled(true);
+        else if (result.What == LoadResult::Failed && result.Problem) {
             if (result.Problem->Number == ErrorNumber::OutOfMemory)
                 ShowTooLargeToOpen(platform);
             else

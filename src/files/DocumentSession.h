@@ -80,9 +80,9 @@ Q_SIGNALS:
     // The document is now bound to a file of this title, just loaded or saved.
     void Titled(const QString& title);
     void FileHistoryChanged();
-    // The document has no unsaved changes left: it was saved, loaded, or made new. fromFile:
-    // the text is its file's as a load reads it, which after a save it need not be (the final
-    // line break a save adds, say).
+    // The document has no unsaved changes left: it was saved, loaded, reloaded, or made new.
+    // fromFile: the text is its file's as a load reads it, which after a save it need not be
+    // (the final line break a save adds, say).
     void Settled(bool fromFile);
     // A file is about to be loaded, after the save-changes question.
     void AboutToLoad(const QString& path);

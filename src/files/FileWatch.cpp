@@ -5,25 +5,33 @@
 
 #include <QFileInfo>
 
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+
 namespace {
 
 // Long enough for a save by rename or a delete and create to be over, short beside a person.
 constexpr int SettleMilliseconds = 200;
 
-// The folder holding the path, and the one holding the file a link at the path names, where
-// a save by rename of the file itself happens.
-QStringList FoldersOf(const QString& path) {
-    const QFileInfo file(path);
-    QStringList folders{file.absolutePath()};
-    const QString target = file.isSymLink() ? file.canonicalFilePath() : QString();
-    if (!target.isEmpty() && QFileInfo(target).absolutePath() != folders.first())
-        folders.append(QFileInfo(target).absolutePath());
-    return folders;
+QByteArray FolderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash > 0 ? path.left(slash) : QByteArray("/");
 }
 
-// Qt's watcher names paths by their text, which cannot give back bytes that are not UTF-8.
-bool Watchable(const QString& path) {
-    return !HoldsStrayBytes(path);
+// The folder holding the path, and the one holding the file a link at the path names, where
+// a save by rename of the file itself happens; as the system's bytes.
+QList<QByteArray> FoldersOf(const QString& path) {
+    const QByteArray native =
+        NativePath(path.startsWith(QLatin1Char('/')) ? path : QFileInfo(path).absoluteFilePath());
+    QList<QByteArray> folders{FolderOf(native)};
+    struct stat facts {};
+    if (::lstat(native.constData(), &facts) != 0 || !S_ISLNK(facts.st_mode))
+        return folders;
+    char target[PATH_MAX];
+    if (::realpath(native.constData(), target) && FolderOf(target) != folders.first())
+        folders.append(FolderOf(target));
+    return folders;
 }
 
 bool SameFile(const FileIdentity& one, const FileIdentity& other) {
@@ -36,8 +44,7 @@ FileWatch::FileWatch(const Document& document, FileSystem& files, QObject* paren
     : QObject(parent), document(document), files(files) {
     settle.setSingleShot(true);
     settle.setInterval(SettleMilliseconds);
-    connect(&watcher, &QFileSystemWatcher::fileChanged, this, &FileWatch::Heard);
-    connect(&watcher, &QFileSystemWatcher::directoryChanged, this, &FileWatch::Heard);
+    connect(&watcher, &PathWatcher::Changed, this, &FileWatch::Heard);
     connect(&settle, &QTimer::timeout, this, &FileWatch::Look);
 }
 
@@ -116,19 +123,17 @@ bool FileWatch::LookNow() {
 }
 
 void FileWatch::Arm(const PathState& now) {
-    for (const QString& folder : FoldersOf(path)) {
-        if (Watchable(folder) && !watcher.directories().contains(folder) &&
-            QFileInfo(folder).isDir())
-            watcher.addPath(folder);
-    }
-    const bool armed = watcher.files().contains(path);
+    for (const QByteArray& folder : FoldersOf(path))
+        watcher.AddFolder(folder);
+    const QByteArray file = NativePath(path);
+    const bool armed = watcher.Watches(file);
     const bool current = armedOn && now.What == PathState::File && SameFile(*armedOn, now.Identity);
     if (armed && current)
         return;
     if (armed)
-        watcher.removePath(path);
+        watcher.Remove(file);
     armedOn.reset();
-    if (now.What != PathState::File || !Watchable(path) || !watcher.addPath(path))
+    if (now.What != PathState::File || !watcher.AddFile(file))
         return;
     armedOn = now.Identity;
     // A write between the look and the arming was heard by neither watch.
@@ -138,9 +143,6 @@ void FileWatch::Arm(const PathState& now) {
 }
 
 void FileWatch::Disarm() {
-    if (!watcher.files().isEmpty())
-        watcher.removePaths(watcher.files());
-    if (!watcher.directories().isEmpty())
-        watcher.removePaths(watcher.directories());
+    watcher.RemoveAll();
     armedOn.reset();
 }

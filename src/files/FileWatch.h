@@ -2,7 +2,8 @@
 
 #include "files/ChangeNotice.h"
 
-#include <QFileSystemWatcher>
+#include "platform/PathWatcher.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -65,7 +66,7 @@ private:
 
     const Document& document;
     FileSystem& files;
-    QFileSystemWatcher watcher;
+    PathWatcher watcher; // over the path's bytes, which need not be UTF-8
     // A save by rename, or another program's, is heard as a burst of events; one look follows.
     QTimer settle;
     ChangeNotices notices;

@@ -152,8 +152,12 @@ void RecordFile::Append(PendingBatch batch) {
         CheckFile(document, encoder, first);
         if (batch.Snapshot)
             encoder.Snapshot(*batch.Snapshot);
-        for (const RecordedEdit& edit : batch.Edits)
-            encoder.Edit(edit);
+        for (const PendingEdit& edit : batch.Edits) {
+            if (edit.Pieces)
+                encoder.Insert(edit.Edit.Position, *edit.Pieces);
+            else
+                encoder.Edit(edit.Edit);
+        }
         if (!WriteFrame(encoder.Frame())) {
             if (previous.IsOpen()) {
                 disk.Remove(folder, name);

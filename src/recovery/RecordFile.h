@@ -15,9 +15,11 @@ class RecordDisk;
 // What one flush hands to the disk's thread.
 struct PendingBatch {
     RecordedDocument Document;
-    // The whole text, which the edits after it change: the record starts a new generation.
-    std::optional<QString> Snapshot;
-    std::vector<RecordedEdit> Edits;
+    // The whole text, which the edits after it change: the record starts a new generation. The
+    // buffer's own pieces, which no edit changes: the disk's thread reads them while the
+    // window's edits on.
+    std::optional<TextSlice> Snapshot;
+    std::vector<PendingEdit> Edits;
     qint64 LastChangeMilliseconds = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -91,6 +92,138 @@ void PutText(QByteArray& out, QStringView text) {
     const qsizetype at = out.size();
     out.resize(at + 2 * text.size());
     qToLittleEndian<char16_t>(text.utf16(), text.size(), out.data() + at);
+}
+
+// What PutText needs to know of a text held in pieces before it writes the first byte.
+struct SliceForm {
+    bool Latin1 = true;
+    bool LoneSurrogate = false;
+    qint64 Utf8Bytes = 0;
+};
+
+SliceForm FormOf(const TextSlice& text) {
+    SliceForm form;
+    text.ForEachPiece([&](PieceView piece) {
+        if (form.Latin1 && !piece.IsLatin1())
+            form.Latin1 = IsLatin1(piece.Utf16());
+    });
+    if (form.Latin1)
+        return form;
+    // A pair may be cut by a piece's end, so its high half is carried to the next piece.
+    bool high = false;
+    const auto add = [&](char16_t c) {
+        if (high) {
+            high = false;
+            if (QChar::isLowSurrogate(c)) {
+                form.Utf8Bytes += 4;
+                return;
+            }
+            form.LoneSurrogate = true;
+        }
+        if (QChar::isHighSurrogate(c))
+            high = true;
+        else if (QChar::isLowSurrogate(c))
+            form.LoneSurrogate = true;
+        else
+            form.Utf8Bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    };
+    text.ForEachPiece([&](PieceView piece) {
+        if (piece.IsLatin1()) {
+            for (const char c : piece.Latin1())
+                add(uchar(c));
+        } else {
+            for (const QChar c : piece.Utf16())
+                add(c.unicode());
+        }
+    });
+    form.LoneSurrogate = form.LoneSurrogate || high;
+    return form;
+}
+
+// UTF-8 of text with no lone surrogate, a pair's high half carried over a piece's end.
+class Utf8Writer {
+public:
+    explicit Utf8Writer(char* to) : to(to) {}
+    void Add(char16_t c) {
+        if (high) {
+            const char32_t code = QChar::surrogateToUcs4(high, c);
+            high = 0;
+            *to++ = char(0xF0 | (code >> 18));
+            *to++ = char(0x80 | ((code >> 12) & 0x3F));
+            *to++ = char(0x80 | ((code >> 6) & 0x3F));
+            *to++ = char(0x80 | (code & 0x3F));
+        } else if (QChar::isHighSurrogate(c)) {
+            high = c;
+        } else if (c < 0x80) {
+            *to++ = char(c);
+        } else if (c < 0x800) {
+            *to++ = char(0xC0 | (c >> 6));
+            *to++ = char(0x80 | (c & 0x3F));
+        } else {
+            *to++ = char(0xE0 | (c >> 12));
+            *to++ = char(0x80 | ((c >> 6) & 0x3F));
+            *to++ = char(0x80 | (c & 0x3F));
+        }
+    }
+
+private:
+    char* to;
+    char16_t high = 0;
+};
+
+// As PutText of the text whole, without ever holding it whole: a snapshot of 200 MB is
+// written from the buffer's pieces, on the disk's thread, while the window edits on.
+void PutText(QByteArray& out, const TextSlice& text) {
+    const SliceForm form = FormOf(text);
+    const qsizetype units = text.Length();
+    const auto grow = [&out](qsizetype bytes) {
+        const qsizetype at = out.size();
+        out.resize(at + bytes);
+        return out.data() + at;
+    };
+    if (form.Latin1) {
+        out.append(char(Latin1Form));
+        PutVarint(out, quint64(units));
+        char* to = grow(units);
+        text.ForEachPiece([&](PieceView piece) {
+            if (piece.IsLatin1())
+                to = std::copy_n(piece.Latin1().data(), piece.size(), to);
+            else
+                for (const QChar c : piece.Utf16())
+                    *to++ = char(c.unicode());
+        });
+        return;
+    }
+    if (!form.LoneSurrogate && form.Utf8Bytes < 2 * units) {
+        out.append(char(Utf8Form));
+        PutVarint(out, quint64(units));
+        PutVarint(out, quint64(form.Utf8Bytes));
+        Utf8Writer writer(grow(form.Utf8Bytes));
+        text.ForEachPiece([&](PieceView piece) {
+            if (piece.IsLatin1()) {
+                for (const char c : piece.Latin1())
+                    writer.Add(uchar(c));
+            } else {
+                for (const QChar c : piece.Utf16())
+                    writer.Add(c.unicode());
+            }
+        });
+        return;
+    }
+    out.append(char(Utf16Form));
+    PutVarint(out, quint64(units));
+    char* to = grow(2 * units);
+    text.ForEachPiece([&](PieceView piece) {
+        if (piece.IsLatin1()) {
+            for (const char c : piece.Latin1()) {
+                qToLittleEndian<char16_t>(uchar(c), to);
+                to += 2;
+            }
+        } else {
+            qToLittleEndian<char16_t>(piece.Utf16().utf16(), piece.size(), to);
+            to += 2 * piece.size();
+        }
+    });
 }
 
 // Reads what the encoder wrote, refusing anything that runs past the bytes or makes no sense.
@@ -351,6 +484,11 @@ void BatchEncoder::Snapshot(QStringView text) {
     PutText(payload, text);
 }
 
+void BatchEncoder::Snapshot(const TextSlice& text) {
+    payload.append(char(SnapshotOp));
+    PutText(payload, text);
+}
+
 void BatchEncoder::Edit(const RecordedEdit& edit) {
     switch (edit.What) {
     case RecordedEdit::Insert:
@@ -377,6 +515,12 @@ void BatchEncoder::Edit(const RecordedEdit& edit) {
         break;
     }
     }
+}
+
+void BatchEncoder::Insert(qint64 position, const TextSlice& text) {
+    payload.append(char(InsertOp));
+    PutVarint(payload, quint64(position));
+    PutText(payload, text);
 }
 
 QByteArray BatchEncoder::Frame() const {

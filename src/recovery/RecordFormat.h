@@ -3,6 +3,7 @@
 #include "files/DocumentFormat.h"
 #include "files/FileSystem.h"
 #include "recovery/RecordedEdit.h"
+#include "text/TextBuffer.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -45,7 +46,11 @@ public:
     void FileBytes(QByteArrayView bytes);
     // The whole text, which the edits after it change.
     void Snapshot(QStringView text);
+    // As above, written straight from the buffer's pieces, the same bytes as of the text whole.
+    void Snapshot(const TextSlice& text);
     void Edit(const RecordedEdit& edit);
+    // An insertion of the buffer's pieces, the same bytes as Edit of their text.
+    void Insert(qint64 position, const TextSlice& text);
     // The framed batch.
     QByteArray Frame() const;
     // The size of the operations so far.

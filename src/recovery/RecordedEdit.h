@@ -1,7 +1,10 @@
 #pragma once
 
+#include "text/TextBuffer.h"
+
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // One change of a document's text as a recovery record keeps it. Positions and lengths count
@@ -20,4 +23,11 @@ struct RecordedEdit {
     std::vector<qint64> Positions;
 
     friend bool operator==(const RecordedEdit&, const RecordedEdit&) = default;
+};
+
+// An edit as a flush hands it over: a long insertion as the buffer's own pieces, which no edit
+// changes, so that the disk's thread encodes them and the window never copies them.
+struct PendingEdit {
+    RecordedEdit Edit; // without its text where Pieces holds it
+    std::optional<TextSlice> Pieces;
 };

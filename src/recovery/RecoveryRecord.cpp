@@ -14,14 +14,18 @@ constexpr qint64 EditBytes = 8;
 
 RecoveryRecord::RecoveryRecord(DiskQueue& queue, std::shared_ptr<RecordFile> file,
                                RecordedDocument document, qint64 textLength,
-                               std::function<QString()> currentText,
-                               std::optional<QString> startText, std::function<qint64()> wallClock,
-                               const RecordPolicy& policy)
+                               std::function<TextSlice()> currentText,
+                               std::optional<TextSlice> startText,
+                               std::function<qint64()> wallClock, const RecordPolicy& policy)
     : queue(queue), file(std::move(file)), document(std::move(document)),
       currentText(std::move(currentText)), startText(std::move(startText)),
       wallClock(std::move(wallClock)), policy(policy), textLength(textLength) {
     if (this->startText)
         this->document.StartsFromFile = false;
+    // A text that is neither its file's nor empty, and not handed over, is taken by the first
+    // flush, in a pause after typing, rather than by the keystroke that opened the record.
+    if (!this->document.StartsFromFile && textLength > 0 && !this->startText && this->currentText)
+        this->file->NeedsSnapshot = true;
     lastChange = this->wallClock();
 }
 
@@ -42,15 +46,26 @@ void RecoveryRecord::Insert(qint64 position, const QString& text) {
     Touch();
     textLength += text.size();
     logBytes += EditBytes + 2 * text.size();
-    if (!pending.empty()) {
-        RecordedEdit& last = pending.back();
+    if (!pending.empty() && !pending.back().Pieces) {
+        RecordedEdit& last = pending.back().Edit;
         if (last.What == RecordedEdit::Insert && last.Position + last.Text.size() == position &&
             last.Text.size() < LongestGrownInsertion) {
             last.Text += text;
             return;
         }
     }
-    pending.push_back({RecordedEdit::Insert, position, 0, text, {}});
+    pending.push_back({{RecordedEdit::Insert, position, 0, text, {}}, std::nullopt});
+}
+
+void RecoveryRecord::Insert(qint64 position, const TextSlice& text) {
+    if (text.Length() <= LongestGrownInsertion)
+        return Insert(position, text.Text());
+    if (discarded)
+        return;
+    Touch();
+    textLength += text.Length();
+    logBytes += EditBytes + 2 * text.Length();
+    pending.push_back({{RecordedEdit::Insert, position, 0, {}, {}}, text});
 }
 
 void RecoveryRecord::Remove(qint64 position, qint64 length) {
@@ -59,8 +74,8 @@ void RecoveryRecord::Remove(qint64 position, qint64 length) {
     Touch();
     textLength -= length;
     logBytes += EditBytes;
-    if (!pending.empty()) {
-        RecordedEdit& last = pending.back();
+    if (!pending.empty() && !pending.back().Pieces) {
+        RecordedEdit& last = pending.back().Edit;
         // Typing corrected before a flush: the insertion shrinks.
         if (last.What == RecordedEdit::Insert && position >= last.Position &&
             position + length <= last.Position + last.Text.size()) {
@@ -79,7 +94,7 @@ void RecoveryRecord::Remove(qint64 position, qint64 length) {
             return;
         }
     }
-    pending.push_back({RecordedEdit::Remove, position, length, {}, {}});
+    pending.push_back({{RecordedEdit::Remove, position, length, {}, {}}, std::nullopt});
 }
 
 void RecoveryRecord::ReplaceEach(qint64 length, const QString& text,
@@ -89,7 +104,8 @@ void RecoveryRecord::ReplaceEach(qint64 length, const QString& text,
     Touch();
     textLength += qint64(positions.size()) * (text.size() - length);
     logBytes += EditBytes + 2 * text.size() + 3 * qint64(positions.size());
-    pending.push_back({RecordedEdit::ReplaceEach, 0, length, text, std::move(positions)});
+    pending.push_back(
+        {{RecordedEdit::ReplaceEach, 0, length, text, std::move(positions)}, std::nullopt});
 }
 
 bool RecoveryRecord::WantsFlush() const {
@@ -107,7 +123,7 @@ void RecoveryRecord::Flush() {
     startText.reset();
     if (snapshot) {
         batch.Snapshot = currentText();
-        textLength = batch.Snapshot->size();
+        textLength = batch.Snapshot->Length();
         pending.clear();
         logBytes = 0;
     } else {

@@ -2,6 +2,7 @@
 
 #include "recovery/RecordFormat.h"
 #include "recovery/RecordPolicy.h"
+#include "text/TextBuffer.h"
 
 #include <QString>
 
@@ -27,6 +28,8 @@ public:
 
     // The edits, in the order made, positions in UTF-16 units of the text just before each.
     void Insert(qint64 position, const QString& text);
+    // As above, for the buffer's pieces: a long run is kept as they are, never copied here.
+    void Insert(qint64 position, const TextSlice& text);
     void Remove(qint64 position, qint64 length);
     // Replace All: at each position (ascending, apart by at least length), length units become
     // text. Costs the positions and the text once, however long the document.
@@ -35,7 +38,8 @@ public:
     // Whether a flush has something to write.
     bool WantsFlush() const;
     // Hands the edits so far to the disk's thread; returns at once. Where the log has outgrown
-    // the text, or the record can no longer rebuild it, the text itself is taken instead.
+    // the text, or the record can no longer rebuild it, the text itself is taken instead: its
+    // pieces, shared, which the disk's thread encodes.
     void Flush();
     // Removes the record once what was handed to the disk is written: after a save, a discard
     // or a normal exit. Edits after it are ignored.
@@ -49,19 +53,19 @@ public:
 private:
     friend class RecoveryStore;
     RecoveryRecord(DiskQueue& queue, std::shared_ptr<RecordFile> file, RecordedDocument document,
-                   qint64 textLength, std::function<QString()> currentText,
-                   std::optional<QString> startText, std::function<qint64()> wallClock,
+                   qint64 textLength, std::function<TextSlice()> currentText,
+                   std::optional<TextSlice> startText, std::function<qint64()> wallClock,
                    const RecordPolicy& policy);
     void Touch();
 
     DiskQueue& queue;
     std::shared_ptr<RecordFile> file;
     RecordedDocument document;
-    std::function<QString()> currentText;
-    std::optional<QString> startText;
+    std::function<TextSlice()> currentText;
+    std::optional<TextSlice> startText;
     std::function<qint64()> wallClock;
     RecordPolicy policy;
-    std::vector<RecordedEdit> pending;
+    std::vector<PendingEdit> pending;
     qint64 textLength = 0;
     qint64 logBytes = 0; // about what the edits since the last snapshot take on the disk
     qint64 lastChange = 0;

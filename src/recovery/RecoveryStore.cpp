@@ -30,8 +30,8 @@ quint64 RecoveryStore::NewDocumentId() {
 }
 
 std::unique_ptr<RecoveryRecord> RecoveryStore::Open(RecordedDocument document, qint64 textLength,
-                                                    std::function<QString()> currentText,
-                                                    std::optional<QString> startText) {
+                                                    std::function<TextSlice()> currentText,
+                                                    std::optional<TextSlice> startText) {
     if (document.Id == 0)
         document.Id = NewDocumentId();
     auto file = std::make_shared<RecordFile>(folder.get(), disk, policy);

@@ -44,12 +44,13 @@ public:
 
     // A record of a document whose first unsaved change is about to be made; nothing reaches
     // the disk before its first flush. textLength: the text's length now. currentText gives the
-    // whole text when a snapshot is due (called on this thread, at a flush). startText: the text
-    // now, when it is neither its file's (document.StartsFromFile) nor empty; it is the
-    // record's first snapshot.
+    // whole text's pieces when a snapshot is due (called on this thread, at a flush; the disk's
+    // thread encodes them). startText: the text the edits to come start from, when it is neither
+    // its file's (document.StartsFromFile) nor empty; it is the record's first snapshot. Where
+    // the text is neither and none is given, the first flush takes the text as it is then.
     std::unique_ptr<RecoveryRecord> Open(RecordedDocument document, qint64 textLength,
-                                         std::function<QString()> currentText,
-                                         std::optional<QString> startText = std::nullopt);
+                                         std::function<TextSlice()> currentText,
+                                         std::optional<TextSlice> startText = std::nullopt);
 
     // Records that no running editor holds, most recently changed first. Reads them through,
     // checking every batch, but keeps none of their texts.

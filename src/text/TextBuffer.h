@@ -214,7 +214,8 @@ private:
 
 // A run of text as immutable pieces, each with its line count: what Cut takes out and Paste
 // puts back, so that removing and restoring a large range copies and counts nothing. Copies
-// share the pieces.
+// share the pieces; as an edit of the buffer copies a shared piece's storage before it writes
+// (implicit sharing, counted atomically), a copy may be read on another thread meanwhile.
 class TextSlice {
 public:
     TextSlice() = default;

@@ -5,6 +5,7 @@
 #include "app/RecoveryKeeper.h"
 #include "search/SearchSession.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -61,6 +62,12 @@ class tst_Recovery : public QObject {
         return *w;
     }
     void ExpectOffer(int answer) { harness->Platform.ExpectMessage(Recover, answer); }
+    bool Active() {
+        w->show();
+        QApplication::setActiveWindow(w);
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w, 2000) || w->isActiveWindow();
+    }
 private Q_SLOTS:
     void init() {
         harness = std::make_unique<MainWindowHarness>();
@@ -77,7 +84,8 @@ private Q_SLOTS:
         QVERIFY(Records().isEmpty()); // nothing waits on the disk while typing
         QTRY_COMPARE(Records().size(), 1);
         QTRY_VERIFY(!w->recoveryKeeper().Record()->WantsFlush());
-        QVERIFY(w->recoveryKeeper().Record()->BatchesWritten() >= 1);
+        // The record's name comes before its first batch is synced.
+        QTRY_VERIFY(w->recoveryKeeper().Record()->BatchesWritten() >= 1);
         struct stat facts {};
         QCOMPARE(::stat(QFile::encodeName(RecordFolder()).constData(), &facts), 0);
         QCOMPARE(facts.st_mode & 0777, 0700u);
@@ -218,6 +226,41 @@ private Q_SLOTS:
         ExpectOffer(Yes);
         w->OfferLeftBehind();
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("one more\ntwo\n"));
+    }
+
+    void aReloadRemovesTheRecordAndItsUndoStartsOneFromTheFileRead_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("unmodified") << QString();
+        QTest::newRow("unsaved changes lost") << QStringLiteral("mine ");
+    }
+    void aReloadRemovesTheRecordAndItsUndoStartsOneFromTheFileRead() {
+        QFETCH(QString, typed);
+        const QString path = harness->LoadFile("log.txt", "one\r\ntwo\r\n");
+        if (!Active())
+            QSKIP("the window did not become active");
+        Type(typed);
+        Settle();
+        QCOMPARE(Records().size(), typed.isEmpty() ? 0 : 1);
+        harness->Platform.ExpectMessage("File Changed", Yes);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        QCOMPARE(file.write("three\r\n"), 7);
+        file.close();
+        QTRY_COMPARE_WITH_TIMEOUT(w->txtClientArea->Text(), QStringLiteral("one\ntwo\nthree\n"),
+                                  5000);
+        QVERIFY(!w->document().IsModified());
+        Settle();
+        QCOMPARE(Records(), QStringList());
+        QVERIFY(!w->recoveryKeeper().Record());
+        w->txtClientArea->Undo();
+        const QString undone = typed + QStringLiteral("one\ntwo\n");
+        QCOMPARE(w->txtClientArea->Text(), undone);
+        QVERIFY(w->recoveryKeeper().Record());
+        Crash();
+        Restart();
+        ExpectOffer(Yes);
+        w->OfferLeftBehind();
+        QCOMPARE(w->txtClientArea->Text(), undone);
     }
 
     void aFileChangedOrDeletedSinceIsRecoveredAndSaveAsksFirst_data() {

@@ -34,9 +34,11 @@ using Change = bool (*)(const QString& path);
 bool Rewrite(const QString& path) {
     return WriteBytes(path, "theirs, rewritten\n");
 }
+// As the system names the file: QFile would turn a name that is not UTF-8 into another.
 bool Append(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::Append) && file.write("another line\n") == 13;
+    const int handle = ::open(NativePath(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const bool written = handle >= 0 && ::write(handle, "another line\n", 13) == 13;
+    return handle >= 0 && ::close(handle) == 0 && written;
 }
 bool RenameOver(const QString& path) {
     const QString other = path + QStringLiteral(".new");
@@ -48,14 +50,16 @@ bool LinkUnderAnotherName(const QString& path) {
                   NativePath(path + QStringLiteral(".link")).constData()) == 0;
 }
 bool Delete(const QString& path) {
-    return QFile::remove(path);
+    return ::unlink(NativePath(path).constData()) == 0;
 }
 bool MoveAway(const QString& path) {
-    const QString folder = path + QStringLiteral(".moved");
-    return QDir().mkdir(folder) && QFile::rename(path, folder + QStringLiteral("/file"));
+    const QByteArray folder = NativePath(path) + ".moved";
+    const QByteArray moved = folder + "/file";
+    return ::mkdir(folder.constData(), 0700) == 0 &&
+           ::rename(NativePath(path).constData(), moved.constData()) == 0;
 }
 bool DeleteAndCreate(const QString& path) {
-    return QFile::remove(path) && WriteBytes(path, "theirs, created anew\n");
+    return Delete(path) && WriteBytes(path, "theirs, created anew\n");
 }
 
 // The old file lives on under its other name, and its own watch with it.
@@ -162,20 +166,49 @@ private Q_SLOTS:
     void cleanup() {
         watch.reset();
         document.reset();
+        RemoveTreeContent(folder->path()); // names QTemporaryDir cannot give the system
+    }
+
+    // The watched file at a name: as UTF-8, or with bytes that are not, in its own name or its
+    // folder's.
+    void WatchAt(const QByteArray& name) {
+        const qsizetype slash = name.lastIndexOf('/');
+        if (slash > 0) {
+            const QByteArray folderName = NativePath(folder->path()) + '/' + name.left(slash);
+            QVERIFY(::mkdir(folderName.constData(), 0700) == 0);
+        }
+        path = PathFromNative(QByteArray(NativePath(folder->path()) + '/' + name));
     }
 
     void eachChangeByAnotherProgramIsToldAsItsKind_data() {
+        QTest::addColumn<QByteArray>("name");
         QTest::addColumn<Change>("change");
         QTest::addColumn<FileChangeKind>("kind");
-        QTest::newRow("written in place") << Change(Rewrite) << FileChangeKind::ChangedInPlace;
-        QTest::newRow("appended to") << Change(Append) << FileChangeKind::ChangedInPlace;
-        QTest::newRow("renamed over") << Change(RenameOver) << FileChangeKind::Replaced;
-        QTest::newRow("deleted") << Change(Delete) << FileChangeKind::Gone;
-        QTest::newRow("moved away") << Change(MoveAway) << FileChangeKind::Gone;
+        const struct {
+            const char* Label;
+            QByteArray Name;
+        } names[] = {
+            {"", "watched.txt"},
+            {", a name not UTF-8", "caf\xe9.txt"},
+            {", in a folder whose name is not UTF-8", "d\xe9j\xe0/caf\xc3\xa9.txt"},
+        };
+        for (const auto& named : names) {
+            const auto row = [&named](const char* what) -> QTestData& {
+                return QTest::newRow(qPrintable(QLatin1String(what) + QLatin1String(named.Label)))
+                       << named.Name;
+            };
+            row("written in place") << Change(Rewrite) << FileChangeKind::ChangedInPlace;
+            row("appended to") << Change(Append) << FileChangeKind::ChangedInPlace;
+            row("renamed over") << Change(RenameOver) << FileChangeKind::Replaced;
+            row("deleted") << Change(Delete) << FileChangeKind::Gone;
+            row("moved away") << Change(MoveAway) << FileChangeKind::Gone;
+        }
     }
     void eachChangeByAnotherProgramIsToldAsItsKind() {
+        QFETCH(QByteArray, name);
         QFETCH(Change, change);
         QFETCH(FileChangeKind, kind);
+        WatchAt(name);
         LoadAndWatch("mine\n");
         QSignalSpy pending(watch.get(), &FileWatch::NoticePending);
         QVERIFY(change(path));
@@ -206,13 +239,22 @@ private Q_SLOTS:
     // After the file's own watch lost the file (a new one renamed over it, or it was deleted
     // and made again), a write in place, which the folder's watch does not hear, is heard.
     void theFileMadeAnewIsWatchedAgain_data() {
+        QTest::addColumn<QByteArray>("name");
         QTest::addColumn<Change>("change");
-        QTest::newRow("renamed over") << Change(RenameOver);
-        QTest::newRow("renamed over, the old file linked elsewhere") << Change(LinkAndRenameOver);
-        QTest::newRow("deleted and created") << Change(DeleteAndCreate);
+        QTest::newRow("renamed over") << QByteArray("watched.txt") << Change(RenameOver);
+        QTest::newRow("renamed over, the old file linked elsewhere")
+            << QByteArray("watched.txt") << Change(LinkAndRenameOver);
+        QTest::newRow("deleted and created")
+            << QByteArray("watched.txt") << Change(DeleteAndCreate);
+        QTest::newRow("renamed over, a name not UTF-8")
+            << QByteArray("caf\xe9.txt") << Change(RenameOver);
+        QTest::newRow("deleted and created, a name not UTF-8")
+            << QByteArray("caf\xe9.txt") << Change(DeleteAndCreate);
     }
     void theFileMadeAnewIsWatchedAgain() {
+        QFETCH(QByteArray, name);
         QFETCH(Change, change);
+        WatchAt(name);
         LoadAndWatch("mine\n");
         QVERIFY(change(path));
         const std::optional<ChangeNotice> first = NoticeOnceTold();

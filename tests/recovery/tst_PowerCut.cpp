@@ -52,7 +52,7 @@ class tst_PowerCut : public QObject {
         run.Flushed.push_back(text);
         {
             RecoveryStore store(folder, disk, policy);
-            auto record = store.Open(document, text.size(), [&text] { return text; });
+            auto record = store.Open(document, text.size(), [&text] { return TextSlice(text); });
             disk.CutAt(int(random.bounded(40)));
             const int flushes = 1 + int(random.bounded(12));
             for (int f = 0; f < flushes; ++f) {

@@ -1,5 +1,6 @@
 #include "recovery/EditTarget.h"
 #include "recovery/RecordFormat.h"
+#include "text/TextBuffer.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -150,6 +151,52 @@ private Q_SLOTS:
         QCOMPARE(contents.Snapshot.value_or(QStringLiteral("none")), text);
         QCOMPARE(contents.Edits.size(), size_t(1));
         QCOMPARE(contents.Edits[0], Insert(text.size(), text));
+    }
+
+    // Written from the buffer's pieces on the disk's thread, a snapshot must take the form and
+    // the bytes the whole text would, whatever the pieces cut: a pair, a run of Latin-1.
+    void aSnapshotOfPiecesIsWrittenAsItsWholeTextWouldBe_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pieceSize");
+        const QString latin1 = QStringLiteral("caf\u00e9 au lait, \u00ff\n");
+        const QString mostlyAscii = QStringLiteral("na\u00efve \u2014 ok, ") + latin1;
+        const QString cjk = QStringLiteral("\u6587\u5b57\u6587\u5b57\u6587");
+        QTest::newRow("ASCII") << QStringLiteral("plain text\nand more\n") << 4;
+        QTest::newRow("Latin-1") << latin1 << 3;
+        QTest::newRow("Latin-1 and wider pieces, as UTF-8") << mostlyAscii << 2;
+        QTest::newRow("CJK and Latin-1 pieces, as UTF-16") << cjk + QStringLiteral("ab") + cjk << 3;
+        QTest::newRow("a pair cut by a piece's end, as UTF-8")
+            << QStringLiteral("ab\U0001F600c, and plain text after") << 3;
+        QTest::newRow("a pair cut by a piece's end, as UTF-16")
+            << QStringLiteral("\u6587\u6587\U0001F600\u6587\u6587") << 3;
+        QTest::newRow("a lone high surrogate before a Latin-1 piece")
+            << QStringLiteral("\u6587\u6587") + QChar(0xD800) + QStringLiteral("abcdef") << 3;
+        QTest::newRow("a lone high surrogate at the end")
+            << QStringLiteral("abcdef") + QChar(0xD83D) << 3;
+        QTest::newRow("a lone low surrogate") << QStringLiteral("abc") + QChar(0xDE00) + "d" << 2;
+        QTest::newRow("one piece of many kinds")
+            << mostlyAscii + cjk + QStringLiteral("\U0001F600") << 4096;
+        QTest::newRow("empty") << QString() << 4;
+    }
+    void aSnapshotOfPiecesIsWrittenAsItsWholeTextWouldBe() {
+        QFETCH(QString, text);
+        QFETCH(int, pieceSize);
+        TextBuffer buffer(text, pieceSize);
+        // An edit leaves pieces of both kinds side by side, some sharing storage, some not.
+        const qsizetype middle = buffer.Length() / 2;
+        buffer.Insert(middle, u"\u00e9");
+        buffer.Remove(middle, 1);
+        QCOMPARE(buffer.Text(), text);
+        BatchEncoder whole(0);
+        whole.Snapshot(text);
+        BatchEncoder pieces(0);
+        pieces.Snapshot(buffer.Slice(0, buffer.Length()));
+        QCOMPARE(pieces.Frame().toHex(), whole.Frame().toHex());
+        BatchEncoder first(0);
+        first.Document(RecordedDocument());
+        first.Snapshot(buffer.Slice(0, buffer.Length()));
+        const RecordContents contents = Read(RecordHeader() + first.Frame());
+        QCOMPARE(contents.Snapshot.value_or(QStringLiteral("none")), text);
     }
 
     void editsAfterASnapshotReplaceThoseBefore() {

@@ -4,11 +4,15 @@
 #include "recovery/RecordFile.h"
 #include "recovery/RecoveredText.h"
 #include "recovery/RecoveryStore.h"
+#include "text/TextBuffer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,6 +69,44 @@ public:
         return RealRecordDisk().Remove(folder, name);
     }
     int SyncFolder(int folder) override { return RealRecordDisk().SyncFolder(folder); }
+};
+
+// A disk whose writes wait while it is held, as a slow disk keeps a flush's batch queued.
+class HeldDisk : public RecordDisk {
+public:
+    void Hold() {
+        const std::lock_guard lock(mutex);
+        held = true;
+    }
+    void Release() {
+        {
+            const std::lock_guard lock(mutex);
+            held = false;
+        }
+        released.notify_all();
+    }
+    int Create(int folder, const QByteArray& name) override {
+        return RealRecordDisk().Create(folder, name);
+    }
+    int Write(int fd, QByteArrayView bytes, qint64 offset) override {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [this] { return !held; });
+        return RealRecordDisk().Write(fd, bytes, offset);
+    }
+    int Truncate(int fd, qint64 size) override { return RealRecordDisk().Truncate(fd, size); }
+    int Sync(int fd) override { return RealRecordDisk().Sync(fd); }
+    int Rename(int folder, const QByteArray& from, const QByteArray& to) override {
+        return RealRecordDisk().Rename(folder, from, to);
+    }
+    int Remove(int folder, const QByteArray& name) override {
+        return RealRecordDisk().Remove(folder, name);
+    }
+    int SyncFolder(int folder) override { return RealRecordDisk().SyncFolder(folder); }
+
+private:
+    std::mutex mutex;
+    std::condition_variable released;
+    bool held = false;
 };
 
 } // namespace
@@ -298,7 +340,8 @@ private Q_SLOTS:
         {
             auto store = MakeStore(policy);
             Typist typist;
-            typist.Record = store->Open(Untitled(), 0, [&typist] { return typist.Text; });
+            typist.Record =
+                store->Open(Untitled(), 0, [&typist] { return TextSlice(typist.Text); });
             for (int i = 0; i < 50; ++i) {
                 typist.Type(QStringLiteral("word "));
                 typist.Remove(0, 4);
@@ -312,6 +355,92 @@ private Q_SLOTS:
             QVERIFY2(ParseRecordName(QFile::encodeName(files.first()))->second > 0,
                      qPrintable(files.first()));
             QVERIFY(QFileInfo(QFile::decodeName(folder) + '/' + files.first()).size() < 400);
+        }
+        const RecoveredText recovered = RecoverOnly();
+        QCOMPARE(recovered.What, RecoveredText::Whole);
+        QCOMPARE(recovered.Text(), expected);
+    }
+
+    // A snapshot is the buffer's pieces, which the disk's thread encodes later: the text as it
+    // was at the flush, however the buffer is edited in place meanwhile.
+    void aSnapshotIsTheTextAtItsFlushThoughTheBufferIsEditedBeforeItIsWritten_data() {
+        QTest::addColumn<QString>("start");
+        QTest::newRow("the text a record starts from, handed over") << "handed over";
+        QTest::newRow("the text a record starts from, taken at its first flush") << "taken";
+        QTest::newRow("a snapshot after a long log") << "long log";
+    }
+    void aSnapshotIsTheTextAtItsFlushThoughTheBufferIsEditedBeforeItIsWritten() {
+        QFETCH(QString, start);
+        // The edits after the flush stay a log; the forty before it do not.
+        RecordPolicy policy;
+        policy.SnapshotSlack = 250;
+        HeldDisk disk;
+        TextBuffer buffer(QStringLiteral("caf\u00e9 one\ntwo \u6587 three\nfour five six\n"), 8);
+        QString expected;
+        {
+            auto store = MakeStore(policy, disk);
+            const auto slice = [&buffer] { return buffer.Slice(0, buffer.Length()); };
+            std::unique_ptr<RecoveryRecord> record =
+                start == "taken" ? store->Open(Untitled(), buffer.Length(), slice)
+                                 : store->Open(Untitled(), buffer.Length(), slice, slice());
+            QVERIFY(record->WantsFlush());
+            disk.Hold();
+            if (start == "long log") {
+                // A batch held on the disk, and far more log than text after it: the next
+                // flush takes a snapshot, which waits its turn behind the batch.
+                record->Insert(0, QStringLiteral("a"));
+                buffer.Insert(0, u"a");
+                record->Flush();
+                for (int i = 0; i < 40; ++i) {
+                    buffer.Insert(3, u"xyz");
+                    record->Insert(3, QStringLiteral("xyz"));
+                    buffer.Remove(3, 3);
+                    record->Remove(3, 3);
+                }
+            }
+            record->Flush();
+            // Each piece edited in place, one piece replaced, a piece widened and one narrowed.
+            const auto edit = [&](qint64 at, qint64 length, const QString& text) {
+                buffer.Remove(at, length);
+                record->Remove(at, length);
+                buffer.Insert(at, text);
+                record->Insert(at, text);
+            };
+            for (qint64 at = 0; at + 2 < buffer.Length(); at += 5)
+                edit(at, 1, QStringLiteral("#"));
+            edit(9, 1, QStringLiteral("\u4e2d"));
+            edit(14, 1, QStringLiteral("-"));
+            edit(0, 8, QStringLiteral("new start "));
+            disk.Release();
+            record->Flush();
+            store->WaitForDisk();
+            expected = buffer.Text();
+        }
+        const RecoveredText recovered = RecoverOnly();
+        QCOMPARE(recovered.What, RecoveredText::Whole);
+        QCOMPARE(recovered.Text(), expected);
+    }
+
+    // A paste, an undo or a reload hands the record the buffer's pieces: a long run is kept as
+    // they are and written as their text, between the typing before and after it.
+    void aLongInsertionGivenAsPiecesIsRecordedAsItsText() {
+        QString pasted;
+        for (int i = 0; i < 900; ++i)
+            pasted += QStringLiteral("caf\u00e9 \u6587 \U0001F600 %1\n").arg(i);
+        QVERIFY(pasted.size() > 4096 * 3);
+        TextBuffer source(pasted, 7); // pieces cut anywhere, a pair too
+        QString expected;
+        {
+            auto store = MakeStore();
+            Typist typist{QString(), store->Open(Untitled(), 0, {})};
+            typist.Type(QStringLiteral("before "));
+            typist.Text.insert(3, pasted);
+            typist.Record->Insert(3, source.Slice(0, source.Length()));
+            typist.Type(QStringLiteral(" after"));
+            typist.Remove(1, 1);
+            typist.Record->Flush();
+            store->WaitForDisk();
+            expected = typist.Text;
         }
         const RecoveredText recovered = RecoverOnly();
         QCOMPARE(recovered.What, RecoveredText::Whole);
@@ -361,8 +490,8 @@ private Q_SLOTS:
         {
             auto store = MakeStore(policy);
             Typist typist{DecodeDocument(bytes).Text, nullptr};
-            typist.Record =
-                store->Open(document, typist.Text.size(), [&typist] { return typist.Text; });
+            typist.Record = store->Open(document, typist.Text.size(),
+                                        [&typist] { return TextSlice(typist.Text); });
             typist.Insert(4, QStringLiteral("and "));
             if (when == QLatin1String("before the first flush"))
                 change();
@@ -393,7 +522,8 @@ private Q_SLOTS:
         {
             auto store = MakeStore({}, disk);
             Typist typist;
-            typist.Record = store->Open(Untitled(), 0, [&typist] { return typist.Text; });
+            typist.Record =
+                store->Open(Untitled(), 0, [&typist] { return TextSlice(typist.Text); });
             typist.Type(QStringLiteral("before "));
             typist.Record->Flush();
             store->WaitForDisk();
