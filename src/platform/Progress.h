@@ -25,7 +25,8 @@ public:
 };
 
 // The report handed to long work on behalf of a command: a progress window begun only once the
-// work has done a step (so that short work shows nothing), then told at every further step.
+// work has done a step (so that short work shows nothing), then told at every further step and
+// at the end.
 // Reports of the units done in between cost a comparison. Not copyable; the report it gives
 // must not outlive it.
 class ProgressMeter {
@@ -41,8 +42,6 @@ public:
 
     ProgressReport Report();
     bool Tell(qint64 done, qint64 total);
-    // Whether a progress window was begun.
-    bool Shown() const { return shown != nullptr; }
 
 private:
     Platform& platform;

@@ -69,8 +69,10 @@ void MatchInBuffer(const TextBuffer& buffer, QStringView comparedTerm, qsizetype
     qsizetype blockStart = position;
     const qsizetype total = buffer.Length() - position;
     const auto tell = [&] {
-        if (going && progress && !progress(blockStart + held.size() - position, total))
-            going = !(cancelled = true);
+        if (going && progress && !progress(blockStart + held.size() - position, total)) {
+            cancelled = true;
+            going = false;
+        }
     };
     buffer.ForEachPiece(position, buffer.Length() - position, [&](QStringView piece) {
         if (!going)
