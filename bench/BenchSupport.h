@@ -110,6 +110,14 @@ public:
     void ShowSave(CommonDialog& dialog) override { dialog.FileName.clear(); }
     bool ShowColor(CommonDialog&) override { return false; }
     bool ShowFont(CommonDialog&) override { return false; }
+    // Long work reports its progress as in the editor, to a window that shows nothing.
+    std::unique_ptr<ProgressShown> ShowProgress(const QString&, const QString&, qint64,
+                                                bool) override {
+        struct Unseen : ProgressShown {
+            bool Advance(qint64) override { return true; }
+        };
+        return std::make_unique<Unseen>();
+    }
     void ClearClipboard() override {}
     void SetClipboardText(const QString&) override {}
     QString GetClipboardText() override { return QString(); }

@@ -40,6 +40,7 @@ public:
     explicit ViewContent(TextView& view) : view(view) {}
     const TextBuffer& TextToSave() const override { return view.Buffer(); }
     void SetText(QString text) override { view.SetText(std::move(text)); }
+    void SetBuffer(TextBuffer text) override { view.SetBuffer(std::move(text)); }
     bool IsEmpty() const override { return view.IsEmpty(); }
 
 private:

@@ -3,6 +3,7 @@
 #include "app/frmMainForm.h"
 #include "files/Document.h"
 #include "files/DocumentSession.h"
+#include "platform/BusyCursor.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
 #include "settings/Conversions.h"
@@ -16,6 +17,11 @@ void frmMainForm::mnuExit_Click() {
 }
 
 void frmMainForm::closeEvent(QCloseEvent* event) {
+    // A load, save or search under way is let finish: the window closes when asked again.
+    if (BusyCursor::Active()) {
+        event->ignore();
+        return;
+    }
     bool cancel = false;
     if (!closingConfirmed)
         Form_Unload(cancel);
@@ -71,6 +77,10 @@ void frmMainForm::CommitSessionData(QSessionManager& manager) {
     // The desktop session is ending: close as the user would, asking when allowed to.
     if (closingConfirmed)
         return;
+    if (BusyCursor::Active()) {
+        manager.cancel();
+        return;
+    }
     bool cancel = false;
     if (manager.allowsInteraction()) {
         Form_Unload(cancel);

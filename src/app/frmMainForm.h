@@ -111,6 +111,8 @@ public:
     Platform& platform() const { return services; }
     // The search state and the searches over the text area's document.
     SearchSession& searchSession() const { return *session; }
+    // New, Open, the loads and saves of the document.
+    DocumentSession& documentSession() const { return *documents; }
 
     // The settings of application "Tyloran".
     QString ReadSetting(const QString& section, const QString& key,

@@ -60,9 +60,11 @@ void Document::Recovered(const QString& path, const QString& fileTitle, bool bou
 }
 
 LoadResult Document::Load(const QString& path, const QString& fileTitle,
-                          const std::function<bool(qint64 length)>& goOn) {
-    return LoadInto(path, fileTitle, goOn,
-                    [this](TextBuffer text) { content.SetBuffer(std::move(text)); });
+                          const std::function<bool(qint64 length)>& goOn,
+                          const ProgressReport& progress) {
+    return LoadInto(
+        path, fileTitle, goOn, [this](TextBuffer text) { content.SetBuffer(std::move(text)); },
+        progress);
 }
 
 LoadResult Document::Reload(const std::function<void(TextBuffer text)>& take) {
@@ -73,13 +75,19 @@ LoadResult Document::Reload(const std::function<void(TextBuffer text)>& take) {
 
 LoadResult Document::LoadInto(const QString& path, const QString& fileTitle,
                               const std::function<bool(qint64 length)>& goOn,
-                              const std::function<void(TextBuffer text)>& take) {
+                              const std::function<void(TextBuffer text)>& take,
+                              const ProgressReport& progress) {
     return Attempted<LoadResult>([&]() -> LoadResult {
         if (!goOn(files.FileLength(path)))
             return {LoadResult::Declined, std::nullopt};
         // The file's bytes are never held whole, and the buffer decoded is handed over, so the
         // peak stays that of the text in its pieces; its room was judged before decoding.
-        LoadedDocument loaded = LoadDocumentFile(files, path);
+        LoadedDocument loaded;
+        try {
+            loaded = LoadDocumentFile(files, path, progress);
+        } catch (const WorkCancelled&) {
+            return {LoadResult::Cancelled, std::nullopt};
+        }
         take(std::move(loaded.Text));
         TakeFile(path, fileTitle, loaded.Format, loaded.Identity);
         return {};
@@ -95,9 +103,11 @@ Document::DiskChange Document::ChangeOnDisk(const QString& path) const {
     return now.What == PathState::NoFile ? DiskChange::Gone : DiskChange::Changed;
 }
 
-SaveResult Document::Write(const QString& path, const QString& fileTitle) {
+SaveResult Document::Write(const QString& path, const QString& fileTitle,
+                           const ProgressReport& progress) {
     return Attempted<SaveResult>([&]() -> SaveResult {
-        const SavedDocument saved = SaveDocumentFile(files, path, content.TextToSave(), format);
+        const SavedDocument saved =
+            SaveDocumentFile(files, path, content.TextToSave(), format, progress);
         TakeFile(path, fileTitle, saved.Format, saved.Identity);
         return {};
     });

@@ -46,9 +46,11 @@ public:
     // Reads path whole and takes its text, format and identity, bound to it and unmodified.
     // goOn is asked with the file's length before the read; false declines. A text that would
     // not fit in the memory left (files/LoadCost.h) fails with 7 before it is decoded. On
-    // failure the document is as it was.
+    // failure the document is as it was. progress hears the bytes read; a load it stops is
+    // Cancelled and leaves the document as it was too.
     LoadResult Load(const QString& path, const QString& fileTitle,
-                    const std::function<bool(qint64 length)>& goOn);
+                    const std::function<bool(qint64 length)>& goOn,
+                    const ProgressReport& progress = {});
     // Reads the bound file again as Load does, but hands its text to take, which puts it in
     // the content (as one step Undo reverts, say); then takes the file's format and identity,
     // unmodified. On failure, take's included, the document keeps its format and identity.
@@ -61,13 +63,15 @@ public:
 
     // Writes the text to path in the document's format, which becomes the format written (UTF-8
     // once the encoding cannot hold the text), and binds the document to the file written,
-    // unmodified. On failure the document is as it was.
-    SaveResult Write(const QString& path, const QString& fileTitle);
+    // unmodified. On failure the document is as it was. progress hears the characters written.
+    SaveResult Write(const QString& path, const QString& fileTitle,
+                     const ProgressReport& progress = {});
 
 private:
     LoadResult LoadInto(const QString& path, const QString& fileTitle,
                         const std::function<bool(qint64 length)>& goOn,
-                        const std::function<void(TextBuffer text)>& take);
+                        const std::function<void(TextBuffer text)>& take,
+                        const ProgressReport& progress = {});
     // Bound to the file just read or written, which the text now matches.
     void TakeFile(const QString& path, const QString& fileTitle, const DocumentFormat& fileFormat,
                   const FileIdentity& fileIdentity);

@@ -331,7 +331,8 @@ qsizetype BreakCount(const TextBuffer& text) {
 // Writes the text's first `length` characters as the writing says, piece by piece, handing the
 // bytes to sink in pieces (PieceEncoder); sink returns false to stop.
 Written Write(const TextBuffer& text, qsizetype length, const Writing& writing,
-              const std::function<bool(QByteArrayView)>& sink) {
+              const std::function<bool(QByteArrayView)>& sink,
+              const ProgressReport& progress = {}) {
     const DocumentFormat& format = writing.Format;
     std::optional<QByteArray> lineBreak = EncodeExactly(BreakText(format.Break), format.Encoding);
     if (!lineBreak)
@@ -342,9 +343,13 @@ Written Write(const TextBuffer& text, qsizetype length, const Writing& writing,
     bool going = true;
     // A pair that a piece's end cuts in two is encoded whole, as the characters it is.
     std::optional<QChar> held;
+    qsizetype done = 0;
     text.ForEachPiece(0, length, [&](QStringView piece) {
         if (!going || piece.isEmpty())
             return;
+        done += piece.size();
+        if (progress)
+            progress(done, length);
         if (held) {
             const QChar pair[2] = {*held, piece.front()};
             const bool joined = piece.front().isLowSurrogate();
@@ -589,18 +594,20 @@ EncodeDocumentPieces(const QString& text, const DocumentFormat& format,
     return EncodeDocumentPieces(TextBuffer(text), format, sink);
 }
 
-std::optional<DocumentFormat>
-EncodeDocumentPieces(const TextBuffer& text, const DocumentFormat& format,
-                     const std::function<void(QByteArrayView)>& sink) {
+std::optional<DocumentFormat> EncodeDocumentPieces(const TextBuffer& text,
+                                                   const DocumentFormat& format,
+                                                   const std::function<void(QByteArrayView)>& sink,
+                                                   const ProgressReport& progress) {
     if (!EncodeExactly(BreakText(format.Break), format.Encoding))
         return std::nullopt;
     const std::optional<Writing> writing = PlanWriting(text, format);
     if (!writing)
         return std::nullopt;
-    const Written written = Write(text, text.Length(), *writing, [&sink](QByteArrayView piece) {
+    const auto write = [&sink](QByteArrayView piece) {
         sink(piece);
         return true;
-    });
+    };
+    const Written written = Write(text, text.Length(), *writing, write, progress);
     if (written != Written::Whole)
         return std::nullopt;
     return writing->Format;
@@ -704,7 +711,8 @@ void NormaliseLineBreaksWhereNeeded(QString& text, std::optional<LineBreak>& fir
 // Line breaks are turned only in a block that holds a CR (or a U+2029). The kind of the first
 // line break, or nothing when the bytes do not decode exactly.
 std::optional<LineBreak> DecodeBlocks(ByteBlocks& blocks, const Candidate& candidate,
-                                      TextBuffer& into) {
+                                      TextBuffer& into,
+                                      const std::function<bool(qint64 bytesRead)>& progress) {
     QStringDecoder decoder = DecoderFor(candidate.Encoding);
     if (!decoder.isValid())
         return std::nullopt;
@@ -717,9 +725,13 @@ std::optional<LineBreak> DecodeBlocks(ByteBlocks& blocks, const Candidate& candi
         if (!first)
             first = kind;
     };
+    qint64 read = 0;
     for (bool last = false; !last;) {
         const QByteArrayView block = blocks.Next();
         last = block.isEmpty();
+        read += block.size();
+        if (progress && !progress(read))
+            throw WorkCancelled();
         QByteArray bytes = carried + block;
         const qsizetype skipped = qMin(mark, bytes.size());
         bytes.remove(0, skipped);
@@ -785,7 +797,8 @@ bool Utf8BeyondAscii(ByteBlocks& blocks) {
 } // namespace
 
 DocumentFormat DecodeDocumentInBlocks(ByteBlocks& blocks, TextBuffer& text,
-                                      const std::function<void(QByteArrayView head)>& admit) {
+                                      const std::function<void(QByteArrayView head)>& admit,
+                                      const std::function<bool(qint64 bytesRead)>& progress) {
     // The first bytes choose the encodings to try, as they do for the whole file.
     blocks.Rewind();
     QByteArray head;
@@ -808,7 +821,8 @@ DocumentFormat DecodeDocumentInBlocks(ByteBlocks& blocks, TextBuffer& text,
     const qsizetype pieceSize = text.PieceSize();
     for (const Candidate& candidate : candidates) {
         text = TextBuffer(QString(), pieceSize);
-        if (const std::optional<LineBreak> lineBreak = DecodeBlocks(blocks, candidate, text))
+        if (const std::optional<LineBreak> lineBreak =
+                DecodeBlocks(blocks, candidate, text, progress))
             return {candidate.Encoding, candidate.ByteOrderMark, *lineBreak};
     }
     return {TextEncoding::Latin1, false, LineBreak::CrLf}; // Latin-1 reads every byte

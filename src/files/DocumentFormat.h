@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Progress.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -61,10 +63,13 @@ public:
 // 0x80..0x9F) goes in as its own bytes, one byte a character, any other as UTF-16. When a later
 // block shows that the bytes need another encoding, text is emptied and filled again from the
 // start. admit, where given, is handed the first bytes before anything is decoded, and may
-// throw to stop the load there.
+// throw to stop the load there. progress hears the bytes read at each block, counted from the
+// start again in a pass after a restart; when it returns false, the decoding throws
+// WorkCancelled.
 DocumentFormat
 DecodeDocumentInBlocks(ByteBlocks& blocks, TextBuffer& text,
-                       const std::function<void(QByteArrayView head)>& admit = nullptr);
+                       const std::function<void(QByteArrayView head)>& admit = nullptr,
+                       const std::function<bool(qint64 bytesRead)>& progress = nullptr);
 
 // Encodes text in the format so that DecodeDocument reads the bytes back as the same text in the
 // same encoding: each line break ('\n', and a U+2029 too) becomes the format's, and a final line
@@ -80,10 +85,12 @@ DecodeDocumentInBlocks(ByteBlocks& blocks, TextBuffer& text,
 // pieces by then, and the caller starts again in Utf8Like (SaveDocumentFile,
 // files/DocumentStorage.h).
 // The text is read from the buffer's pieces, in order, never copied whole: the checks that decide
-// how it is written each walk them, and the writing walks them once more.
+// how it is written each walk them, and the writing walks them once more, telling progress the
+// characters written at each piece (the write cannot be stopped).
 std::optional<DocumentFormat> EncodeDocumentPieces(const TextBuffer& text,
                                                    const DocumentFormat& format,
-                                                   const std::function<void(QByteArrayView)>& sink);
+                                                   const std::function<void(QByteArrayView)>& sink,
+                                                   const ProgressReport& progress = {});
 // As above, for a text held whole.
 std::optional<DocumentFormat> EncodeDocumentPieces(const QString& text,
                                                    const DocumentFormat& format,

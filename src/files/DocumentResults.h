@@ -8,7 +8,8 @@
 struct LoadResult {
     enum Outcome {
         Loaded,
-        Declined, // the caller chose not to load, knowing the file's length
+        Declined,  // the caller chose not to load, knowing the file's length
+        Cancelled, // the user stopped the read: the document is as it was
         Failed,
     };
     Outcome What = Loaded;

@@ -155,7 +155,13 @@ std::optional<LoadResult> DocumentSession::LoadDocument(const QString& path, con
         return true;
     };
     Q_EMIT AboutToLoad(path);
-    const LoadResult result = document.Load(path, title, goOn);
+    LoadResult result;
+    {
+        ProgressMeter progress(platform, QStringLiteral("Opening"),
+                               QStringLiteral("Opening %1...").arg(DisplayablePath(title)), true,
+                               ProgressStep);
+        result = document.Load(path, title, goOn, progress.Report());
+    }
     if (result.What == LoadResult::Loaded) {
         Q_EMIT Settled(true);
         AddToFileHistory(path);
@@ -191,7 +197,12 @@ SaveResult DocumentSession::WriteChosenFile(const QString& path, const QString& 
         BusyCursor busy;
         Q_EMIT WorkBegins();
         const WatchHeldBack heldBack(watch);
-        result = document.Write(path, title);
+        {
+            ProgressMeter progress(platform, QStringLiteral("Saving"),
+                                   QStringLiteral("Saving %1...").arg(DisplayablePath(title)),
+                                   false, ProgressStep);
+            result = document.Write(path, title, progress.Report());
+        }
         if (result.What == SaveResult::Saved) {
             Q_EMIT Settled(false);
             AddToFileHistory(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/DocumentResults.h"
+#include "platform/Progress.h"
 
 #include <QObject>
 #include <QString>
@@ -70,6 +71,10 @@ public:
     // A path already listed is neither written again nor moved.
     void AddToFileHistory(const QString& path);
     void RemoveFromFileHistory(qint16 index);
+
+    // A load or a save of more than this many bytes or characters shows its progress, told
+    // after each such step; a load's can be cancelled.
+    qint64 ProgressStep = ProgressMeter::DefaultStep;
 
 Q_SIGNALS:
     // The document is now bound to a file of this title, just loaded or saved.

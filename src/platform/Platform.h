@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/Progress.h"
+
 #include <QString>
+
+#include <memory>
 
 class CommonDialog;
 
@@ -21,6 +25,13 @@ public:
     virtual void ShowSave(CommonDialog& dialog) = 0;
     virtual bool ShowColor(CommonDialog& dialog) = 0;
     virtual bool ShowFont(CommonDialog& dialog) = 0;
+
+    // A progress window over the editor's windows for long work, until the object returned is
+    // destroyed: a label, a bar from 0 to total and, where the work can stop, a Cancel button.
+    // It appears only once the work looks like taking more than about a second; until then,
+    // and while it is up, nothing the user does reaches the windows below it.
+    virtual std::unique_ptr<ProgressShown> ShowProgress(const QString& title, const QString& label,
+                                                        qint64 total, bool cancellable) = 0;
 
     // The clipboard, plain text only.
     virtual void ClearClipboard() = 0;

@@ -8,10 +8,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -19,8 +21,11 @@
 #include <QLocale>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QTime>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +39,85 @@ QWidget* Owner() {
             return window;
     return nullptr;
 }
+
+// QProgressDialog's own cancel hides it at once, which would let input reach the windows below
+// while the work runs on to its next report; here a cancel, the Cancel button's, Esc's or the
+// window manager's, is only noted, and the window stays up until the work has stopped.
+class ProgressDialog final : public QProgressDialog {
+public:
+    ProgressDialog(const QString& label, bool cancellable, QWidget* owner)
+        : QProgressDialog(label, cancellable ? QStringLiteral("Cancel") : QString(), 0, Scale,
+                          owner),
+          cancellable(cancellable) {
+        disconnect(this, &QProgressDialog::canceled, this, nullptr);
+        connect(this, &QProgressDialog::canceled, this, [this] { cancelled = this->cancellable; });
+    }
+
+    static constexpr int Scale = 1000;
+    bool Cancelled() const { return cancelled; }
+
+protected:
+    void reject() override { Q_EMIT canceled(); }
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        Q_EMIT canceled();
+    }
+
+private:
+    const bool cancellable;
+    bool cancelled = false;
+};
+
+class ProgressWindow final : public ProgressShown {
+public:
+    ProgressWindow(const QString& title, const QString& label, qint64 total, bool cancellable,
+                   QWidget* owner)
+        : dialog(label, cancellable, owner), total(total) {
+        dialog.setWindowTitle(title);
+        // Modal to the editor's windows only, so that no key or click reaches the text while
+        // the work reads or writes it; the dialog's reports keep them painted.
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.setMinimumDuration(1000);
+        dialog.setAutoReset(false);
+        dialog.setAutoClose(false);
+        if (total <= 0)
+            dialog.setRange(0, 0);
+        dialog.setValue(0);
+    }
+    ~ProgressWindow() override {
+        if (normalPointer)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    ProgressWindow(const ProgressWindow&) = delete;
+    ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+    bool Advance(qint64 done) override {
+        // Each report draws the window, and what it uncovered: more often than the eye follows
+        // would slow the work down.
+        if (sinceDrawn.isValid() && sinceDrawn.elapsed() < DrawingPause)
+            return !dialog.Cancelled();
+        sinceDrawn.start();
+        if (total > 0)
+            dialog.setValue(
+                int(std::clamp<qint64>(done, 0, total) * ProgressDialog::Scale / total));
+        else
+            dialog.setValue(0);
+        // The work keeps the busy pointer over the windows below; the dialog's button needs
+        // the normal one.
+        if (!normalPointer && dialog.isVisible()) {
+            QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+            normalPointer = true;
+        }
+        return !dialog.Cancelled();
+    }
+
+private:
+    static constexpr qint64 DrawingPause = 20; // milliseconds
+    ProgressDialog dialog;
+    const qint64 total;
+    QElapsedTimer sinceDrawn;
+    bool normalPointer = false;
+};
 
 QFileDialog::Options OptionsOf(const CommonDialog& dialog) {
     QFileDialog::Options options;
@@ -101,6 +185,11 @@ bool QtPlatform::ShowFont(CommonDialog& dialog) {
     dialog.FontName = chosen.family();
     dialog.FontSize = float(chosen.pointSizeF());
     return true;
+}
+
+std::unique_ptr<ProgressShown> QtPlatform::ShowProgress(const QString& title, const QString& label,
+                                                        qint64 total, bool cancellable) {
+    return std::make_unique<ProgressWindow>(title, label, total, cancellable, Owner());
 }
 
 void QtPlatform::ClearClipboard() {

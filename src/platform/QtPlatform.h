@@ -3,7 +3,7 @@
 #include "platform/Platform.h"
 
 // The desktop services served by Qt: QMessageBox, QFileDialog, QColorDialog, QFontDialog,
-// QClipboard, QLocale, posted key events and QDesktopServices.
+// QProgressDialog, QClipboard, QLocale, posted key events and QDesktopServices.
 class QtPlatform : public Platform {
 public:
     int ShowMessage(const QString& text, const QString& title, int style) override;
@@ -11,6 +11,8 @@ public:
     void ShowSave(CommonDialog& dialog) override;
     bool ShowColor(CommonDialog& dialog) override;
     bool ShowFont(CommonDialog& dialog) override;
+    std::unique_ptr<ProgressShown> ShowProgress(const QString& title, const QString& label,
+                                                qint64 total, bool cancellable) override;
     void ClearClipboard() override;
     void SetClipboardText(const QString& text) override;
     QString GetClipboardText() override;

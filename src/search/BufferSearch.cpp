@@ -49,10 +49,11 @@ private:
 };
 
 // Feeds the buffer's text from `from` to its end to found, as it is (MatchCase) or
-// case-folded piece by piece (IgnoreCase), until found returns false.
+// case-folded piece by piece (IgnoreCase), until found returns false. Tells progress the
+// characters read after each piece; when it says stop, throws WorkCancelled.
 template <typename Found>
 void MatchInBuffer(const TextBuffer& buffer, QStringView comparedTerm, qsizetype from,
-                   CaseMode mode, Found&& found) {
+                   CaseMode mode, Found&& found, const ProgressReport& progress) {
     BlockMatcher matcher(comparedTerm, from);
     // A pair folds as one character: begin before the pair that `from` splits, and hold back
     // a high surrogate that ends a piece until the next piece comes.
@@ -61,15 +62,24 @@ void MatchInBuffer(const TextBuffer& buffer, QStringView comparedTerm, qsizetype
         buffer.At(position).isLowSurrogate() && buffer.At(position - 1).isHighSurrogate())
         --position;
     bool going = true;
+    bool cancelled = false;
     QString held;
     QString block; // reused, so that folding allocates once, not once a piece
     qsizetype blockStart = position;
+    const qsizetype total = buffer.Length() - position;
+    const auto tell = [&] {
+        if (going && progress && !progress(blockStart + held.size() - position, total)) {
+            cancelled = true;
+            going = false;
+        }
+    };
     buffer.ForEachPiece(position, buffer.Length() - position, [&](QStringView piece) {
         if (!going)
             return;
         if (mode == CaseMode::MatchCase) {
             going = matcher.Feed(blockStart, piece, found);
             blockStart += piece.size();
+            tell();
             return;
         }
         block.resize(held.size() + piece.size());
@@ -83,7 +93,10 @@ void MatchInBuffer(const TextBuffer& buffer, QStringView comparedTerm, qsizetype
         FoldCaseInPlace(block);
         going = matcher.Feed(blockStart, block, found);
         blockStart += block.size();
+        tell();
     });
+    if (cancelled)
+        throw WorkCancelled();
     if (going && !held.isEmpty())
         matcher.Feed(blockStart, CaseFolded(held), found);
 }
@@ -93,22 +106,27 @@ QString CompareForm(QStringView term, CaseMode mode) {
 }
 } // namespace
 
-qsizetype FindInBuffer(const TextBuffer& buffer, QStringView term, qsizetype start, CaseMode mode) {
+qsizetype FindInBuffer(const TextBuffer& buffer, QStringView term, qsizetype start, CaseMode mode,
+                       const ProgressReport& progress) {
     start = std::max<qsizetype>(start, 1);
     if (start > buffer.Length())
         return 0;
     if (term.isEmpty())
         return start;
     qsizetype found = -1;
-    MatchInBuffer(buffer, CompareForm(term, mode), start - 1, mode, [&](qsizetype at) {
-        found = at;
-        return false;
-    });
+    MatchInBuffer(
+        buffer, CompareForm(term, mode), start - 1, mode,
+        [&](qsizetype at) {
+            found = at;
+            return false;
+        },
+        progress);
     return found + 1;
 }
 
-SearchStep SearchBuffer(const TextBuffer& buffer, QStringView term, qsizetype cnt, CaseMode mode) {
-    const qsizetype found = FindInBuffer(buffer, term, cnt, mode);
+SearchStep SearchBuffer(const TextBuffer& buffer, QStringView term, qsizetype cnt, CaseMode mode,
+                        const ProgressReport& progress) {
+    const qsizetype found = FindInBuffer(buffer, term, cnt, mode, progress);
     if (found > 0)
         return {found, found + term.size()};
     return {0, std::max(cnt, buffer.Length())};
@@ -116,20 +134,32 @@ SearchStep SearchBuffer(const TextBuffer& buffer, QStringView term, qsizetype cn
 
 std::optional<ReplaceEachChange> ReplaceAllInBuffer(TextBuffer& buffer, QStringView term,
                                                     QStringView replacement, CaseMode mode,
-                                                    std::vector<qsizetype>* starts) {
+                                                    std::vector<qsizetype>* starts,
+                                                    const ProgressReport& progress) {
     if (starts)
         starts->clear();
     if (term.isEmpty())
         return std::nullopt;
     // Find first, then build the new text in one pass over the pieces: replacing hit by hit
     // would descend the tree a million times.
-    ReplaceEachChange change;
-    MatchInBuffer(buffer, CompareForm(term, mode), 0, mode, [&](qsizetype at) {
-        change.Hits.Add(at, term.size());
-        if (starts)
-            starts->push_back(at);
+    // Finding reads the text once and building it again once more: each is half the work.
+    // Neither stops.
+    const qint64 work = 2 * qint64(buffer.Length());
+    const auto found = [&](qint64 done, qint64) {
+        if (progress)
+            progress(done, work);
         return true;
-    });
+    };
+    ReplaceEachChange change;
+    MatchInBuffer(
+        buffer, CompareForm(term, mode), 0, mode,
+        [&](qsizetype at) {
+            change.Hits.Add(at, term.size());
+            if (starts)
+                starts->push_back(at);
+            return true;
+        },
+        found);
     if (change.Hits.IsEmpty())
         return std::nullopt;
     change.Hits.Squeeze();
@@ -141,6 +171,10 @@ std::optional<ReplaceEachChange> ReplaceAllInBuffer(TextBuffer& buffer, QStringV
     if (change.Removed.Shared() &&
         change.Removed.At(0).Visit([&](auto removed) { return removed == replacement; }))
         return std::nullopt;
-    ApplyReplaceEach(buffer, change);
+    const qint64 length = buffer.Length();
+    ApplyReplaceEach(buffer, change, [&](qsizetype read) {
+        if (progress)
+            progress(length + read, work);
+    });
     return change;
 }

@@ -1,11 +1,22 @@
 #include "search/SearchSession.h"
 
+#include "platform/BusyCursor.h"
 #include "platform/MessageStyle.h"
 #include "platform/Platform.h"
 #include "search/SearchMessages.h"
 #include "text/TextView.h"
 
 #include <new>
+
+namespace {
+// The term as a progress window's label quotes it: on one line, and cut short where it is long.
+QString Quoted(const QString& term) {
+    constexpr qsizetype Shown = 40;
+    QString shown = term.left(Shown);
+    shown.replace(u'\n', u' ');
+    return u'"' + shown + (term.size() > Shown ? QStringLiteral("...\"") : QStringLiteral("\""));
+}
+} // namespace
 
 SearchSession::SearchSession(TextView& searched, Platform& services, QObject* parent)
     : QObject(parent), view(searched), platform(services) {}
@@ -30,11 +41,21 @@ void SearchSession::FindNext() {
 void SearchSession::Search(const QString& SearchTerm, CaseMode CaseSense) {
     if (view.IsEmpty())
         return;
+    const qsizetype began = cnt;
     try {
         glblStringTBSearched = SearchTerm;
-        const qsizetype began = cnt;
         for (;;) {
-            const SearchStep step = SearchIn(view.Buffer(), SearchTerm, cnt, CaseSense);
+            SearchStep step;
+            {
+                // Busy while it reads: no drop or notice of another program's change starts a
+                // command meanwhile, and the window does not close.
+                const BusyCursor busy;
+                ProgressMeter progress(
+                    platform, QStringLiteral("Searching"),
+                    QStringLiteral("Searching for %1...").arg(Quoted(SearchTerm)), true,
+                    ProgressStep);
+                step = SearchIn(view.Buffer(), SearchTerm, cnt, CaseSense, progress.Report());
+            }
             cnt = step.Cnt;
             if (step.Found > 0) {
                 foundOnce = true;
@@ -62,6 +83,9 @@ void SearchSession::Search(const QString& SearchTerm, CaseMode CaseSense) {
                                  QStringLiteral("Go to Help > About... to get the mail id."),
                              SearchErrorTitle(), MessageStyle::OkOnly | MessageStyle::Exclamation);
         cnt = 1;
+    } catch (const WorkCancelled&) {
+        // The next Find Next starts where this one did.
+        cnt = began;
     }
 }
 
@@ -73,8 +97,13 @@ SearchSession::ReplaceResult SearchSession::ReplaceAll(const QString& term,
         glblStringTBSearched = term;
         bool replaced = false;
         view.EditBuffer([&](TextBuffer& buffer) {
-            std::optional<ReplaceEachChange> change =
-                ReplaceAllIn(buffer, term, replacement, mode, nullptr);
+            std::optional<ReplaceEachChange> change;
+            {
+                ProgressMeter progress(platform, QStringLiteral("Replacing"),
+                                       QStringLiteral("Replacing %1...").arg(Quoted(term)), false,
+                                       ProgressStep);
+                change = ReplaceAllIn(buffer, term, replacement, mode, nullptr, progress.Report());
+            }
             replaced = change.has_value();
             return change;
         });

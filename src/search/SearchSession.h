@@ -52,12 +52,17 @@ public:
 
     // The search and Replace All over the buffer (search/BufferSearch.h) that every search runs:
     // a seam on the real path, through which tests make a search meet an allocation failure.
-    std::function<SearchStep(const TextBuffer&, QStringView term, qsizetype cnt, CaseMode mode)>
+    std::function<SearchStep(const TextBuffer&, QStringView term, qsizetype cnt, CaseMode mode,
+                             const ProgressReport& progress)>
         SearchIn = SearchBuffer;
-    std::function<std::optional<ReplaceEachChange>(TextBuffer&, QStringView term,
-                                                   QStringView replacement, CaseMode mode,
-                                                   std::vector<qsizetype>* starts)>
+    std::function<std::optional<ReplaceEachChange>(
+        TextBuffer&, QStringView term, QStringView replacement, CaseMode mode,
+        std::vector<qsizetype>* starts, const ProgressReport& progress)>
         ReplaceAllIn = ReplaceAllInBuffer;
+
+    // A search or Replace All over more than this many characters shows its progress, told
+    // after each such step; a search can be cancelled, and then leaves everything as it was.
+    qint64 ProgressStep = ProgressMeter::DefaultStep;
 
 Q_SIGNALS:
     // A match at the 0-based start, to be selected and given the focus.

@@ -278,15 +278,28 @@ HitTexts ReadHitTexts(const TextBuffer& buffer, const HitGaps& hits, qsizetype l
 }
 
 void ReplaceHits(TextBuffer& buffer, const HitGaps& hits, qsizetype length,
-                 const HitTexts& inserted) {
+                 const HitTexts& inserted, const std::function<void(qsizetype read)>& read) {
     if (hits.IsEmpty())
         return;
     TextBuffer fresh(QString(), buffer.PieceSize());
     BlockWriter writer(fresh);
     qsizetype hit = 0;
+    // Told every 64K units, so that a million short parts do not make a million calls.
+    constexpr qsizetype ReadStep = 1 << 16;
+    qsizetype done = 0;
+    qsizetype told = 0;
+    const auto readPart = [&](PieceView part) {
+        done += part.size();
+        if (read && done - told >= ReadStep)
+            read(told = done);
+    };
     WalkHits(
-        buffer, hits, length, 0, [&](PieceView part) { writer.Add(part); }, [](PieceView) {},
-        [&] { writer.Add(inserted.At(hit++)); });
+        buffer, hits, length, 0,
+        [&](PieceView part) {
+            writer.Add(part);
+            readPart(part);
+        },
+        readPart, [&] { writer.Add(inserted.At(hit++)); });
     writer.Flush();
     buffer = std::move(fresh);
 }

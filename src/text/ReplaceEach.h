@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "text/TextBuffer.h"
 
 #include <QByteArray>
@@ -116,13 +118,15 @@ HitTexts ReadHitTexts(const TextBuffer& buffer, const HitGaps& hits, qsizetype l
 // within the text. The new text is built once, in blocks of about a megabyte, one byte a
 // character while what goes in is Latin-1, from the pieces between the hits and the texts
 // inserted, and takes the old text's place: O(the text), with no copy of it held whole.
+// read, if given, hears now and then how many units of the old text have been read.
 void ReplaceHits(TextBuffer& buffer, const HitGaps& hits, qsizetype length,
-                 const HitTexts& inserted);
+                 const HitTexts& inserted, const std::function<void(qsizetype read)>& read = {});
 
 // Makes the change on a buffer that holds the text before it, whose hits hold Removed's texts
-// (not checked).
-inline void ApplyReplaceEach(TextBuffer& buffer, const ReplaceEachChange& change) {
-    ReplaceHits(buffer, change.Hits, change.Removed.Each(), change.Inserted);
+// (not checked); read as ReplaceHits'.
+inline void ApplyReplaceEach(TextBuffer& buffer, const ReplaceEachChange& change,
+                             const std::function<void(qsizetype read)>& read = {}) {
+    ReplaceHits(buffer, change.Hits, change.Removed.Each(), change.Inserted, read);
 }
 
 // What the change replaced, from its first hit to the end of its last, rebuilt from the buffer

@@ -23,6 +23,34 @@ void FailUnderBusyCursor(const QString& what) {
 }
 } // namespace
 
+class FakeProgress final : public ProgressShown {
+public:
+    FakeProgress(FakePlatform& platform, qsizetype index, int cancelAt)
+        : platform(platform), index(index), cancelAt(cancelAt) {
+        platform.progressShown = true;
+    }
+    ~FakeProgress() override {
+        platform.Progresses[index].Ended = true;
+        platform.progressShown = false;
+    }
+    FakeProgress(const FakeProgress&) = delete;
+    FakeProgress& operator=(const FakeProgress&) = delete;
+
+    bool Advance(qint64 done) override {
+        QList<qint64>& advances = platform.Progresses[index].Advances;
+        advances.append(done);
+        const int advance = int(advances.size());
+        if (platform.DuringProgress)
+            platform.DuringProgress(advance);
+        return cancelAt == 0 || advance < cancelAt;
+    }
+
+private:
+    FakePlatform& platform;
+    qsizetype index;
+    int cancelAt;
+};
+
 void FakePlatform::ExpectMessage(const QString& title, int answer) {
     messageScript.enqueue({title, answer});
 }
@@ -50,6 +78,8 @@ FakePlatform::Message FakePlatform::LastMessage() const {
 }
 
 int FakePlatform::ShowMessage(const QString& text, const QString& title, int style) {
+    if (progressShown)
+        FailUnexpected(QStringLiteral("message box \"%1\" over a progress window").arg(title));
     FailUnderBusyCursor(QStringLiteral("message box \"%1\"").arg(title));
     if (messageScript.isEmpty()) {
         Messages.append({text, title, style, 0});
@@ -86,6 +116,15 @@ void FakePlatform::ShowOpen(CommonDialog& dialog) {
 
 void FakePlatform::ShowSave(CommonDialog& dialog) {
     ShowFileDialog(dialog, true);
+}
+
+std::unique_ptr<ProgressShown> FakePlatform::ShowProgress(const QString& title,
+                                                          const QString& label, qint64 total,
+                                                          bool cancellable) {
+    if (progressShown)
+        FailUnexpected(QStringLiteral("progress window \"%1\" over another").arg(title));
+    Progresses.append({title, label, total, cancellable, {}, false});
+    return std::make_unique<FakeProgress>(*this, Progresses.size() - 1, std::exchange(cancelAt, 0));
 }
 
 bool FakePlatform::ShowColor(CommonDialog& dialog) {

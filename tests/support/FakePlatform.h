@@ -7,6 +7,7 @@
 #include <QQueue>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Platform services for tests. Message boxes and dialogs are answered from a script queued
@@ -41,6 +42,22 @@ public:
     // Answers the next font dialog; nullopt cancels.
     void ExpectFontDialog(std::optional<FontChoice> font);
 
+    // A progress window shown, and what it was told.
+    struct ProgressRecord {
+        QString Title;
+        QString Label;
+        qint64 Total = 0;
+        bool Cancellable = false;
+        QList<qint64> Advances; // the units done, at each report
+        bool Ended = false;     // the window is gone
+    };
+    // The next progress window's user cancels it at its report numbered `advances` (from 1),
+    // and at every report after.
+    void CancelProgressAt(int advances) { cancelAt = advances; }
+    // Runs at each report to a progress window, with its number (from 1): what the user or a
+    // timer does while the work runs.
+    std::function<void(int advance)> DuringProgress;
+
     // Whether every scripted answer was used.
     bool ScriptDone() const;
     // The last message box shown, or one whose text says that none was.
@@ -50,6 +67,7 @@ public:
     QList<FileDialogShown> FileDialogs;
     QStringList AddressesOpened;
     QStringList KeystrokesSent;
+    QList<ProgressRecord> Progresses;
     int ColorDialogsShown = 0;
     int FontDialogsShown = 0;
     QString Clipboard;
@@ -67,6 +85,8 @@ public:
     void ShowSave(CommonDialog& dialog) override;
     bool ShowColor(CommonDialog& dialog) override;
     bool ShowFont(CommonDialog& dialog) override;
+    std::unique_ptr<ProgressShown> ShowProgress(const QString& title, const QString& label,
+                                                qint64 total, bool cancellable) override;
     void ClearClipboard() override;
     void SetClipboardText(const QString& text) override;
     QString GetClipboardText() override;
@@ -80,6 +100,7 @@ public:
     QString ProgramFolder() override;
 
 private:
+    friend class FakeProgress;
     void ShowFileDialog(CommonDialog& dialog, bool save);
 
     struct ScriptedMessage {
@@ -90,4 +111,7 @@ private:
     QQueue<QString> fileScript;
     QQueue<std::optional<qint32>> colorScript;
     QQueue<std::optional<FontChoice>> fontScript;
+    int cancelAt = 0;
+    // Whether a progress window is up: a message box or a dialog must not come over it.
+    bool progressShown = false;
 };
