@@ -51,6 +51,13 @@ void ChangeNotices::Answered() {
     answering = false;
 }
 
+void ChangeNotices::Told() {
+    if (!pending || answering)
+        return;
+    answering = true;
+    Answered();
+}
+
 bool OffersReload(FileChangeKind kind) {
     return kind == FileChangeKind::ChangedInPlace || kind == FileChangeKind::Replaced;
 }

@@ -42,6 +42,9 @@ public:
     // The question was answered without reloading: the path as last seen is known from now on,
     // so the same change is not told again. A reload calls Start with the file read instead.
     void Answered();
+    // The change was told some other way (Save's question): a notice of it is not taken, and
+    // the path as last seen is known from now on.
+    void Told();
     // The file the next change is measured against.
     const std::optional<FileIdentity>& Known() const { return known; }
 

@@ -249,8 +249,14 @@ SaveResult DocumentSession::Save() {
             return {SaveResult::Refused, std::nullopt};
         }
         const Document::DiskChange change = document.ChangeOnDisk(path);
-        if (change != Document::DiskChange::None && !MayOverwrite(platform, change, title))
-            return {SaveResult::Cancelled, std::nullopt};
+        if (change != Document::DiskChange::None) {
+            const bool overwrite = MayOverwrite(platform, change, title);
+            // Asked once: the watch does not ask about the same change again.
+            if (watch)
+                watch->Told();
+            if (!overwrite)
+                return {SaveResult::Cancelled, std::nullopt};
+        }
         return WriteChosenFile(path, title);
     });
 }

@@ -86,6 +86,11 @@ void FileWatch::Answered() {
     Look();
 }
 
+void FileWatch::Told() {
+    LookNow();
+    notices.Told();
+}
+
 void FileWatch::Heard() {
     if (!settle.isActive())
         settle.start();

@@ -48,6 +48,9 @@ public:
     // The notice taken was answered. Without a reload, the file as it is now is known from then
     // on; after a reload, the file the document read is.
     void Answered();
+    // The file as it is now has just been told of in another question (Save's): no notice
+    // asks about it again.
+    void Told();
 
 Q_SIGNALS:
     // A notice began to wait. A receiver that asks the user should be queued.

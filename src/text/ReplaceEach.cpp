@@ -300,6 +300,8 @@ void ReplaceHits(TextBuffer& buffer, const HitGaps& hits, qsizetype length,
             readPart(part);
         },
         readPart, [&] { writer.Add(inserted.At(hit++)); });
+    if (read && done != told)
+        read(done);
     writer.Flush();
     buffer = std::move(fresh);
 }

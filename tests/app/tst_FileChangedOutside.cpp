@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <cstdio>
+
 // The window tells another program's change to the file it holds, as it happens.
 class tst_FileChangedOutside : public QObject {
     Q_OBJECT
@@ -79,6 +81,27 @@ private Q_SLOTS:
         QCOMPARE(harness->Platform.Messages.first().Style & 7, MessageStyle::OkOnly);
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("text\n"));
         QVERIFY(w->document().IsModified());
+    }
+
+    void aChangeAskedAboutAtSaveIsNotAskedAboutAgain() {
+        const QString path = harness->LoadFile("both.txt", "first\r\n");
+        if (!Active())
+            QSKIP("the window did not become active");
+        QTest::keyClicks(w->txtClientArea, "mine ");
+        // Replaced as editors save, and saved over at once, before the watch has told it.
+        QFile replacement(path + ".new");
+        QVERIFY(replacement.open(QIODevice::WriteOnly));
+        QCOMPARE(replacement.write("theirs\r\n"), 8);
+        replacement.close();
+        QVERIFY(::rename(qPrintable(path + ".new"), qPrintable(path)) == 0);
+        harness->Platform.ExpectMessage("File Changed", Answer::No);
+        w->mnuSave_Click();
+        QCOMPARE(harness->Platform.Messages.size(), 1);
+        QVERIFY2(!harness->Platform.Messages.first().Text.contains(QStringLiteral("reload")),
+                 qPrintable(harness->Platform.Messages.first().Text));
+        QTest::qWait(800);
+        QCOMPARE(harness->Platform.Messages.size(), 1);
+        QCOMPARE(w->txtClientArea->Text(), QStringLiteral("mine first\n"));
     }
 
     void theEditorsOwnSaveRaisesNoQuestion() {
