@@ -1,5 +1,6 @@
 #include "FakeFileSystem.h"
 #include "MainWindowHarness.h"
+#include "TextSamples.h"
 #include "app/ClientTextArea.h"
 #include "files/DocumentSession.h"
 #include "platform/MessageStyle.h"
@@ -14,16 +15,6 @@
 namespace {
 // Reports come every this many bytes or characters, so that a text of a few of them is long.
 constexpr qint64 Step = 4096;
-
-// `length` characters of filler, with term at each of the positions.
-QString TextWith(qsizetype length, const QString& term, std::initializer_list<qsizetype> at) {
-    QString text(length, u'.');
-    for (qsizetype i = 0; i < length; i += 80)
-        text[i] = u'\n';
-    for (const qsizetype position : at)
-        text.replace(position, term.size(), term);
-    return text;
-}
 
 // Whether the window accepted being closed, as the window manager asks it.
 bool AcceptsClose(QWidget& window) {

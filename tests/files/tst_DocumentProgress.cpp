@@ -1,6 +1,4 @@
-#include "FakeContent.h"
-#include "FakeFileSystem.h"
-#include "FakePlatform.h"
+#include "SessionFixture.h"
 #include "files/Document.h"
 #include "files/DocumentSession.h"
 #include "files/LastFolder.h"
@@ -37,20 +35,8 @@ bool Ascending(const QList<qint64>& values) {
 // the document as it was.
 class tst_DocumentProgress : public QObject {
     Q_OBJECT
-    struct Fixture {
+    struct Fixture : SessionFixture {
         Fixture() { session.ProgressStep = Step; }
-        QTemporaryDir settingsFolder;
-        SettingsStore store{settingsFolder.path() + QStringLiteral("/Tyloran.conf")};
-        FakePlatform platform;
-        FakeContent text;
-        FakeFileSystem disk;
-        Document document{text, disk};
-        CommonDialog dialog{platform};
-        RecentFiles recentFiles{store};
-        LastFolder lastFolder{store};
-        DocumentSession session{document, platform, dialog, recentFiles, lastFolder};
-        QSignalSpy titled{&session, &DocumentSession::Titled};
-        QSignalSpy historyChanged{&session, &DocumentSession::FileHistoryChanged};
     };
     std::unique_ptr<Fixture> f;
 

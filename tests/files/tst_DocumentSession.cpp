@@ -1,6 +1,4 @@
-#include "FakeContent.h"
-#include "FakeFileSystem.h"
-#include "FakePlatform.h"
+#include "SessionFixture.h"
 #include "files/Document.h"
 #include "files/DocumentSession.h"
 #include "files/LastFolder.h"
@@ -61,21 +59,7 @@ Q_DECLARE_METATYPE(Command)
 // the session leaves them, and the questions and messages it shows.
 class tst_DocumentSession : public QObject {
     Q_OBJECT
-    struct Fixture {
-        QTemporaryDir settingsFolder;
-        SettingsStore store{settingsFolder.path() + QStringLiteral("/Tyloran.conf")};
-        FakePlatform platform;
-        FakeContent text;
-        FakeFileSystem disk;
-        Document document{text, disk};
-        CommonDialog dialog{platform};
-        RecentFiles recentFiles{store};
-        LastFolder lastFolder{store};
-        DocumentSession session{document, platform, dialog, recentFiles, lastFolder};
-        QSignalSpy titled{&session, &DocumentSession::Titled};
-        QSignalSpy historyChanged{&session, &DocumentSession::FileHistoryChanged};
-        QSignalSpy workBegun{&session, &DocumentSession::WorkBegins};
-    };
+    using Fixture = SessionFixture;
     std::unique_ptr<Fixture> f;
 
     QString Slot(int i) const {

@@ -1,4 +1,5 @@
 #include "FakePlatform.h"
+#include "TextSamples.h"
 #include "search/SearchSession.h"
 #include "text/TextView.h"
 
@@ -10,16 +11,6 @@
 namespace {
 // Reports come every this many characters, so that a text of a few of them is long.
 constexpr qint64 Step = 4096;
-
-// `length` characters of filler, with term at each of the positions.
-QString TextWith(qsizetype length, const QString& term, std::initializer_list<qsizetype> at) {
-    QString text(length, u'.');
-    for (qsizetype i = 0; i < length; i += 80)
-        text[i] = u'\n';
-    for (const qsizetype position : at)
-        text.replace(position, term.size(), term);
-    return text;
-}
 
 std::unique_ptr<TextView> ViewOf(const QString& text) {
     auto view = std::make_unique<TextView>();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 // Texts that search tests are run over.
 
 // length characters, each drawn from the alphabet's characters.
@@ -28,5 +30,16 @@ inline QString LongText(qsizetype length, const QString& term, const QList<qsize
     QString text(length, QLatin1Char('.'));
     for (qsizetype start : starts)
         text.replace(start, term.size(), term);
+    return text;
+}
+
+// `length` characters of filler in lines of 80, with term at each of the positions.
+inline QString TextWith(qsizetype length, const QString& term,
+                        std::initializer_list<qsizetype> at) {
+    QString text(length, u'.');
+    for (qsizetype i = 0; i < length; i += 80)
+        text[i] = u'\n';
+    for (const qsizetype position : at)
+        text.replace(position, term.size(), term);
     return text;
 }
