@@ -829,14 +829,32 @@ qsizetype TextBuffer::LineStart(qsizetype line) const {
 }
 
 qsizetype TextBuffer::LineLength(qsizetype line) const {
-    const qsizetype end = line + 1 < LineCount() ? LineStart(line + 1) - 1 : Length();
-    return end - LineStart(line);
+    const auto [start, end] = LineBounds(line);
+    return end - start;
 }
 
 std::pair<qsizetype, qsizetype> TextBuffer::LineRange(qsizetype offset) const {
-    const qsizetype line = LineOf(offset);
-    const qsizetype end = line + 1 < LineCount() ? LineStart(line + 1) - 1 : Length();
-    return {LineStart(line), end};
+    return LineBounds(LineOf(offset));
+}
+
+std::pair<qsizetype, qsizetype> TextBuffer::LineBounds(qsizetype line) const {
+    if (line + 1 >= LineCount())
+        return {LineStart(line), Length()};
+    if (line <= 0)
+        return {0, LineStart(1) - 1};
+    // The breaks before and after the line, 1-based within the piece that holds the first:
+    // most lines end in the piece they start in, and one descent finds both ends.
+    const Place<Node> place = Locate(root.get(), line - 1, true);
+    const qsizetype inPiece = line - place.breaks;
+    const PieceView piece = place.node->View();
+    const qsizetype start = place.offset + 1 + piece.Visit([&](auto chars) {
+        return IndexOfLineBreak(chars, inPiece);
+    });
+    if (inPiece < place.node->breaks)
+        return {start, place.offset + piece.Visit([&](auto chars) {
+                    return IndexOfLineBreak(chars, inPiece + 1);
+                })};
+    return {start, LineStart(line + 1) - 1};
 }
 
 qsizetype TextBuffer::LineOf(qsizetype offset) const {

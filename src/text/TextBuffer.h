@@ -197,6 +197,8 @@ private:
     using Tree = std::unique_ptr<Node>;
     void VisitPieces(qsizetype position, qsizetype length, TextPieces::Visitor visitor,
                      void* context) const;
+    // The line's start and its end before its '\n'; 0 <= line < LineCount().
+    std::pair<qsizetype, qsizetype> LineBounds(qsizetype line) const;
     Tree MakeNode(Piece piece);
     Tree Build(QStringView text, const QString* owner, QString* consumed);
     Tree BuildLatin1(const QByteArray& storage);

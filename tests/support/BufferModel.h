@@ -63,6 +63,14 @@ inline QString Difference(const TextBuffer& buffer, const QString& model,
                 .arg(offset)
                 .arg(buffer.LineOf(offset))
                 .arg(line);
+        const qsizetype end = line + 1 < starts.size() ? starts.at(line + 1) - 1 : model.size();
+        if (buffer.LineRange(offset) != std::pair{starts.at(line), end})
+            return QStringLiteral("LineRange(%1) (%2, %3), expected (%4, %5)")
+                .arg(offset)
+                .arg(buffer.LineRange(offset).first)
+                .arg(buffer.LineRange(offset).second)
+                .arg(starts.at(line))
+                .arg(end);
         if (offset < model.size() && buffer.At(offset) != model.at(offset))
             return QStringLiteral("At(%1) differs").arg(offset);
         return {};
