@@ -857,6 +857,24 @@ std::pair<qsizetype, qsizetype> TextBuffer::LineBounds(qsizetype line) const {
     return {start, LineStart(line + 1) - 1};
 }
 
+TextBuffer::LineSpan TextBuffer::LineAround(qsizetype offset) const {
+    const Place<Node> place = Locate(root.get(), offset, false);
+    if (!place.node) {
+        const qsizetype line = place.breaks;
+        return {line, LineStart(line), Length()};
+    }
+    const PieceView piece = place.node->View();
+    const qsizetype before = CountLineBreaks(piece.mid(0, offset - place.offset));
+    const qsizetype line = place.breaks + before;
+    const auto nthBreak = [&](qsizetype nth) {
+        return place.offset + piece.Visit([&](auto chars) { return IndexOfLineBreak(chars, nth); });
+    };
+    const qsizetype start = before > 0 ? nthBreak(before) + 1 : LineStart(line);
+    if (before < place.node->breaks)
+        return {line, start, nthBreak(before + 1)};
+    return {line, start, line + 1 < LineCount() ? LineStart(line + 1) - 1 : Length()};
+}
+
 qsizetype TextBuffer::LineOf(qsizetype offset) const {
     const Place<Node> place = Locate(root.get(), offset, false);
     if (!place.node)

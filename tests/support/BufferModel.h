@@ -71,6 +71,16 @@ inline QString Difference(const TextBuffer& buffer, const QString& model,
                 .arg(buffer.LineRange(offset).second)
                 .arg(starts.at(line))
                 .arg(end);
+        const TextBuffer::LineSpan span = buffer.LineAround(offset);
+        if (span.Line != line || span.Start != starts.at(line) || span.End != end)
+            return QStringLiteral("LineAround(%1) (%2, %3, %4), expected (%5, %6, %7)")
+                .arg(offset)
+                .arg(span.Line)
+                .arg(span.Start)
+                .arg(span.End)
+                .arg(line)
+                .arg(starts.at(line))
+                .arg(end);
         if (offset < model.size() && buffer.At(offset) != model.at(offset))
             return QStringLiteral("At(%1) differs").arg(offset);
         return {};
