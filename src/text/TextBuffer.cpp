@@ -876,6 +876,9 @@ TextBuffer::LineSpan TextBuffer::LineAround(qsizetype offset) const {
 }
 
 qsizetype TextBuffer::LineOf(qsizetype offset) const {
+    // The end, which a scroll bar's estimate asks for on every change, needs no descent.
+    if (offset >= Length())
+        return LineCount() - 1;
     const Place<Node> place = Locate(root.get(), offset, false);
     if (!place.node)
         return place.breaks;
