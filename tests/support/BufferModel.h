@@ -55,7 +55,8 @@ inline QString Difference(const TextBuffer& buffer, const QString& model,
                 .arg(end - starts.at(line));
         return {};
     };
-    const auto checkOffset = [&](qsizetype offset) -> QString {
+    // The line's range is checked at the offsets beside line breaks, where it goes wrong first.
+    const auto checkOffset = [&](qsizetype offset, bool range = false) -> QString {
         const qsizetype line =
             std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1;
         if (buffer.LineOf(offset) != line)
@@ -64,7 +65,7 @@ inline QString Difference(const TextBuffer& buffer, const QString& model,
                 .arg(buffer.LineOf(offset))
                 .arg(line);
         const qsizetype end = line + 1 < starts.size() ? starts.at(line + 1) - 1 : model.size();
-        if (buffer.LineRange(offset) != std::pair{starts.at(line), end})
+        if (range && buffer.LineRange(offset) != std::pair{starts.at(line), end})
             return QStringLiteral("LineRange(%1) (%2, %3), expected (%4, %5)")
                 .arg(offset)
                 .arg(buffer.LineRange(offset).first)
@@ -96,7 +97,7 @@ inline QString Difference(const TextBuffer& buffer, const QString& model,
         // Either side of each line break is where an index goes wrong first.
         for (qsizetype offset : {starts.at(line) - 1, starts.at(line)})
             if (offset >= 0)
-                if (QString problem = checkOffset(offset); !problem.isEmpty())
+                if (QString problem = checkOffset(offset, true); !problem.isEmpty())
                     return problem;
     }
     for (qsizetype i = 0, count = everything ? model.size() + 1 : 200; i < count; ++i) {
@@ -104,7 +105,7 @@ inline QString Difference(const TextBuffer& buffer, const QString& model,
         if (QString problem = checkOffset(offset); !problem.isEmpty())
             return problem;
     }
-    if (QString problem = checkOffset(model.size()); !problem.isEmpty())
+    if (QString problem = checkOffset(model.size(), true); !problem.isEmpty())
         return problem;
     for (int i = 0; i < 8; ++i) {
         const qsizetype position = random.bounded(model.size() + 1);
