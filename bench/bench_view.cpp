@@ -190,6 +190,31 @@ int RunCase(const QString& name, const QString& path) {
         std::printf("%.3f %.3f\n", erase, Milliseconds(timer));
         if (view.Buffer().Length() != length)
             return 2;
+    } else if (name == QLatin1String("deleteAllEdited")) {
+        // As above, after typing forty characters in the middle, so that the text is no longer
+        // the pieces it was loaded as; with the peak's rise over the text held before.
+        view.SetSelection(length / 2, length / 2);
+        for (int i = 0; i < 40; ++i)
+            QTest::keyClick(&view, Qt::Key_A);
+        PaintPending(view);
+        const qsizetype edited = view.Buffer().Length();
+        malloc_trim(0);
+        const qint64 before = StatusField("VmRSS:");
+        ResetPeak();
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_Delete);
+        PaintPending(view);
+        const double erase = Milliseconds(timer);
+        timer.start();
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        PaintPending(view);
+        const double undo = Milliseconds(timer);
+        std::printf("%.3f %.3f %lld\n", erase, undo,
+                    static_cast<long long>(StatusField("VmHWM:") - before));
+        if (view.Buffer().Length() != edited)
+            return 2;
     } else if (name == QLatin1String("lasting")) {
         // What resizing and searching leave behind: after two rounds, which fill caches once and
         // move the C library's threshold for mapping large blocks (a backing store then comes
@@ -369,12 +394,13 @@ int RunAll() {
     const QList<double> inLine = Measured(QStringLiteral("keys"), line10);
     const QList<double> pages = Measured(QStringLiteral("pages"), wide200);
     const QList<double> erase = Measured(QStringLiteral("deleteAll"), wide50);
+    const QList<double> eraseEdited = Measured(QStringLiteral("deleteAllEdited"), wide200);
     const QList<double> replaced = Measured(QStringLiteral("replaceAll"), short50);
     const QList<double> replaced26 = Measured(QStringLiteral("replaceAll"), short26);
     const QList<double> lasting = Measured(QStringLiteral("lasting"), wide50);
     if (empty.size() < 3 || screenful.size() < 3 || large.size() < 3 || inLine.size() < 3 ||
-        pages.size() < 2 || erase.size() < 2 || replaced.size() < 6 || replaced26.size() < 6 ||
-        lasting.isEmpty())
+        pages.size() < 2 || erase.size() < 2 || eraseEdited.size() < 3 || replaced.size() < 6 ||
+        replaced26.size() < 6 || lasting.isEmpty())
         return 1;
     std::printf("  keystrokes, key event to repaint done\n");
     Bench::Figure("empty document", empty[0], "ms");
@@ -397,6 +423,10 @@ int RunAll() {
     met &= Target("Ctrl+End in 200 MB", pages[1], "ms", 20);
     met &= Target("Select All + Delete in 50 MB", erase[0], "ms", 50);
     met &= Target("its undo", erase[1], "ms", 50);
+    met &= Target("Select All + Delete in 200 MB after typing", eraseEdited[0], "ms", 20);
+    met &= Target("its undo", eraseEdited[1], "ms", 20);
+    // Pieces are shared, never copied: what rises is the allocator's pages, no text.
+    met &= Target("peak rise over the text held", eraseEdited[2] / 1e6, "MB", 1);
     for (const auto& [size, figures] :
          {std::pair{"26 MB", replaced26}, std::pair{"50 MB", replaced}}) {
         std::printf("  Replace All, a million hits in %s\n", size);

@@ -1,5 +1,6 @@
 #include "text/EditSession.h"
 
+#include "text/LineBreaks.h"
 #include "text/TextBoundaries.h"
 
 qsizetype BufferEdit::Moved(qsizetype at) const {
@@ -121,9 +122,16 @@ void EditSession::EditBuffer(
 void EditSession::Report(qsizetype position, qsizetype removed, qsizetype inserted,
                          const TextChange* texts, const SliceChange* slices,
                          const ReplaceEachChange* each) {
-    // Line breaks are counted from the buffer's index, never by reading the changed text.
+    // Line breaks are counted from the buffer's index or a slice's own count, never by reading
+    // a long changed text; a short one (a typed key) is counted where a descent would cost more.
     const qsizetype first = buffer.LineOf(position);
-    const qsizetype insertedLines = buffer.LineOf(position + inserted) - first;
+    qsizetype insertedLines = 0;
+    if (slices)
+        insertedLines = slices->Inserted.LineBreaks();
+    else if (texts && texts->Inserted.size() <= buffer.PieceSize())
+        insertedLines = CountLineBreaks(texts->Inserted);
+    else if (inserted > 0)
+        insertedLines = buffer.LineOf(position + inserted) - first;
     const BufferEdit edit{
         position,      removed,        inserted, texts,
         slices,        each,           first,    insertedLines + lineCount - buffer.LineCount(),

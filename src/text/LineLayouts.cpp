@@ -145,8 +145,9 @@ void LineLayouts::Settle(LineCuts& record, size_t from) {
         ++record.Settled;
 }
 
-qsizetype LineLayouts::SegmentOf(const TextBuffer& buffer, qsizetype line, qsizetype column) {
-    LineCuts* record = CutsOf(buffer, line, buffer.LineLength(line));
+qsizetype LineLayouts::SegmentOf(const TextBuffer& buffer, qsizetype line, qsizetype column,
+                                 qsizetype lineLength) {
+    LineCuts* record = CutsOf(buffer, line, lineLength);
     if (!record)
         return 0;
     for (;;) {

@@ -54,7 +54,12 @@ public:
     const SegmentLayout* FindHolding(qsizetype line, qsizetype position) const;
     // The segment holding the column; the end of the line belongs to the last segment. The
     // first time, this lays out the line from its start up to the column.
-    qsizetype SegmentOf(const TextBuffer& buffer, qsizetype line, qsizetype column);
+    qsizetype SegmentOf(const TextBuffer& buffer, qsizetype line, qsizetype column) {
+        return SegmentOf(buffer, line, column, buffer.LineLength(line));
+    }
+    // As above, for a caller that knows the line's length.
+    qsizetype SegmentOf(const TextBuffer& buffer, qsizetype line, qsizetype column,
+                        qsizetype lineLength);
     // The number of segments of the line. The first time, this lays out the whole line.
     qsizetype SegmentCount(const TextBuffer& buffer, qsizetype line);
     // Whether every cut of the line is found (so any of its segments is found at once).

@@ -829,17 +829,56 @@ qsizetype TextBuffer::LineStart(qsizetype line) const {
 }
 
 qsizetype TextBuffer::LineLength(qsizetype line) const {
-    const qsizetype end = line + 1 < LineCount() ? LineStart(line + 1) - 1 : Length();
-    return end - LineStart(line);
+    const auto [start, end] = LineBounds(line);
+    return end - start;
 }
 
 std::pair<qsizetype, qsizetype> TextBuffer::LineRange(qsizetype offset) const {
-    const qsizetype line = LineOf(offset);
-    const qsizetype end = line + 1 < LineCount() ? LineStart(line + 1) - 1 : Length();
-    return {LineStart(line), end};
+    return LineBounds(LineOf(offset));
+}
+
+std::pair<qsizetype, qsizetype> TextBuffer::LineBounds(qsizetype line) const {
+    if (line + 1 >= LineCount())
+        return {LineStart(line), Length()};
+    if (line <= 0)
+        return {0, LineStart(1) - 1};
+    // The breaks before and after the line, 1-based within the piece that holds the first:
+    // most lines end in the piece they start in, and one descent finds both ends.
+    const Place<Node> place = Locate(root.get(), line - 1, true);
+    const qsizetype inPiece = line - place.breaks;
+    const PieceView piece = place.node->View();
+    const qsizetype start = place.offset + 1 + piece.Visit([&](auto chars) {
+        return IndexOfLineBreak(chars, inPiece);
+    });
+    if (inPiece < place.node->breaks)
+        return {start, place.offset + piece.Visit([&](auto chars) {
+                    return IndexOfLineBreak(chars, inPiece + 1);
+                })};
+    return {start, LineStart(line + 1) - 1};
+}
+
+TextBuffer::LineSpan TextBuffer::LineAround(qsizetype offset) const {
+    const Place<Node> place = Locate(root.get(), offset, false);
+    if (!place.node) {
+        const qsizetype line = place.breaks;
+        return {line, LineStart(line), Length()};
+    }
+    const PieceView piece = place.node->View();
+    const qsizetype before = CountLineBreaks(piece.mid(0, offset - place.offset));
+    const qsizetype line = place.breaks + before;
+    const auto nthBreak = [&](qsizetype nth) {
+        return place.offset + piece.Visit([&](auto chars) { return IndexOfLineBreak(chars, nth); });
+    };
+    const qsizetype start = before > 0 ? nthBreak(before) + 1 : LineStart(line);
+    if (before < place.node->breaks)
+        return {line, start, nthBreak(before + 1)};
+    return {line, start, line + 1 < LineCount() ? LineStart(line + 1) - 1 : Length()};
 }
 
 qsizetype TextBuffer::LineOf(qsizetype offset) const {
+    // The end, which a scroll bar's estimate asks for on every change, needs no descent.
+    if (offset >= Length())
+        return LineCount() - 1;
     const Place<Node> place = Locate(root.get(), offset, false);
     if (!place.node)
         return place.breaks;

@@ -125,6 +125,14 @@ public:
     qsizetype LineOf(qsizetype offset) const;
     // The start of the line that holds offset, and its end before its '\n'.
     std::pair<qsizetype, qsizetype> LineRange(qsizetype offset) const;
+    // The line that holds offset, with its start and end as LineRange: one descent of the tree
+    // where the line lies within the piece that holds offset (what placing a caret asks).
+    struct LineSpan {
+        qsizetype Line = 0;
+        qsizetype Start = 0;
+        qsizetype End = 0;
+    };
+    LineSpan LineAround(qsizetype offset) const;
     // 0 <= offset < Length().
     QChar At(qsizetype offset) const;
     // A copy of the range, which lies within the text; the whole of a text handed in by the
@@ -197,6 +205,8 @@ private:
     using Tree = std::unique_ptr<Node>;
     void VisitPieces(qsizetype position, qsizetype length, TextPieces::Visitor visitor,
                      void* context) const;
+    // The line's start and its end before its '\n'; 0 <= line < LineCount().
+    std::pair<qsizetype, qsizetype> LineBounds(qsizetype line) const;
     Tree MakeNode(Piece piece);
     Tree Build(QStringView text, const QString* owner, QString* consumed);
     Tree BuildLatin1(const QByteArray& storage);

@@ -125,9 +125,10 @@ void TextView::ApplyChange(const BufferEdit& change) {
     const bool withinLine = change.RemovedLines == 0 && change.InsertedLines == 0;
     // Before the change, from what is held: laying out now would read the new text.
     const qsizetype shownFrom = viewRows.ShownFrom(change);
-    const ShownRows before = RowsBefore(change, first, shownFrom, withinLine);
-    layouts.Edited(Buffer(), first, change.Position - Buffer().LineStart(first),
-                   change.RemovedLines, change.InsertedLines, change.Removed, change.Inserted);
+    const qsizetype lineStart = Buffer().LineStart(first);
+    const ShownRows before = RowsBefore(change, first, lineStart, shownFrom, withinLine);
+    layouts.Edited(Buffer(), first, change.Position - lineStart, change.RemovedLines,
+                   change.InsertedLines, change.Removed, change.Inserted);
     viewRows.Edited(change, shownFrom);
     preferredX = -1;
     NotifyAccessible(change);
@@ -169,7 +170,8 @@ void TextView::EmitTextChanged(const BufferEdit& change) {
 }
 
 TextView::ShownRows TextView::RowsBefore(const BufferEdit& change, qsizetype first,
-                                         qsizetype shownFrom, bool withinLine) {
+                                         qsizetype lineStart, qsizetype shownFrom,
+                                         bool withinLine) {
     // The selection as it was: the rows showed that one.
     const qsizetype caret = change.Before.Caret;
     ShownRows shown;
@@ -177,7 +179,6 @@ TextView::ShownRows TextView::RowsBefore(const BufferEdit& change, qsizetype fir
     shown.InPlace = change.Before.Anchor == caret && change.Position >= shownFrom;
     if (!shown.InPlace || !withinLine)
         return shown;
-    const qsizetype lineStart = Buffer().LineStart(first);
     const qsizetype oldLength = Buffer().LineLength(first) - change.Inserted + change.Removed;
     const LineLayouts::SegmentLayout* line = layouts.Find(first, 0);
     if (line && line->Length == oldLength && caret >= lineStart && caret <= lineStart + oldLength)

@@ -183,8 +183,8 @@ private:
         int LineRows = -1;    // the rows of the changed line, of one segment, holding the caret
         std::optional<SegmentRows> Segment;
     };
-    ShownRows RowsBefore(const BufferEdit& change, qsizetype first, qsizetype shownFrom,
-                         bool withinLine);
+    ShownRows RowsBefore(const BufferEdit& change, qsizetype first, qsizetype lineStart,
+                         qsizetype shownFrom, bool withinLine);
     void RepaintChanged(const BufferEdit& change, qsizetype first, const ShownRows& before);
     // The rows of the held segment of a line of several that holds the range, if one does.
     std::optional<SegmentRows> RowsAround(qsizetype line, qsizetype position,

@@ -19,8 +19,9 @@ QTextLine ViewRows::TextLineOf(const RowRef& row) {
 RowRef ViewRows::RowOf(qsizetype position) {
     position = qBound<qsizetype>(0, position, buffer.Length());
     RowRef row;
-    row.Line = buffer.LineOf(position);
-    row.Segment = layouts.SegmentOf(buffer, row.Line, position - buffer.LineStart(row.Line));
+    const TextBuffer::LineSpan span = buffer.LineAround(position);
+    row.Line = span.Line;
+    row.Segment = layouts.SegmentOf(buffer, row.Line, position - span.Start, span.End - span.Start);
     const LineLayouts::SegmentLayout& segment = LayoutOf(row);
     const QTextLine line = segment.Layout.lineForTextPosition(int(position - segment.Start));
     row.Row = line.isValid() ? line.lineNumber() : segment.Rows - 1;

@@ -55,7 +55,9 @@ inline QString Difference(const TextBuffer& buffer, const QString& model,
                 .arg(end - starts.at(line));
         return {};
     };
-    const auto checkOffset = [&](qsizetype offset) -> QString {
+    // The line around an offset is checked beside some line breaks, where it goes wrong first,
+    // and at some offsets between them: at every offset it would slow the test by half.
+    const auto checkOffset = [&](qsizetype offset, bool range = false) -> QString {
         const qsizetype line =
             std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1;
         if (buffer.LineOf(offset) != line)
@@ -63,6 +65,19 @@ inline QString Difference(const TextBuffer& buffer, const QString& model,
                 .arg(offset)
                 .arg(buffer.LineOf(offset))
                 .arg(line);
+        const qsizetype end = line + 1 < starts.size() ? starts.at(line + 1) - 1 : model.size();
+        if (range) {
+            const TextBuffer::LineSpan span = buffer.LineAround(offset);
+            if (span.Line != line || span.Start != starts.at(line) || span.End != end)
+                return QStringLiteral("LineAround(%1) (%2, %3, %4), expected (%5, %6, %7)")
+                    .arg(offset)
+                    .arg(span.Line)
+                    .arg(span.Start)
+                    .arg(span.End)
+                    .arg(line)
+                    .arg(starts.at(line))
+                    .arg(end);
+        }
         if (offset < model.size() && buffer.At(offset) != model.at(offset))
             return QStringLiteral("At(%1) differs").arg(offset);
         return {};
@@ -78,15 +93,15 @@ inline QString Difference(const TextBuffer& buffer, const QString& model,
         // Either side of each line break is where an index goes wrong first.
         for (qsizetype offset : {starts.at(line) - 1, starts.at(line)})
             if (offset >= 0)
-                if (QString problem = checkOffset(offset); !problem.isEmpty())
+                if (QString problem = checkOffset(offset, line % 4 == 0); !problem.isEmpty())
                     return problem;
     }
     for (qsizetype i = 0, count = everything ? model.size() + 1 : 200; i < count; ++i) {
         const qsizetype offset = everything ? i : random.bounded(model.size() + 1);
-        if (QString problem = checkOffset(offset); !problem.isEmpty())
+        if (QString problem = checkOffset(offset, !everything || i % 16 == 0); !problem.isEmpty())
             return problem;
     }
-    if (QString problem = checkOffset(model.size()); !problem.isEmpty())
+    if (QString problem = checkOffset(model.size(), true); !problem.isEmpty())
         return problem;
     for (int i = 0; i < 8; ++i) {
         const qsizetype position = random.bounded(model.size() + 1);
