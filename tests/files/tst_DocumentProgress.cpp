@@ -46,17 +46,8 @@ class tst_DocumentProgress : public QObject {
             paths.append(f->recentFiles.Path(slot));
         return paths;
     }
-    // Path loaded, then edited; the signals of the load are forgotten.
     void LoadEdited(const QByteArray& bytes, const QString& edited) {
-        f->disk.PutFile(Path, bytes);
-        const std::optional<LoadResult> result =
-            f->session.LoadDocument(Path, QStringLiteral("doc.txt"));
-        QVERIFY(result && result->What == LoadResult::Loaded);
-        f->text.Text = edited;
-        f->document.SetModified(true);
-        f->titled.clear();
-        f->historyChanged.clear();
-        f->platform.Progresses.clear();
+        f->LoadEdited(Path, bytes, edited);
     }
 
 private Q_SLOTS:

@@ -65,17 +65,8 @@ class tst_DocumentSession : public QObject {
     QString Slot(int i) const {
         return f->store.ReadSetting(Settings::Application, Settings::MRUFiles, Settings::MRUKey(i));
     }
-    // Path loaded, then its text edited; the signals of the load are forgotten.
     void LoadEdited(const QByteArray& bytes, const QString& edited) {
-        f->disk.PutFile(Path, bytes);
-        const std::optional<LoadResult> result =
-            f->session.LoadDocument(Path, QStringLiteral("doc.txt"));
-        QVERIFY(result && result->What == LoadResult::Loaded);
-        f->text.Text = edited;
-        f->document.SetModified(true);
-        f->titled.clear();
-        f->historyChanged.clear();
-        f->workBegun.clear();
+        f->LoadEdited(Path, bytes, edited);
     }
     void CheckUnchanged(const QString& text, const QString& path) {
         QCOMPARE(f->text.Text, text);
