@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     {
         RecoveryKeeper keeper(document, view);
         QObject::connect(&view, &TextView::SliceChanged, &keeper, &RecoveryKeeper::Changed);
-        std::vector<double> firsts, flushes, durable;
+        std::vector<double> firsts, flushes, durable, peaks;
         for (int run = 0; run < 3; ++run) {
             if (document.Write(path, QStringLiteral("big.txt")).What != SaveResult::Saved) {
                 Bench::Verdict("the document was saved", false);
@@ -85,6 +86,9 @@ int main(int argc, char** argv) {
             }
             keeper.Settled(false); // as the document session tells it after a save
             view.SetSelection(middle + run, middle + run);
+            malloc_trim(0);
+            const qint64 before = Bench::StatusField("VmRSS:");
+            Bench::ResetPeak();
             firsts.push_back(Keystroke(view));
             QElapsedTimer timer;
             timer.start();
@@ -92,12 +96,19 @@ int main(int argc, char** argv) {
             flushes.push_back(Ms(timer));
             keeper.Store()->WaitForDisk();
             durable.push_back(Ms(timer));
+            peaks.push_back(double(Bench::StatusField("VmHWM:") - before) / MB);
         }
         const double first = Median(firsts);
         Bench::Figure("the first keystroke, the record started (median of 3)", first, "ms");
         Bench::Figure("  the first flush, which takes the text's pieces for the disk's thread",
                       Median(flushes), "ms");
         Bench::Figure("  until written and synced by the disk's thread", Median(durable), "ms");
+        // The snapshot is encoded a block at a time as it is written, never held whole.
+        const double peak = Median(peaks);
+        Bench::Figure("  peak rise until synced", peak, "MB");
+        Bench::Verdict(
+            qPrintable(QStringLiteral("the snapshot adds < 16 MB: %1 MB").arg(peak, 0, 'f', 1)),
+            peak < 16);
         Bench::Verdict(
             qPrintable(
                 QStringLiteral("the first keystroke takes < 16 ms: %1 ms").arg(first, 0, 'f', 2)),

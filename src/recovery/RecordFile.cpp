@@ -104,8 +104,17 @@ void RecordFile::CheckFile(const RecordedDocument& document, BatchEncoder& batch
     }
 }
 
-bool RecordFile::WriteFrame(const QByteArray& frame) {
-    int error = disk.Write(file.get(), frame, size);
+bool RecordFile::WriteFrame(const BatchEncoder& batch) {
+    int error = 0;
+    try {
+        if (!batch.WriteFrame([&](QByteArrayView bytes, qint64 offset) {
+                error = disk.Write(file.get(), bytes, size + offset);
+                return error == 0;
+            }))
+            error = error ? error : EIO;
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+    }
     if (!error)
         error = disk.Sync(file.get());
     if (!error && !holdsDocument)
@@ -117,9 +126,9 @@ bool RecordFile::WriteFrame(const QByteArray& frame) {
         NeedsSnapshot = true;
         return false;
     }
-    size += frame.size();
+    size += batch.FrameSize();
     holdsDocument = true;
-    BytesWritten += frame.size();
+    BytesWritten += batch.FrameSize();
     ++Batches;
     return true;
 }
@@ -158,7 +167,7 @@ void RecordFile::Append(PendingBatch batch) {
             else
                 encoder.Edit(edit.Edit);
         }
-        if (!WriteFrame(encoder.Frame())) {
+        if (!WriteFrame(encoder)) {
             if (previous.IsOpen()) {
                 disk.Remove(folder, name);
                 file = std::move(previous);

@@ -49,7 +49,7 @@ public:
 private:
     bool Start(quint64 id, quint64 generation);
     void CheckFile(const RecordedDocument& document, BatchEncoder& batch, bool firstBatch);
-    bool WriteFrame(const QByteArray& frame);
+    bool WriteFrame(const BatchEncoder& batch);
 
     int folder;
     RecordDisk& disk;

@@ -12,7 +12,10 @@ namespace {
 // Changing the layout of anything below makes a new header, which older readers refuse whole.
 constexpr char Magic[] = "TYLREC01";
 constexpr qsizetype MagicSize = 8;
-constexpr qsizetype FrameHeaderSize = 8; // payload length, then CRC-32 of length and payload
+// Payload length, then CRC-32 of the length fields and the payload; a long frame's 64-bit
+// length follows.
+constexpr qsizetype FrameHeaderSize = 8;
+constexpr qsizetype LongFrameHeaderSize = 16;
 
 enum Operation : quint8 {
     DocumentOp = 1,
@@ -144,8 +147,7 @@ SliceForm FormOf(const TextSlice& text) {
 // UTF-8 of text with no lone surrogate, a pair's high half carried over a piece's end.
 class Utf8Writer {
 public:
-    explicit Utf8Writer(char* to) : to(to) {}
-    void Add(char16_t c) {
+    char* Add(char* to, char16_t c) {
         if (high) {
             const char32_t code = QChar::surrogateToUcs4(high, c);
             high = 0;
@@ -165,57 +167,46 @@ public:
             *to++ = char(0x80 | ((c >> 6) & 0x3F));
             *to++ = char(0x80 | (c & 0x3F));
         }
+        return to;
     }
 
 private:
-    char* to;
     char16_t high = 0;
 };
 
-// As PutText of the text whole, without ever holding it whole: a snapshot of 200 MB is
-// written from the buffer's pieces, on the disk's thread, while the window edits on.
-void PutText(QByteArray& out, const TextSlice& text) {
-    const SliceForm form = FormOf(text);
-    const qsizetype units = text.Length();
-    const auto grow = [&out](qsizetype bytes) {
-        const qsizetype at = out.size();
-        out.resize(at + bytes);
-        return out.data() + at;
-    };
-    if (form.Latin1) {
-        out.append(char(Latin1Form));
-        PutVarint(out, quint64(units));
-        char* to = grow(units);
-        text.ForEachPiece([&](PieceView piece) {
+// Texts held in pieces are encoded a block at a time as the frame is written.
+constexpr qsizetype EncodedBlockSize = qsizetype(1) << 20;
+
+// Encodes a text of pieces in the given form, handing each block to emit (false stops it).
+template <typename Emit> bool EncodeInBlocks(const TextSlice& text, TextForm form, Emit&& emit) {
+    QByteArray block;
+    Utf8Writer utf8;
+    bool ok = true;
+    text.ForEachPiece([&](PieceView piece) {
+        if (!ok)
+            return;
+        // A low half whose high half ended the last piece makes four bytes of one unit.
+        const qsizetype most = form == Latin1Form  ? piece.size()
+                               : form == Utf16Form ? 2 * piece.size()
+                                                   : 3 * piece.size() + 1;
+        const qsizetype at = block.size();
+        block.resize(at + most);
+        char* to = block.data() + at;
+        if (form == Latin1Form) {
             if (piece.IsLatin1())
                 to = std::copy_n(piece.Latin1().data(), piece.size(), to);
             else
                 for (const QChar c : piece.Utf16())
                     *to++ = char(c.unicode());
-        });
-        return;
-    }
-    if (!form.LoneSurrogate && form.Utf8Bytes < 2 * units) {
-        out.append(char(Utf8Form));
-        PutVarint(out, quint64(units));
-        PutVarint(out, quint64(form.Utf8Bytes));
-        Utf8Writer writer(grow(form.Utf8Bytes));
-        text.ForEachPiece([&](PieceView piece) {
+        } else if (form == Utf8Form) {
             if (piece.IsLatin1()) {
                 for (const char c : piece.Latin1())
-                    writer.Add(uchar(c));
+                    to = utf8.Add(to, uchar(c));
             } else {
                 for (const QChar c : piece.Utf16())
-                    writer.Add(c.unicode());
+                    to = utf8.Add(to, c.unicode());
             }
-        });
-        return;
-    }
-    out.append(char(Utf16Form));
-    PutVarint(out, quint64(units));
-    char* to = grow(2 * units);
-    text.ForEachPiece([&](PieceView piece) {
-        if (piece.IsLatin1()) {
+        } else if (piece.IsLatin1()) {
             for (const char c : piece.Latin1()) {
                 qToLittleEndian<char16_t>(uchar(c), to);
                 to += 2;
@@ -224,8 +215,29 @@ void PutText(QByteArray& out, const TextSlice& text) {
             qToLittleEndian<char16_t>(piece.Utf16().utf16(), piece.size(), to);
             to += 2 * piece.size();
         }
+        block.truncate(to - block.constData());
+        if (block.size() >= EncodedBlockSize) {
+            ok = emit(QByteArrayView(block));
+            block.truncate(0);
+        }
     });
+    return ok && (block.isEmpty() || emit(QByteArrayView(block)));
 }
+
+// The form a text held in pieces is written in, and its bytes: as PutText would choose for the
+// text whole.
+std::pair<TextForm, qint64> ChosenForm(const TextSlice& text) {
+    const SliceForm form = FormOf(text);
+    if (form.Latin1)
+        return {Latin1Form, text.Length()};
+    if (!form.LoneSurrogate && form.Utf8Bytes < 2 * text.Length())
+        return {Utf8Form, form.Utf8Bytes};
+    return {Utf16Form, 2 * text.Length()};
+}
+
+// A frame's length, in 32 bits, or for a payload of 4 GiB or more as all ones followed by the
+// length in 64 bits after the checksum.
+constexpr quint32 LongFrameMark = 0xFFFFFFFFu;
 
 // Reads what the encoder wrote, refusing anything that runs past the bytes or makes no sense.
 class Reader {
@@ -448,10 +460,6 @@ bool ReadBatch(QByteArrayView payload, RecordContents& contents, ReadDepth depth
     return true;
 }
 
-quint32 FrameCrc(const char* lengthBytes, QByteArrayView payload) {
-    return Crc32(payload, Crc32(QByteArrayView(lengthBytes, 4)));
-}
-
 } // namespace
 
 BatchEncoder::BatchEncoder(qint64 lastChangeMilliseconds) {
@@ -489,7 +497,7 @@ void BatchEncoder::Snapshot(QStringView text) {
 
 void BatchEncoder::Snapshot(const TextSlice& text) {
     payload.append(char(SnapshotOp));
-    PutText(payload, text);
+    PutPieces(text);
 }
 
 void BatchEncoder::Edit(const RecordedEdit& edit) {
@@ -525,19 +533,67 @@ void BatchEncoder::Edit(const RecordedEdit& edit) {
 void BatchEncoder::Insert(qint64 position, const TextSlice& text) {
     payload.append(char(InsertOp));
     PutVarint(payload, quint64(position));
-    PutText(payload, text);
+    PutPieces(text);
+}
+
+// The text's form and length go in now; its bytes only as the frame is written.
+void BatchEncoder::PutPieces(const TextSlice& text) {
+    const auto [form, bytes] = ChosenForm(text);
+    payload.append(char(form));
+    PutVarint(payload, quint64(text.Length()));
+    if (form == Utf8Form)
+        PutVarint(payload, quint64(bytes));
+    deferred.push_back({payload.size(), text, quint8(form)});
+    deferredBytes += bytes;
+}
+
+qint64 BatchEncoder::FrameSize() const {
+    return FrameHeader(Size()).size() + Size();
+}
+
+bool BatchEncoder::WriteFrame(const FrameWriter& write) const {
+    QByteArray header = FrameHeader(Size());
+    // The checksum covers the length fields, then the payload.
+    quint32 crc = Crc32(QByteArrayView(header).first(4));
+    if (header.size() > FrameHeaderSize)
+        crc = Crc32(QByteArrayView(header).sliced(FrameHeaderSize), crc);
+    qint64 offset = header.size();
+    const auto put = [&](QByteArrayView bytes) {
+        crc = Crc32(bytes, crc);
+        const bool written = bytes.isEmpty() || write(bytes, offset);
+        offset += bytes.size();
+        return written;
+    };
+    qsizetype from = 0;
+    for (const Deferred& text : deferred) {
+        if (!put(QByteArrayView(payload).sliced(from, text.At - from)) ||
+            !EncodeInBlocks(text.Text, TextForm(text.Form), put))
+            return false;
+        from = text.At;
+    }
+    if (!put(QByteArrayView(payload).sliced(from)))
+        return false;
+    // Last, so that a frame cut short by a crash never carries a checksum of its own.
+    qToLittleEndian<quint32>(crc, header.data() + 4);
+    return write(header, 0);
 }
 
 QByteArray BatchEncoder::Frame() const {
-    return FramePayload(payload);
+    QByteArray frame(FrameSize(), Qt::Uninitialized);
+    WriteFrame([&frame](QByteArrayView bytes, qint64 offset) {
+        std::copy_n(bytes.data(), bytes.size(), frame.data() + offset);
+        return true;
+    });
+    return frame;
 }
 
-QByteArray FramePayload(QByteArrayView payload) {
-    QByteArray frame(FrameHeaderSize, Qt::Uninitialized);
-    qToLittleEndian<quint32>(quint32(payload.size()), frame.data());
-    qToLittleEndian<quint32>(FrameCrc(frame.constData(), payload), frame.data() + 4);
-    frame += payload;
-    return frame;
+QByteArray FrameHeader(qint64 payloadSize) {
+    const bool isLong = quint64(payloadSize) >= LongFrameMark;
+    QByteArray header(isLong ? LongFrameHeaderSize : FrameHeaderSize, '\0');
+    qToLittleEndian<quint32>(isLong ? LongFrameMark : quint32(payloadSize), header.data());
+    if (isLong)
+        qToLittleEndian<quint64>(quint64(payloadSize), header.data() + FrameHeaderSize);
+    return header;
 }
 
 QByteArray RecordHeader() {
@@ -552,14 +608,23 @@ RecordContents ParseRecord(QByteArrayView bytes, ReadDepth depth) {
     }
     qsizetype at = MagicSize;
     while (bytes.size() - at >= FrameHeaderSize) {
-        const quint32 length = qFromLittleEndian<quint32>(bytes.data() + at);
+        quint64 length = qFromLittleEndian<quint32>(bytes.data() + at);
         const quint32 crc = qFromLittleEndian<quint32>(bytes.data() + at + 4);
-        if (length > quint64(bytes.size() - at - FrameHeaderSize))
+        quint32 expected = Crc32(bytes.sliced(at, 4));
+        qsizetype headerSize = FrameHeaderSize;
+        if (length == LongFrameMark) {
+            if (bytes.size() - at < LongFrameHeaderSize)
+                break;
+            length = qFromLittleEndian<quint64>(bytes.data() + at + FrameHeaderSize);
+            expected = Crc32(bytes.sliced(at + FrameHeaderSize, 8), expected);
+            headerSize = LongFrameHeaderSize;
+        }
+        if (length > quint64(bytes.size() - at - headerSize))
             break;
-        const QByteArrayView payload = bytes.sliced(at + FrameHeaderSize, length);
-        if (FrameCrc(bytes.data() + at, payload) != crc || !ReadBatch(payload, contents, depth))
+        const QByteArrayView payload = bytes.sliced(at + headerSize, qsizetype(length));
+        if (Crc32(payload, expected) != crc || !ReadBatch(payload, contents, depth))
             break;
-        at += FrameHeaderSize + length;
+        at += headerSize + qsizetype(length);
     }
     contents.WholeBytes = at;
     contents.LostBytes = bytes.size() - at;

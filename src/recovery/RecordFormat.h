@@ -9,6 +9,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,19 +52,37 @@ public:
     void Edit(const RecordedEdit& edit);
     // An insertion of the buffer's pieces, the same bytes as Edit of their text.
     void Insert(qint64 position, const TextSlice& text);
-    // The framed batch.
+
+    // Hands the framed batch to write(bytes, offset in the frame) a block at a time, the
+    // frame's header last, so that a text of pieces is never held whole in another form;
+    // stops at the first write that returns false, and returns whether all were written.
+    using FrameWriter = std::function<bool(QByteArrayView bytes, qint64 offset)>;
+    bool WriteFrame(const FrameWriter& write) const;
+    // The framed batch, whole.
     QByteArray Frame() const;
+    qint64 FrameSize() const;
     // The size of the operations so far.
-    qsizetype Size() const { return payload.size(); }
+    qint64 Size() const { return payload.size() + deferredBytes; }
 
 private:
+    void PutPieces(const TextSlice& text);
+
+    // A text of pieces whose bytes go in at At of the payload when the frame is written.
+    struct Deferred {
+        qsizetype At = 0;
+        TextSlice Text;
+        quint8 Form = 0;
+    };
     QByteArray payload;
+    std::vector<Deferred> deferred;
+    qint64 deferredBytes = 0;
 };
 
 // The bytes every record starts with.
 QByteArray RecordHeader();
-// A batch's operations framed with their length and checksum, as Frame makes them.
-QByteArray FramePayload(QByteArrayView payload);
+// A frame's header for a payload of the size, its checksum left as zero: the length in 32 bits,
+// or from 4 GiB on, all ones there and the length in 64 bits after the checksum.
+QByteArray FrameHeader(qint64 payloadSize);
 
 // What a record holds, as far as it is whole.
 struct RecordContents {

@@ -1,9 +1,11 @@
+#include "recovery/Crc32.h"
 #include "recovery/EditTarget.h"
 #include "recovery/RecordFormat.h"
 #include "text/TextBuffer.h"
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
@@ -177,6 +179,12 @@ private Q_SLOTS:
         QTest::newRow("one piece of many kinds")
             << mostlyAscii + cjk + QStringLiteral("\U0001F600") << 4096;
         QTest::newRow("empty") << QString() << 4;
+        // Megabytes, so that the bytes go out in several blocks.
+        QTest::newRow("megabytes of Latin-1") << latin1.repeated(200000) << 4096;
+        QTest::newRow("megabytes as UTF-8, pairs cut by pieces' and blocks' ends")
+            << QStringLiteral("ab\U0001F600cde\u00e9").repeated(400000) << 1001;
+        QTest::newRow("megabytes as UTF-16")
+            << QString(cjk + QStringLiteral("\U0001F600")).repeated(300000) << 777;
     }
     void aSnapshotOfPiecesIsWrittenAsItsWholeTextWouldBe() {
         QFETCH(QString, text);
@@ -197,6 +205,94 @@ private Q_SLOTS:
         first.Snapshot(buffer.Slice(0, buffer.Length()));
         const RecordContents contents = Read(RecordHeader() + first.Frame());
         QCOMPARE(contents.Snapshot.value_or(QStringLiteral("none")), text);
+    }
+
+    void aFrameIsWrittenInBlocksWithItsHeaderLast() {
+        TextBuffer buffer(QStringLiteral("caf\u00e9 \u6587 line\n").repeated(300000), 4096);
+        BatchEncoder batch(5);
+        batch.Document(RecordedDocument());
+        batch.Edit(Insert(0, QStringLiteral("before")));
+        batch.Snapshot(buffer.Slice(0, buffer.Length()));
+        batch.Edit(Remove(3, 2));
+        batch.Insert(1, buffer.Slice(10, 3000000));
+        struct Write {
+            qint64 Offset;
+            QByteArray Bytes;
+        };
+        std::vector<Write> writes;
+        QVERIFY(batch.WriteFrame([&writes](QByteArrayView bytes, qint64 offset) {
+            writes.push_back({offset, bytes.toByteArray()});
+            return true;
+        }));
+        QCOMPARE(writes.back().Offset, qint64(0));
+        QCOMPARE(writes.back().Bytes.size(), qsizetype(8));
+        // Nothing near the text's size is ever held in another form.
+        qsizetype largest = 0;
+        QByteArray joined(batch.FrameSize(), '\0');
+        qint64 end = 8;
+        for (const Write& write : writes) {
+            largest = qMax(largest, write.Bytes.size());
+            std::copy(write.Bytes.begin(), write.Bytes.end(), joined.begin() + write.Offset);
+            if (write.Offset != 0) {
+                QCOMPARE(write.Offset, end);
+                end += write.Bytes.size();
+            }
+        }
+        QCOMPARE(end, batch.FrameSize());
+        QVERIFY2(largest < (qsizetype(1) << 20) + 3 * 4096, qPrintable(QString::number(largest)));
+        QVERIFY(joined == batch.Frame());
+        const RecordContents contents = Read(RecordHeader() + joined);
+        QVERIFY(!contents.Damaged());
+        QCOMPARE(contents.Snapshot.value_or(QString()), buffer.Text());
+        QCOMPARE(contents.Edits.size(), size_t(2));
+        QCOMPARE(contents.Edits[1].Text, buffer.Text(10, 3000000));
+    }
+
+    void aFrameWhoseWriteFailsGetsNoHeader() {
+        BatchEncoder batch(0);
+        batch.Document(RecordedDocument());
+        batch.Snapshot(TextSlice(QStringLiteral("x").repeated(3 << 20)));
+        int writes = 0;
+        bool headerWritten = false;
+        QVERIFY(!batch.WriteFrame([&](QByteArrayView, qint64 offset) {
+            headerWritten = headerWritten || offset == 0;
+            return ++writes < 2;
+        }));
+        QCOMPARE(writes, 2);
+        QVERIFY(!headerWritten);
+    }
+
+    void aPayloadOfFourGibibytesOrMoreHasItsLengthInSixtyFourBits_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("short") << qint64(0xFFFFFFFE) << QByteArray::fromHex("feffffff00000000");
+        QTest::newRow("4 GiB - 1")
+            << qint64(0xFFFFFFFF) << QByteArray::fromHex("ffffffff00000000ffffffff00000000");
+        QTest::newRow("5 GiB") << qint64(5) * (qint64(1) << 30)
+                               << QByteArray::fromHex("ffffffff000000000000004001000000");
+    }
+    void aPayloadOfFourGibibytesOrMoreHasItsLengthInSixtyFourBits() {
+        QFETCH(qint64, size);
+        QFETCH(QByteArray, header);
+        QCOMPARE(FrameHeader(size).toHex(), header.toHex());
+    }
+
+    void aLongFrameIsRead() {
+        BatchEncoder batch(9);
+        batch.Document(Bound());
+        batch.Edit(Insert(0, QStringLiteral("long")));
+        const QByteArray payload = batch.Frame().sliced(8);
+        QByteArray frame = QByteArray::fromHex("ffffffff00000000");
+        QByteArray length(8, '\0');
+        qToLittleEndian<quint64>(quint64(payload.size()), length.data());
+        const quint32 crc = Crc32(payload, Crc32(length, Crc32(frame.first(4))));
+        qToLittleEndian<quint32>(crc, frame.data() + 4);
+        const RecordContents contents = Read(RecordHeader() + frame + length + payload);
+        QVERIFY(!contents.Damaged());
+        QCOMPARE(contents.Edits, std::vector({Insert(0, QStringLiteral("long"))}));
+        // Damaged in its 64-bit length: the checksum covers it.
+        length[0] = char(length[0] ^ 1);
+        QVERIFY(Read(RecordHeader() + frame + length + payload).Damaged());
     }
 
     void editsAfterASnapshotReplaceThoseBefore() {

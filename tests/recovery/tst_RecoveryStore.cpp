@@ -516,7 +516,14 @@ private Q_SLOTS:
             QCOMPARE(recovered.Text(), expected);
     }
 
+    void aFailedWriteIsCutBackAndTheTextKept_data() {
+        QTest::addColumn<int>("failing");
+        // A batch goes out as its operations, then its header.
+        QTest::newRow("the operations") << 0;
+        QTest::newRow("the header") << 1;
+    }
     void aFailedWriteIsCutBackAndTheTextKept() {
+        QFETCH(int, failing);
         FullDisk disk;
         QString expected;
         {
@@ -527,7 +534,7 @@ private Q_SLOTS:
             typist.Type(QStringLiteral("before "));
             typist.Record->Flush();
             store->WaitForDisk();
-            disk.FailFrom = disk.Writes;
+            disk.FailFrom = disk.Writes + failing;
             typist.Type(QStringLiteral("during "));
             typist.Record->Flush();
             store->WaitForDisk();
