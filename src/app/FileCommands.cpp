@@ -57,8 +57,9 @@ int frmMainForm::IsReadOnly(const QString& Fn) {
 void frmMainForm::TellFileChange() {
     const bool modalOpen = QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
                            BusyCursor::Active();
-    documents->TellFileChange(isActiveWindow(), modalOpen,
-                              [this] { return ReloadIntoView(*doc, *txtClientArea); });
+    documents->TellFileChange(isActiveWindow(), modalOpen, [this](const ProgressReport& progress) {
+        return ReloadIntoView(*doc, *txtClientArea, progress);
+    });
 }
 
 void frmMainForm::changeEvent(QEvent* event) {

@@ -67,10 +67,11 @@ LoadResult Document::Load(const QString& path, const QString& fileTitle,
         progress);
 }
 
-LoadResult Document::Reload(const std::function<void(TextBuffer text)>& take) {
+LoadResult Document::Reload(const std::function<void(TextBuffer text)>& take,
+                            const ProgressReport& progress) {
     // Asked to reload, the user has already chosen to read the file, whatever its length.
     const auto anyLength = [](qint64) { return true; };
-    return LoadInto(fullPath, title, anyLength, take);
+    return LoadInto(fullPath, title, anyLength, take, progress);
 }
 
 LoadResult Document::LoadInto(const QString& path, const QString& fileTitle,

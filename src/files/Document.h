@@ -53,8 +53,10 @@ public:
                     const ProgressReport& progress = {});
     // Reads the bound file again as Load does, but hands its text to take, which puts it in
     // the content (as one step Undo reverts, say); then takes the file's format and identity,
-    // unmodified. On failure, take's included, the document keeps its format and identity.
-    LoadResult Reload(const std::function<void(TextBuffer text)>& take);
+    // unmodified. On failure, take's included, the document keeps its format and identity; a
+    // reload progress stops is Cancelled before take is called.
+    LoadResult Reload(const std::function<void(TextBuffer text)>& take,
+                      const ProgressReport& progress = {});
 
     // How the file at path differs from the one last loaded or saved: another program changed
     // or replaced it, or removed it. None for a new document, which remembers no file.

@@ -295,8 +295,9 @@ void DocumentSession::RemoveFromFileHistory(qint16 index) {
     Q_EMIT FileHistoryChanged();
 }
 
-void DocumentSession::TellFileChange(bool windowActive, bool modalOpen,
-                                     const std::function<LoadResult()>& reload) {
+void DocumentSession::TellFileChange(
+    bool windowActive, bool modalOpen,
+    const std::function<LoadResult(const ProgressReport&)>& reload) {
     if (!watch)
         return;
     const std::optional<ChangeNotice> notice = watch->TakeNotice(windowActive, modalOpen);
@@ -306,7 +307,16 @@ void DocumentSession::TellFileChange(bool windowActive, bool modalOpen,
         MessageForNotice(notice->Kind, document.IsModified(), document.Title());
     const int answer = platform.ShowMessage(message.Text, message.Title, message.Style);
     if (OffersReload(notice->Kind) && answer == Answer::Yes) {
-        const LoadResult result = reload();
+        LoadResult result;
+        {
+            BusyCursor busy;
+            Q_EMIT WorkBegins();
+            ProgressMeter progress(
+                platform, QStringLiteral("Reloading"),
+                QStringLiteral("Reloading %1...").arg(DisplayablePath(document.Title())), true,
+                ProgressStep);
+            result = reload(progress.Report());
+        }
         if (result.What == LoadResult::Loaded)
             Q_EMIT Settled(true);
         else if (result.What == LoadResult::Failed && result.Problem) {

@@ -58,10 +58,11 @@ public:
     // another program's change. Not owned.
     void WatchWith(FileWatch& fileWatch) { watch = &fileWatch; }
     // Tells another program's change to the bound file, when one waits and the window may
-    // tell it: asks whether to reload, and reloads through `reload` on Yes. A file deleted or
-    // moved leaves the text modified, so that closing offers to save it again.
+    // tell it: asks whether to reload, and reloads through `reload` on Yes, which reports to
+    // the progress shown and may be cancelled there. A file deleted or moved leaves the text
+    // modified, so that closing offers to save it again.
     void TellFileChange(bool windowActive, bool modalOpen,
-                        const std::function<LoadResult()>& reload);
+                        const std::function<LoadResult(const ProgressReport&)>& reload);
 
     // The dialogs start in folder from now on, and in the next run too.
     void RememberFolder(const QString& folder);

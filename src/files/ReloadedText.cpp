@@ -64,13 +64,15 @@ qsizetype PositionOnLine(const TextBuffer& buffer, qsizetype line, qsizetype col
     return buffer.LineStart(kept) + qBound(qsizetype(0), column, buffer.LineLength(kept));
 }
 
-LoadResult ReloadIntoView(Document& document, TextView& view) {
+LoadResult ReloadIntoView(Document& document, TextView& view, const ProgressReport& progress) {
     const qsizetype line = view.Buffer().LineOf(view.Caret());
     const qsizetype column = view.Caret() - view.Buffer().LineStart(line);
-    const LoadResult result = document.Reload([&view](TextBuffer read) {
-        view.EditBuffer(
-            [&read](TextBuffer& buffer) { return ReplaceDiffering(buffer, std::move(read)); });
-    });
+    const LoadResult result = document.Reload(
+        [&view](TextBuffer read) {
+            view.EditBuffer(
+                [&read](TextBuffer& buffer) { return ReplaceDiffering(buffer, std::move(read)); });
+        },
+        progress);
     if (result.What == LoadResult::Loaded) {
         const qsizetype caret = PositionOnLine(view.Buffer(), line, column);
         view.SetSelection(caret, caret);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/DocumentResults.h"
+#include "platform/Progress.h"
 #include "text/TextBuffer.h"
 #include "text/UndoHistory.h"
 
@@ -25,5 +26,6 @@ std::optional<SliceChange> ReplaceDiffering(TextBuffer& buffer, TextBuffer read)
 qsizetype PositionOnLine(const TextBuffer& buffer, qsizetype line, qsizetype column);
 
 // Reads the document's bound file again into the view (Document::Reload) as one step Undo
-// reverts, the caret kept at its line and column where they are still there.
-LoadResult ReloadIntoView(Document& document, TextView& view);
+// reverts, the caret kept at its line and column where they are still there. progress hears
+// the bytes read, and may stop the reload before the view is changed.
+LoadResult ReloadIntoView(Document& document, TextView& view, const ProgressReport& progress = {});

@@ -1,5 +1,6 @@
 #include "MainWindowHarness.h"
 #include "app/ClientTextArea.h"
+#include "files/DocumentSession.h"
 #include "platform/MessageStyle.h"
 
 #include <QApplication>
@@ -52,6 +53,43 @@ private Q_SLOTS:
         QCOMPARE(w->txtClientArea->Buffer().LineOf(w->txtClientArea->Caret()), 1);
         w->txtClientArea->Undo();
         QCOMPARE(w->txtClientArea->Text(), QStringLiteral("one\ntwo\n"));
+    }
+
+    void aLongReloadShowsItsProgressAndCancelledLeavesTheText_data() {
+        QTest::addColumn<int>("cancelAt");
+        QTest::newRow("to its end") << 0;
+        QTest::newRow("cancelled") << 2;
+    }
+    void aLongReloadShowsItsProgressAndCancelledLeavesTheText() {
+        QFETCH(int, cancelAt);
+        const QByteArray lines = QByteArray("a line of the log\r\n").repeated(20000);
+        harness->Platform.ExpectMessage("Continue Opening", Answer::Yes);
+        const QString path = harness->LoadFile("long.txt", lines);
+        if (!Active())
+            QSKIP("the window did not become active");
+        const QString loaded = w->txtClientArea->Text();
+        w->documentSession().ProgressStep = 4096;
+        if (cancelAt)
+            harness->Platform.CancelProgressAt(cancelAt);
+        harness->Platform.ExpectMessage("File Changed", Answer::Yes);
+        Append(path, "appended\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(harness->Platform.Progresses.size(), 1, 5000);
+        const FakePlatform::ProgressRecord& shown = harness->Platform.Progresses.first();
+        QTRY_VERIFY(shown.Ended);
+        QCOMPARE(shown.Title, QStringLiteral("Reloading"));
+        QVERIFY2(shown.Label.contains(QStringLiteral("long.txt")), qPrintable(shown.Label));
+        QVERIFY(shown.Cancellable);
+        QCOMPARE(shown.Total, lines.size() + 10);
+        if (cancelAt) {
+            QCOMPARE(shown.Advances.size(), cancelAt);
+            QCOMPARE(w->txtClientArea->Text(), loaded);
+        } else {
+            QCOMPARE(shown.Advances.last(), lines.size() + 10);
+            QCOMPARE(w->txtClientArea->Text(), loaded + QStringLiteral("appended\n"));
+        }
+        QVERIFY(!w->document().IsModified());
+        // Only the questions were shown (the large file's, then the change's), nothing after.
+        QCOMPARE(harness->Platform.Messages.size(), 2);
     }
 
     void aModifiedDocumentAsksWithNoAsTheDefaultAndNoKeepsTheText() {
