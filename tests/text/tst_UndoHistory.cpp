@@ -489,10 +489,11 @@ void tst_UndoHistory::aCutIsUndoneAndRedoneAsItsPieces() {
     const QString after = text.left(3) + inserted.Text() + text.mid(15003);
     QCOMPARE(editor.Text(), after);
     QList<std::tuple<qsizetype, QString, QString>> seen;
-    editor.History.AppliedSlices = [&](const SliceChange& change) {
-        seen.append({change.Position, change.Removed.Text(), change.Inserted.Text()});
-        QCOMPARE(editor.Buffer.Text(change.Position, change.Inserted.Length()),
-                 change.Inserted.Text());
+    editor.History.AppliedSlices = [&](const SliceChange& change, qsizetype inserted) {
+        // The inserted text's nodes went into the buffer: the report keeps none of them.
+        QVERIFY(change.Inserted.IsEmpty());
+        seen.append({change.Position, change.Removed.Text(),
+                     editor.Buffer.Text(change.Position, inserted)});
     };
     editor.Undo();
     QCOMPARE(editor.Text(), text);
@@ -538,8 +539,9 @@ void tst_UndoHistory::aReplaceEachIsToldAsMadeOrAsTheSpanItChanged() {
             ++told;
         };
     if (observer == 1)
-        editor.History.AppliedSlices = [&](const SliceChange& change) {
-            copy.replace(change.Position, change.Removed.Length(), change.Inserted.Text());
+        editor.History.AppliedSlices = [&](const SliceChange& change, qsizetype inserted) {
+            copy.replace(change.Position, change.Removed.Length(),
+                         editor.Text().mid(change.Position, inserted));
             ++told;
         };
     if (observer == 2)
