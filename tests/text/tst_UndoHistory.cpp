@@ -602,9 +602,12 @@ void tst_UndoHistory::aChangeOfSlicesNeverMerges() {
 void tst_UndoHistory::randomHistoriesOfSlicesOfBothWidthsReturnEveryState_data() {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<qsizetype>("pieceSize");
-    QTest::newRow("seed 41") << 41u << TextBuffer().PieceSize();
-    QTest::newRow("seed 42, small pieces") << 42u << qsizetype(5);
-    QTest::newRow("seed 43, tiny pieces") << 43u << qsizetype(2);
+    QTest::addColumn<bool>("slicesKept"); // by an observer, so that the history's are shared
+    QTest::newRow("seed 41") << 41u << TextBuffer().PieceSize() << false;
+    QTest::newRow("seed 42, small pieces") << 42u << qsizetype(5) << false;
+    QTest::newRow("seed 43, tiny pieces") << 43u << qsizetype(2) << false;
+    QTest::newRow("seed 44, slices kept") << 44u << TextBuffer().PieceSize() << true;
+    QTest::newRow("seed 45, small pieces, slices kept") << 45u << qsizetype(5) << true;
 }
 
 // As above, with ranges cut out, slices put in and every occurrence of a term replaced, in text
@@ -612,6 +615,7 @@ void tst_UndoHistory::randomHistoriesOfSlicesOfBothWidthsReturnEveryState_data()
 void tst_UndoHistory::randomHistoriesOfSlicesOfBothWidthsReturnEveryState() {
     QFETCH(quint32, seed);
     QFETCH(qsizetype, pieceSize);
+    QFETCH(bool, slicesKept);
     QRandomGenerator random(seed);
     const QStringList latin1 = {"a", u"\u00e9"_qs, "\n", " "};
     const QStringList wide = {u"\u4e2d"_qs, QString::fromUcs4(U"\U0001F600"), u"\u2192"_qs};
@@ -624,6 +628,15 @@ void tst_UndoHistory::randomHistoriesOfSlicesOfBothWidthsReturnEveryState() {
     const auto fail = [&](const QString& problem) {
         QFAIL(qPrintable(problem + " after " + done.join(", ")));
     };
+    // What an observer keeps of the slices Undo and Redo report must stay as it was told,
+    // however the buffer goes on to edit the text it pasted from a kept step.
+    QList<std::pair<TextSlice, QString>> kept;
+    if (slicesKept)
+        editor.History.AppliedSlices = [&](const SliceChange& change, qsizetype) {
+            kept.append({change.Removed, change.Removed.Text()});
+            if (kept.size() > 6)
+                kept.removeFirst();
+        };
     for (int i = 0; i < 800; ++i) {
         const int kind = random.bounded(13);
         const qsizetype length = editor.Buffer.Length();
@@ -667,6 +680,11 @@ void tst_UndoHistory::randomHistoriesOfSlicesOfBothWidthsReturnEveryState() {
         }
         if (slices.size() > 6)
             slices.removeFirst();
+        if (const QString fault = editor.Buffer.StructureFault(); !fault.isEmpty())
+            return fail(QStringLiteral("in the tree, ") + fault);
+        for (const auto& [slice, text] : kept)
+            if (slice.Text() != text)
+                return fail(QStringLiteral("a slice an observer kept changed"));
     }
     const QString end = editor.Text();
     QStringList undone{end};
@@ -686,6 +704,9 @@ void tst_UndoHistory::randomHistoriesOfSlicesOfBothWidthsReturnEveryState() {
         if (editor.Text() != undone.at(step))
             fail(QStringLiteral("redo %1 differs").arg(step));
     }
+    for (const auto& [slice, text] : kept)
+        if (slice.Text() != text)
+            return fail(QStringLiteral("a slice an observer kept changed"));
     if (const QString problem = BufferModel::Difference(editor.Buffer, end, check);
         !problem.isEmpty())
         fail(problem);
