@@ -98,7 +98,8 @@ template <typename Visit, typename Walk> void ForEach(Visit& visit, Walk&& walk)
 // loaded block by block in 1.04 bytes a character, at peak and once loaded (2.03 as UTF-16); an
 // edit anywhere 0.2 to 0.7 us; LineOf and LineStart at random 1.3 to 2.1 us, as with UTF-16 pieces
 // (cache misses; piece sizes of 1K/4K/8K/16K/64K gave 1.8/1.8/2.7/4.7/15 us, and loads of
-// 0.41/0.14/0.15/0.18/0.42 s); Cut of all of it 2 to 4 ms, Paste 2 ms.
+// 0.41/0.14/0.15/0.18/0.42 s); Cut of all of it under 0.02 ms, and Paste of its own nodes
+// as quick; Paste of a slice still held elsewhere 2 to 9 ms (its 50,000 nodes copied).
 class TextBuffer {
 public:
     TextBuffer();
