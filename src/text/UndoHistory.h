@@ -54,6 +54,8 @@ public:
     // redone.
     void Record(TextChange change, EditKind kind, CaretSelection before);
     // As above; such a change never merges with another, though it can be one of a step's.
+    // The history keeps the removed slice and, of the inserted one, only its length: the buffer
+    // holds that text, and Undo cuts it out again.
     void Record(SliceChange change, EditKind kind, CaretSelection before);
     // Replace All: a Command, kept as its hits and texts; Undo and Redo rebuild the text.
     void Record(ReplaceEachChange change, CaretSelection before);
