@@ -314,39 +314,52 @@ void CutAndPaste(const QString& path) {
     for (const auto& [name, from, count] :
          {std::tuple{"everything", qsizetype(0), typed},
           std::tuple{"all but a line at either end", qsizetype(1000), typed - 2000}}) {
-        malloc_trim(0);
-        const qint64 before = StatusField("VmRSS:");
-        ResetPeak();
-        std::vector<double> cuts;
-        std::vector<double> pastes;
-        for (int run = 0; run < 5; ++run) {
-            QElapsedTimer timer;
-            timer.start();
-            const TextSlice slice = buffer.Cut(from, count);
-            cuts.push_back(double(timer.nsecsElapsed()) / 1e6);
-            timer.start();
-            buffer.Paste(from, slice);
-            pastes.push_back(double(timer.nsecsElapsed()) / 1e6);
-            if (slice.Length() != count || buffer.Length() != typed)
-                return Check(false, QStringLiteral("Cut and Paste keep the text"));
+        // The slice kept while it is pasted (its nodes copied, as for a slice a listener still
+        // holds), or handed over (its nodes moved in, as Undo does).
+        for (const bool handedOver : {false, true}) {
+            malloc_trim(0);
+            const qint64 before = StatusField("VmRSS:");
+            ResetPeak();
+            std::vector<double> cuts;
+            std::vector<double> pastes;
+            for (int run = 0; run < 5; ++run) {
+                QElapsedTimer timer;
+                timer.start();
+                TextSlice slice = buffer.Cut(from, count);
+                cuts.push_back(double(timer.nsecsElapsed()) / 1e6);
+                if (slice.Length() != count)
+                    return Check(false, QStringLiteral("Cut takes the range"));
+                timer.start();
+                if (handedOver)
+                    buffer.Paste(from, std::move(slice));
+                else
+                    buffer.Paste(from, std::as_const(slice));
+                pastes.push_back(double(timer.nsecsElapsed()) / 1e6);
+                if (buffer.Length() != typed)
+                    return Check(false, QStringLiteral("Cut and Paste keep the text"));
+            }
+            const double peak = double(StatusField("VmHWM:") - before);
+            std::sort(cuts.begin(), cuts.end());
+            std::sort(pastes.begin(), pastes.end());
+            const double cut = cuts.at(cuts.size() / 2);
+            const double paste = pastes.at(pastes.size() / 2);
+            const char* how = handedOver ? "handed over" : "kept";
+            Bench::Figure(qPrintable(QStringLiteral("Cut, %1").arg(QString::fromLatin1(name))), cut,
+                          "ms");
+            Bench::Figure(qPrintable(QStringLiteral("  Paste of it, %1").arg(how)), paste, "ms");
+            Bench::Figure("  peak beyond the text held", peak / MB, "MB");
+            // A kept slice's nodes are copied: a few dozen bytes a piece of 4096 characters. One
+            // handed over needs nothing but the pieces cut at its ends.
+            const double allowed = handedOver ? 0.002 : 0.05;
+            Check(cut < 20 && paste < 20 && peak <= allowed * double(typed),
+                  QStringLiteral("Cut and Paste (%1) of %2 of 200 MB under 20 ms each, and "
+                                 "beyond the text at most %3 MB: %4 / %5 ms, +%6 MB")
+                      .arg(QString::fromLatin1(how), QString::fromLatin1(name))
+                      .arg(allowed * double(typed) / MB, 0, 'f', 1)
+                      .arg(cut, 0, 'f', 2)
+                      .arg(paste, 0, 'f', 2)
+                      .arg(peak / MB, 0, 'f', 1));
         }
-        const double peak = double(StatusField("VmHWM:") - before);
-        std::sort(cuts.begin(), cuts.end());
-        std::sort(pastes.begin(), pastes.end());
-        const double cut = cuts.at(cuts.size() / 2);
-        const double paste = pastes.at(pastes.size() / 2);
-        Bench::Figure(qPrintable(QStringLiteral("Cut, %1").arg(QString::fromLatin1(name))), cut,
-                      "ms");
-        Bench::Figure("  Paste of it", paste, "ms");
-        Bench::Figure("  peak beyond the text held", peak / MB, "MB");
-        // What a slice and the nodes pasted need: a few dozen bytes a piece of 4096 characters.
-        Check(cut < 20 && paste < 20 && peak <= 0.05 * double(typed),
-              QStringLiteral("Cut and Paste of %1 of 200 MB under 20 ms each, and only the "
-                             "pieces' bookkeeping beyond the text: %2 / %3 ms, +%4 MB")
-                  .arg(QString::fromLatin1(name))
-                  .arg(cut, 0, 'f', 2)
-                  .arg(paste, 0, 'f', 2)
-                  .arg(peak / MB, 0, 'f', 1));
     }
 }
 
@@ -492,10 +505,11 @@ void SelectAllDeleteAsSlices(const QString& path) {
     Bench::Figure("  its undo", medians[1], "ms");
     Bench::Figure("  its redo", medians[2], "ms");
     Bench::Figure("  peak beyond the text held", peak / MB, "MB");
+    // The history and the buffer exchange nodes: what rises is the pieces cut at the ends.
     Check(medians[0] < 20 && medians[1] < 20 && buffer.Length() == length &&
-              peak <= 0.05 * double(length),
+              peak <= 0.002 * double(length),
           QStringLiteral("Select All + Delete of 200 MB and its undo under 20 ms each, nothing "
-                         "copied: %1 / %2 ms, +%3 MB")
+                         "beyond the pieces held: %1 / %2 ms, +%3 MB")
               .arg(medians[0], 0, 'f', 2)
               .arg(medians[1], 0, 'f', 2)
               .arg(peak / MB, 0, 'f', 1));

@@ -425,8 +425,9 @@ int RunAll() {
     met &= Target("its undo", erase[1], "ms", 50);
     met &= Target("Select All + Delete in 200 MB after typing", eraseEdited[0], "ms", 20);
     met &= Target("its undo", eraseEdited[1], "ms", 20);
-    // No text is copied: what rises is the undo's list of the pieces it shares.
-    Bench::Figure("its peak rise over the text held", eraseEdited[2] / 1e6, "MB");
+    // Nothing beyond the pieces: the cut keeps the subtree it took and the undo moves it back;
+    // what rises is the view's own (a list of the 50,000 pieces would be 4 to 8 MB).
+    met &= Target("its peak rise over the text held", eraseEdited[2] / 1e6, "MB", 1);
     for (const auto& [size, figures] :
          {std::pair{"26 MB", replaced26}, std::pair{"50 MB", replaced}}) {
         std::printf("  Replace All, a million hits in %s\n", size);

@@ -15,9 +15,8 @@ EditSession::EditSession() {
     history.Applied = [this](const TextChange& change) {
         Report(change.Position, change.Removed.size(), change.Inserted.size(), &change, nullptr);
     };
-    history.AppliedSlices = [this](const SliceChange& change) {
-        Report(change.Position, change.Removed.Length(), change.Inserted.Length(), nullptr,
-               &change);
+    history.AppliedSlices = [this](const SliceChange& change, qsizetype inserted) {
+        Report(change.Position, change.Removed.Length(), inserted, nullptr, &change);
     };
     history.AppliedEach = [this](const ReplaceEachChange& change) {
         Report(change.Position(), change.RemovedLength(), change.InsertedLength(), nullptr, nullptr,
@@ -126,7 +125,7 @@ void EditSession::Report(qsizetype position, qsizetype removed, qsizetype insert
     // a long changed text; a short one (a typed key) is counted where a descent would cost more.
     const qsizetype first = buffer.LineOf(position);
     qsizetype insertedLines = 0;
-    if (slices)
+    if (slices && slices->Inserted.Length() == inserted)
         insertedLines = slices->Inserted.LineBreaks();
     else if (texts && texts->Inserted.size() <= buffer.PieceSize())
         insertedLines = CountLineBreaks(texts->Inserted);

@@ -11,8 +11,9 @@
 
 // A change an edit session made to its buffer, as reported right after it was made: where it
 // is, the lengths of its texts and the texts as the history keeps them (one of Texts, Slices and
-// Each is set; both point at what lives only as long as the report), the lines it spans, and the
-// selection just before it.
+// Each is set; each points at what lives only as long as the report), the lines it spans, and
+// the selection just before it. Where Undo or Redo moved the inserted slice's nodes into the
+// buffer, Slices->Inserted is empty and the inserted text is the buffer's from Position.
 struct BufferEdit {
     qsizetype Position = 0;
     qsizetype Removed = 0;
@@ -28,6 +29,8 @@ struct BufferEdit {
     // Where a position of the text before the change stands after it: it moves with the text
     // around it, and one inside the removed text goes after the inserted text.
     qsizetype Moved(qsizetype at) const;
+    // Whether the inserted text of a change of slices is to be read from the buffer.
+    bool InsertedInBuffer() const { return Slices && Slices->Inserted.Length() != Inserted; }
 };
 
 // The editing of one text, without a widget: the buffer, its undo history, and the selection,

@@ -6,6 +6,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <span>
 
@@ -219,6 +220,12 @@ struct TextBuffer::Node : Piece {
     static qsizetype BreaksOf(const Tree& tree) { return tree ? tree->totalBreaks : 0; }
 };
 
+// What a slice holds: the nodes cut or copied out of a buffer of that piece size.
+struct TextBuffer::SliceNodes {
+    Tree root;
+    qsizetype pieceSize = 0;
+};
+
 // Builds a treap from nodes given in order in time linear in their number: a node goes onto
 // the right spine below the last node of higher priority, taking the spine beneath as its left.
 class TextBuffer::TreeBuilder {
@@ -376,13 +383,25 @@ QString FaultIn(const Node* node, qsizetype pieceSize, qsizetype& offset, qsizet
     return FaultIn(node->right.get(), pieceSize, offset, previousSize);
 }
 
-// Moves the pieces of a subtree out, in order, and frees its nodes.
-template <typename Tree, typename Piece> void TakePieces(Tree tree, std::vector<Piece>& pieces) {
-    while (tree) {
-        TakePieces(std::move(tree->left), pieces);
-        pieces.push_back(std::move(static_cast<Piece&>(*tree)));
-        tree = std::move(tree->right);
+// Calls visit(node) for each node of a tree, in order.
+template <typename Node, typename Visit> void ForEachNode(const Node* node, Visit& visit) {
+    while (node) {
+        ForEachNode(node->left.get(), visit);
+        visit(*node);
+        node = node->right.get();
     }
+}
+
+template <typename Node> Node* First(Node* node) {
+    while (node->left)
+        node = node->left.get();
+    return node;
+}
+
+template <typename Node> Node* Last(Node* node) {
+    while (node->right)
+        node = node->right.get();
+    return node;
 }
 } // namespace
 
@@ -407,6 +426,10 @@ qsizetype TextBuffer::LineCount() const {
 }
 
 TextBuffer::Tree TextBuffer::MakeNode(Piece piece) {
+    return MakeNode(std::move(piece), seed);
+}
+
+TextBuffer::Tree TextBuffer::MakeNode(Piece piece, quint32& seed) {
     Tree node = std::make_unique<Node>();
     static_cast<Piece&>(*node) = std::move(piece);
     // xorshift: a treap needs its priorities random, not secret
@@ -742,52 +765,67 @@ QString TextBuffer::StructureFault() const {
     return FaultIn(root.get(), pieceSize, offset, previousSize);
 }
 
+// The nodes of a slice are shared from here on: nothing may change them while they are.
+TextSlice TextBuffer::Frozen(Tree tree) const {
+    TextSlice slice;
+    slice.length = Node::SizeOf(tree);
+    slice.breaks = Node::BreaksOf(tree);
+    slice.nodes = std::make_shared<SliceNodes>(SliceNodes{std::move(tree), pieceSize});
+    return slice;
+}
+
 TextSlice TextBuffer::Cut(qsizetype position, qsizetype length) {
     Clip(position, length, Length());
     if (length <= 0)
         return {};
-    TextSlice slice;
-    auto pieces = std::make_shared<std::vector<Piece>>();
     auto [head, rest] = Split(std::move(root), position);
     auto [removed, tail] = Split(std::move(rest), length);
-    slice.length = Node::SizeOf(removed);
-    slice.breaks = Node::BreaksOf(removed);
-    TakePieces(std::move(removed), *pieces);
+    root = JoinSmoothly(std::move(head), std::move(tail));
     // A short end of a piece would keep all the storage it slices alive for as long as an
     // undo keeps the slice.
-    for (Piece* end : {&pieces->front(), &pieces->back()})
+    for (Node* end : {First(removed.get()), Last(removed.get())})
         if (end->size < pieceSize / 4 && !end->OwnsStorage())
-            *end = Piece::Of(end->View());
-    root = JoinSmoothly(std::move(head), std::move(tail));
-    slice.pieces = std::move(pieces);
-    return slice;
+            static_cast<Piece&>(*end) = Piece::Of(end->View());
+    return Frozen(std::move(removed));
 }
 
 TextSlice TextBuffer::Slice(qsizetype position, qsizetype length) const {
     Clip(position, length, Length());
     if (length <= 0)
         return {};
-    TextSlice slice;
-    auto pieces = std::make_shared<std::vector<Piece>>();
+    // Priorities of the slice's own, unlike those the buffer gives next: a slice pasted back
+    // shares no run of them with the nodes about it.
+    quint32 sliceSeed = seed * 0x85EBCA6Bu | 1u;
+    TreeBuilder tree;
     auto take = [&](const Node& node, qsizetype from, qsizetype count) {
-        pieces->push_back(from == 0 && count == node.size ? static_cast<const Piece&>(node)
-                                                          : node.Part(from, count));
-        slice.breaks += pieces->back().breaks;
+        tree.Add(MakeNode(from == 0 && count == node.size ? static_cast<const Piece&>(node)
+                                                          : node.Part(from, count),
+                          sliceSeed));
     };
     VisitRange(root.get(), position, position + length, take);
-    slice.length = length;
-    slice.pieces = std::move(pieces);
-    return slice;
+    return Frozen(tree.Finish());
 }
 
-void TextBuffer::Paste(qsizetype position, const TextSlice& slice) {
-    position = std::clamp<qsizetype>(position, 0, Length());
-    if (slice.IsEmpty())
-        return;
-    // A slice's end may be a short part of a piece beside a short piece; those two are packed
-    // into one, as a join would, so that no two small pieces stand together.
+// The same shape and priorities: a cut or a slice keeps the tree's rules within it, and the
+// joins about a paste see to its ends.
+TextBuffer::Tree TextBuffer::Copy(const Node* tree) {
+    if (!tree)
+        return nullptr;
+    Tree node = std::make_unique<Node>();
+    static_cast<Piece&>(*node) = static_cast<const Piece&>(*tree);
+    node->priority = tree->priority;
+    node->left = Copy(tree->left.get());
+    node->right = Copy(tree->right.get());
+    node->Update();
+    return node;
+}
+
+// Pieces from a buffer of another size: larger ones are cut to this one's, and a short one
+// beside another is packed with it, as a join would, so that no two small pieces stand
+// together.
+TextBuffer::Tree TextBuffer::CopyCutToSize(const Node* tree) {
     const qsizetype small = pieceSize / 4;
-    TreeBuilder tree;
+    TreeBuilder built;
     std::optional<Piece> held;
     auto add = [&](Piece part) {
         if (held && held->size < small && part.size < small) {
@@ -800,20 +838,40 @@ void TextBuffer::Paste(qsizetype position, const TextSlice& slice) {
             return;
         }
         if (held)
-            tree.Add(MakeNode(std::move(*held)));
+            built.Add(MakeNode(std::move(*held)));
         held = std::move(part);
     };
-    for (const Piece& piece : *slice.pieces) {
-        if (piece.size <= pieceSize) {
-            add(piece);
-            continue;
-        }
-        // From a buffer with larger pieces: cut to this one's size.
-        for (qsizetype from = 0; from < piece.size; from += pieceSize)
-            add(piece.Part(from, std::min(pieceSize, piece.size - from)));
-    }
-    tree.Add(MakeNode(std::move(*held)));
-    Splice(position, 0, tree.Finish());
+    auto visit = [&](const Node& node) {
+        if (node.size <= pieceSize)
+            return add(node);
+        for (qsizetype from = 0; from < node.size; from += pieceSize)
+            add(node.Part(from, std::min(pieceSize, node.size - from)));
+    };
+    ForEachNode(tree, visit);
+    if (held)
+        built.Add(MakeNode(std::move(*held)));
+    return built.Finish();
+}
+
+void TextBuffer::Paste(qsizetype position, const TextSlice& slice) {
+    position = std::clamp<qsizetype>(position, 0, Length());
+    if (slice.IsEmpty())
+        return;
+    const SliceNodes& nodes = *slice.nodes;
+    Splice(position, 0,
+           nodes.pieceSize == pieceSize ? Copy(nodes.root.get()) : CopyCutToSize(nodes.root.get()));
+}
+
+void TextBuffer::Paste(qsizetype position, TextSlice&& slice) {
+    if (slice.IsEmpty() || slice.nodes.use_count() != 1 || slice.nodes->pieceSize != pieceSize)
+        return Paste(position, std::as_const(slice));
+    // The count fell to one when the last other holder let go, perhaps on another thread:
+    // what that holder read of the nodes happens before they change here.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    position = std::clamp<qsizetype>(position, 0, Length());
+    Tree tree = std::move(slice.nodes->root);
+    slice = TextSlice();
+    Splice(position, 0, std::move(tree));
 }
 
 qsizetype TextBuffer::LineStart(qsizetype line) const {
@@ -968,8 +1026,8 @@ QString TextSlice::Text() const {
 }
 
 void TextSlice::VisitPieces(TextPieces::Visitor visitor, void* context) const {
-    if (!pieces)
+    if (!nodes)
         return;
-    for (const TextBuffer::Piece& piece : *pieces)
-        visitor(context, piece.View());
+    auto visit = [&](const TextBuffer::Node& node) { visitor(context, node.View()); };
+    ForEachNode(nodes->root.get(), visit);
 }

@@ -98,7 +98,8 @@ template <typename Visit, typename Walk> void ForEach(Visit& visit, Walk&& walk)
 // loaded block by block in 1.04 bytes a character, at peak and once loaded (2.03 as UTF-16); an
 // edit anywhere 0.2 to 0.7 us; LineOf and LineStart at random 1.3 to 2.1 us, as with UTF-16 pieces
 // (cache misses; piece sizes of 1K/4K/8K/16K/64K gave 1.8/1.8/2.7/4.7/15 us, and loads of
-// 0.41/0.14/0.15/0.18/0.42 s); Cut of all of it 2 to 4 ms, Paste 2 ms.
+// 0.41/0.14/0.15/0.18/0.42 s); Cut of all of it under 0.02 ms, and Paste of its own nodes
+// as quick; Paste of a slice still held elsewhere 2 to 9 ms (its 50,000 nodes copied).
 class TextBuffer {
 public:
     TextBuffer();
@@ -182,14 +183,18 @@ public:
     // SetText that hands back the text it replaces, shared rather than copied where it can.
     QString SwapText(QString replacement);
 
-    // Takes the range out and hands back its pieces with their line counts, sharing them:
-    // what an undo keeps of a removal. O(log n + the pieces taken).
+    // Takes the range out and hands back its nodes, with their pieces and line counts: what
+    // an undo keeps of a removal. O(log n), whatever the range's length.
     TextSlice Cut(qsizetype position, qsizetype length);
     // The range's pieces, shared, leaving the text as it is. O(log n + the pieces).
     TextSlice Slice(qsizetype position, qsizetype length) const;
-    // Puts a slice's pieces back in at position, sharing them and counting nothing again.
-    // O(log n + its pieces).
+    // Puts a copy of a slice's nodes in at position, sharing their pieces and counting nothing
+    // again. O(log n + its pieces).
     void Paste(qsizetype position, const TextSlice& slice);
+    // As above, but takes the nodes themselves where no one else holds the slice and it came
+    // from a buffer of the same piece size, leaving it empty: O(log n). Otherwise copies, and
+    // leaves the slice as it was.
+    void Paste(qsizetype position, TextSlice&& slice);
 
     // The first rule of the tree that does not hold, or an empty text: each node's sums of
     // length and line breaks, pieces of 1 to PieceSize() characters inside their storage,
@@ -201,6 +206,7 @@ private:
     friend class TextSlice;
     struct Piece;
     struct Node;
+    struct SliceNodes;
     class TreeBuilder;
     using Tree = std::unique_ptr<Node>;
     void VisitPieces(qsizetype position, qsizetype length, TextPieces::Visitor visitor,
@@ -208,6 +214,10 @@ private:
     // The line's start and its end before its '\n'; 0 <= line < LineCount().
     std::pair<qsizetype, qsizetype> LineBounds(qsizetype line) const;
     Tree MakeNode(Piece piece);
+    static Tree MakeNode(Piece piece, quint32& seed);
+    static Tree Copy(const Node* tree);
+    Tree CopyCutToSize(const Node* tree);
+    TextSlice Frozen(Tree tree) const;
     Tree Build(QStringView text, const QString* owner, QString* consumed);
     Tree BuildLatin1(const QByteArray& storage);
     std::pair<Tree, Tree> Split(Tree tree, qsizetype offset);
@@ -225,10 +235,12 @@ private:
     quint32 seed = 0x9E3779B9u;
 };
 
-// A run of text as immutable pieces, each with its line count: what Cut takes out and Paste
-// puts back, so that removing and restoring a large range copies and counts nothing. Copies
-// share the pieces; as an edit of the buffer copies a shared piece's storage before it writes
-// (implicit sharing, counted atomically), a copy may be read on another thread meanwhile.
+// A run of text as a tree of immutable pieces, each with its line count: what Cut takes out
+// and Paste puts back, so that removing and restoring a large range moves nodes and copies and
+// counts nothing. Copies share the nodes, which no one changes while they are shared, and a
+// buffer's edit copies a shared piece's storage before it writes (implicit sharing, counted
+// atomically): a copy may be read on another thread meanwhile. Only a slice no one else holds
+// gives its nodes to a buffer.
 class TextSlice {
 public:
     TextSlice() = default;
@@ -251,7 +263,7 @@ private:
     friend class TextBuffer;
     void VisitPieces(TextPieces::Visitor visitor, void* context) const;
 
-    std::shared_ptr<const std::vector<TextBuffer::Piece>> pieces;
+    std::shared_ptr<TextBuffer::SliceNodes> nodes;
     qsizetype length = 0;
     qsizetype breaks = 0;
 };

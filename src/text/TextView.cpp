@@ -154,7 +154,12 @@ void TextView::EmitTextChanged(const BufferEdit& change) {
         return;
     }
     if (isSignalConnected(QMetaMethod::fromSignal(&TextView::SliceChanged))) {
-        if (change.Slices)
+        // A receiver may keep the slices: the inserted one is shared from the buffer's pieces
+        // where its nodes went into the buffer, as they must not be shared while it edits them.
+        if (change.InsertedInBuffer())
+            Q_EMIT SliceChanged(SliceChange{change.Position, change.Slices->Removed,
+                                            Buffer().Slice(change.Position, change.Inserted)});
+        else if (change.Slices)
             Q_EMIT SliceChanged(*change.Slices);
         else
             Q_EMIT SliceChanged(SliceChange{change.Position, TextSlice(change.Texts->Removed),
@@ -165,7 +170,7 @@ void TextView::EmitTextChanged(const BufferEdit& change) {
             Q_EMIT TextChanged(*change.Texts);
         else
             Q_EMIT TextChanged(TextChange{change.Position, change.Slices->Removed.Text(),
-                                          change.Slices->Inserted.Text()});
+                                          Buffer().Text(change.Position, change.Inserted)});
     }
 }
 

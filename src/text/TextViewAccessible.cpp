@@ -295,8 +295,9 @@ void TextView::NotifyAccessible(const BufferEdit& change) {
             change.Position, StartOf(RemovedText(Buffer(), *change.Each, limit + 1), limit),
             StartOf(Buffer().Text(change.Position, qMin(change.Inserted, limit + 1)), limit));
     else
-        NotifyAccessible(change.Position, StartOf(change.Slices->Removed, limit),
-                         StartOf(change.Slices->Inserted, limit));
+        NotifyAccessible(
+            change.Position, StartOf(change.Slices->Removed, limit),
+            StartOf(Buffer().Text(change.Position, qMin(change.Inserted, limit + 1)), limit));
 }
 
 void TextView::NotifyAccessible(qsizetype at, const QString& removedText,

@@ -40,22 +40,29 @@ bool UndoHistory::Merge(Step& step, TextChange& change, EditKind kind, CaretSele
 void UndoHistory::Record(TextChange change, EditKind kind, CaretSelection before) {
     if (change.Removed.isEmpty() && change.Inserted.isEmpty())
         return;
-    Keep({std::move(change), std::nullopt, std::nullopt}, kind, before);
+    // A run ends at a line break, so that one Undo never takes back more than a line.
+    const bool lineBreak = change.Inserted.contains(u'\n') || change.Removed.contains(u'\n');
+    Keep({std::move(change), std::nullopt, std::nullopt}, kind, before, lineBreak);
 }
 
 void UndoHistory::Record(SliceChange change, EditKind kind, CaretSelection before) {
     if (change.Removed.IsEmpty() && change.Inserted.IsEmpty())
         return;
-    Keep({{}, std::move(change), std::nullopt}, kind, before);
+    const bool lineBreak = change.Removed.LineBreaks() + change.Inserted.LineBreaks() > 0;
+    // The inserted text is in the buffer, which holds its own nodes of it.
+    Keep({{},
+          KeptSlices{change.Position, std::move(change.Removed), change.Inserted.Length()},
+          std::nullopt},
+         kind, before, lineBreak);
 }
 
 void UndoHistory::Record(ReplaceEachChange change, CaretSelection before) {
     if (change.Hits.IsEmpty())
         return;
-    Keep({{}, std::nullopt, std::move(change)}, EditKind::Command, before);
+    Keep({{}, std::nullopt, std::move(change)}, EditKind::Command, before, false);
 }
 
-void UndoHistory::Keep(Change change, EditKind kind, CaretSelection before) {
+void UndoHistory::Keep(Change change, EditKind kind, CaretSelection before, bool lineBreak) {
     redoSteps.clear();
     const qint64 at = now();
     const bool paused = at - lastEdit >= TypingPause;
@@ -70,11 +77,6 @@ void UndoHistory::Keep(Change change, EditKind kind, CaretSelection before) {
         }
         return;
     }
-    // A run ends at a line break, so that one Undo never takes back more than a line.
-    const bool lineBreak =
-        change.Slices
-            ? change.Slices->Removed.LineBreaks() + change.Slices->Inserted.LineBreaks() > 0
-            : change.Texts.Inserted.contains(u'\n') || change.Texts.Removed.contains(u'\n');
     if (!mergeable || paused || kind == EditKind::Command || undoSteps.empty() || change.Slices ||
         !Merge(undoSteps.back(), change.Texts, kind, before)) {
         undoSteps.push_back({{}, before, kind});
@@ -96,30 +98,37 @@ void UndoHistory::EndStep() {
 }
 
 // Makes the change again, or reverts it.
-void UndoHistory::Apply(TextBuffer& buffer, const Change& change, bool undoing) {
+void UndoHistory::Apply(TextBuffer& buffer, Change& change, bool undoing) {
     if (change.Each) {
         ApplyEach(buffer, undoing ? change.Each->Reversed() : *change.Each);
         return;
     }
-    if (!change.Slices) {
-        const TextChange& texts = change.Texts;
-        const QString& removed = undoing ? texts.Inserted : texts.Removed;
-        const QString& inserted = undoing ? texts.Removed : texts.Inserted;
-        buffer.Remove(texts.Position, removed.size());
-        buffer.Insert(texts.Position, inserted);
-        if (Applied)
-            Applied(TextChange{texts.Position, removed, inserted});
+    if (change.Slices) {
+        Exchange(buffer, *change.Slices);
         return;
     }
-    const SliceChange& slices = *change.Slices;
-    const TextSlice& removed = undoing ? slices.Inserted : slices.Removed;
-    const TextSlice& inserted = undoing ? slices.Removed : slices.Inserted;
-    buffer.Remove(slices.Position, removed.Length());
-    buffer.Paste(slices.Position, inserted);
+    const TextChange& texts = change.Texts;
+    const QString& removed = undoing ? texts.Inserted : texts.Removed;
+    const QString& inserted = undoing ? texts.Removed : texts.Inserted;
+    buffer.Remove(texts.Position, removed.size());
+    buffer.Insert(texts.Position, inserted);
+    if (Applied)
+        Applied(TextChange{texts.Position, removed, inserted});
+}
+
+// The text in the buffer is cut out and kept, and the kept one goes in by its nodes: a large
+// change is undone and redone in O(log n), copying and counting nothing.
+void UndoHistory::Exchange(TextBuffer& buffer, KeptSlices& slices) {
+    TextSlice removed = buffer.Cut(slices.Position, slices.Here);
+    const qsizetype inserted = slices.Away.Length();
+    buffer.Paste(slices.Position, std::move(slices.Away));
+    slices.Away = std::move(removed);
+    slices.Here = inserted;
     if (AppliedSlices)
-        AppliedSlices(SliceChange{slices.Position, removed, inserted});
+        AppliedSlices(SliceChange{slices.Position, slices.Away, {}}, inserted);
     else if (Applied)
-        Applied(TextChange{slices.Position, removed.Text(), inserted.Text()});
+        Applied(TextChange{slices.Position, slices.Away.Text(),
+                           buffer.Text(slices.Position, inserted)});
 }
 
 void UndoHistory::ApplyEach(TextBuffer& buffer, const ReplaceEachChange& change) {
@@ -131,8 +140,7 @@ void UndoHistory::ApplyEach(TextBuffer& buffer, const ReplaceEachChange& change)
     const qsizetype position = change.Position();
     const qsizetype inserted = change.InsertedLength();
     if (AppliedSlices)
-        AppliedSlices(SliceChange{position, TextSlice(RemovedText(buffer, change)),
-                                  buffer.Slice(position, inserted)});
+        AppliedSlices(SliceChange{position, TextSlice(RemovedText(buffer, change)), {}}, inserted);
     else if (Applied)
         Applied(TextChange{position, RemovedText(buffer, change), buffer.Text(position, inserted)});
 }
@@ -150,7 +158,7 @@ const UndoHistory::Step* UndoHistory::Replay(TextBuffer& buffer, std::vector<Ste
         for (auto change = step.Changes.rbegin(); change != step.Changes.rend(); ++change)
             Apply(buffer, *change, true);
     else
-        for (const Change& change : step.Changes)
+        for (Change& change : step.Changes)
             Apply(buffer, change, false);
     to.push_back(std::move(step));
     return &to.back();

@@ -54,6 +54,8 @@ public:
     // redone.
     void Record(TextChange change, EditKind kind, CaretSelection before);
     // As above; such a change never merges with another, though it can be one of a step's.
+    // The history keeps the removed slice and, of the inserted one, only its length: the buffer
+    // holds that text, and Undo cuts it out again.
     void Record(SliceChange change, EditKind kind, CaretSelection before);
     // Replace All: a Command, kept as its hits and texts; Undo and Redo rebuild the text.
     void Record(ReplaceEachChange change, CaretSelection before);
@@ -81,27 +83,35 @@ public:
     // Called with each change Undo and Redo make to the buffer, right after it is made, in the
     // order made; a change reported here is one to apply, not one recorded.
     std::function<void(const TextChange&)> Applied;
-    // As Applied, for a change recorded as slices. Where it is not set, Applied is called
-    // instead, with the slices' texts copied out.
-    std::function<void(const SliceChange&)> AppliedSlices;
+    // As Applied, for a change recorded as slices, which the buffer and the history exchange:
+    // Removed is what the history now keeps; the inserted text's nodes went into the buffer,
+    // where it stands from Position, `inserted` long, and Inserted is empty. Where it is not
+    // set, Applied is called instead, with the texts copied out.
+    std::function<void(const SliceChange&, qsizetype inserted)> AppliedSlices;
     // As Applied, for a replace-each, as made in that direction (an undo's is the reverse).
     // Where it is not set, AppliedSlices or Applied is called instead, with the span from its
     // first hit to the end of its last copied out.
     std::function<void(const ReplaceEachChange&)> AppliedEach;
 
 private:
+    // A change of slices as kept: the text the buffer does not hold (what the change removed
+    // while it stands, what it inserted while undone) and the length of what stands in its
+    // place. Undo and Redo alike exchange the two.
+    struct KeptSlices {
+        qsizetype Position = 0;
+        TextSlice Away;
+        qsizetype Here = 0;
+    };
     // A change as recorded: its texts, its slices, or its hits.
     struct Change {
         TextChange Texts;
-        std::optional<SliceChange> Slices;
+        std::optional<KeptSlices> Slices;
         std::optional<ReplaceEachChange> Each;
         qsizetype Position() const {
             return Each ? Each->Position() : Slices ? Slices->Position : Texts.Position;
         }
         qsizetype InsertedLength() const {
-            return Each     ? Each->InsertedLength()
-                   : Slices ? Slices->Inserted.Length()
-                            : Texts.Inserted.size();
+            return Each ? Each->InsertedLength() : Slices ? Slices->Here : Texts.Inserted.size();
         }
     };
     struct Step {
@@ -110,8 +120,9 @@ private:
         EditKind Kind = EditKind::Command;
     };
     static bool Merge(Step& step, TextChange& change, EditKind kind, CaretSelection before);
-    void Keep(Change change, EditKind kind, CaretSelection before);
-    void Apply(TextBuffer& buffer, const Change& change, bool undoing);
+    void Keep(Change change, EditKind kind, CaretSelection before, bool lineBreak);
+    void Apply(TextBuffer& buffer, Change& change, bool undoing);
+    void Exchange(TextBuffer& buffer, KeptSlices& slices);
     void ApplyEach(TextBuffer& buffer, const ReplaceEachChange& change);
     // Moves the last step of `from` onto `to`, applying it; null when `from` is empty.
     const Step* Replay(TextBuffer& buffer, std::vector<Step>& from, std::vector<Step>& to,

@@ -467,6 +467,53 @@ private Q_SLOTS:
         QCOMPARE(w->txtClientArea->Text(), shown);
     }
 
+    void aDeletionOfEverythingUndoneAndRedoneIsRecoveredExactly_data() {
+        QTest::addColumn<int>("steps");     // undo, redo, undo, ... in turn
+        QTest::addColumn<bool>("settling"); // a flush after each step, or one after them all
+        for (const bool settling : {true, false}) {
+            const char* how = settling ? "each written" : "in quick succession";
+            QTest::addRow("undone, %s", how) << 1 << settling;
+            QTest::addRow("undone and redone, %s", how) << 2 << settling;
+            QTest::addRow("undone, redone and undone, %s", how) << 3 << settling;
+        }
+    }
+    // Undo puts the text back by the nodes the history kept, which the buffer then edits: the
+    // record must take the text it writes from the buffer's pieces, not from those nodes.
+    void aDeletionOfEverythingUndoneAndRedoneIsRecoveredExactly() {
+        QFETCH(int, steps);
+        QFETCH(bool, settling);
+        QString text;
+        for (int i = 0; i < 20000; ++i)
+            text += QStringLiteral("line %1 of the text \u00e9\n").arg(i);
+        harness->Platform.ExpectMessage("Continue Opening", Yes);
+        harness->LoadFile("all.txt", text.toUtf8());
+        Type("x");
+        const QString typed = w->txtClientArea->Text();
+        w->txtClientArea->SetSelection(0, typed.size());
+        QTest::keyClick(w->txtClientArea, Qt::Key_Delete);
+        QCOMPARE(w->txtClientArea->Text(), QString());
+        Settle();
+        for (int step = 0; step < steps; ++step) {
+            if (step % 2 == 0)
+                w->txtClientArea->Undo();
+            else
+                w->txtClientArea->Redo();
+            QCOMPARE(w->txtClientArea->Text(), step % 2 == 0 ? typed : QString());
+            if (settling)
+                Settle();
+        }
+        // Edits after the last step change the nodes the undo put back in place.
+        w->txtClientArea->SetSelection(3, 3);
+        Type("y");
+        QCOMPARE(w->txtClientArea->Text().size(), steps % 2 == 1 ? typed.size() + 1 : 1);
+        const QString shown = w->txtClientArea->Text();
+        Crash();
+        Restart();
+        ExpectOffer(Yes);
+        w->OfferLeftBehind();
+        QCOMPARE(w->txtClientArea->Text(), shown);
+    }
+
     void anUnfinishedSaveIsOfferedBackAtStartupAndWhenItsFileOpens_data() {
         QTest::addColumn<bool>("atStartup");
         QTest::addColumn<int>("answer");

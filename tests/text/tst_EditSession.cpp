@@ -32,8 +32,10 @@ struct Session {
             QCOMPARE(change.Texts == nullptr, change.Slices != nullptr);
             const QString removed =
                 change.Texts ? change.Texts->Removed : change.Slices->Removed.Text();
-            const QString inserted =
-                change.Texts ? change.Texts->Inserted : change.Slices->Inserted.Text();
+            const QString inserted = change.Texts ? change.Texts->Inserted
+                                     : change.InsertedInBuffer()
+                                         ? Edit.Buffer().Text(change.Position, change.Inserted)
+                                         : change.Slices->Inserted.Text();
             QCOMPARE(removed.size(), change.Removed);
             QCOMPARE(inserted.size(), change.Inserted);
             QCOMPARE(Edit.Buffer().Text(change.Position, change.Inserted), inserted);

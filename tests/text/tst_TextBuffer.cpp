@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <optional>
+
 namespace {
 const QStringList Letters = {"a", "b", "c", " ", "\n"};
 const QStringList Breaks = {"\n", "\n", "\r", "x"};
@@ -104,6 +106,10 @@ private Q_SLOTS:
     void aCutTakesTheRangeOutWithItsLineBreaks();
     void aSliceStaysAsItWasWhateverIsDoneWithItsPieces();
     void aSliceOfLargerPiecesIsPastedInTheBuffersOwn();
+    void aPasteTakesTheNodesOnlyOfASliceNoOneElseHolds_data();
+    void aPasteTakesTheNodesOnlyOfASliceNoOneElseHolds();
+    void aShortCutKeepsNoneOfTheStorageItWasCutFrom_data();
+    void aShortCutKeepsNoneOfTheStorageItWasCutFrom();
     void randomEditsCutsAndPastesOfBothWidthsMatchAPlainString_data();
     void randomEditsCutsAndPastesOfBothWidthsMatchAPlainString();
 };
@@ -706,6 +712,83 @@ void tst_TextBuffer::aSliceOfLargerPiecesIsPastedInTheBuffersOwn() {
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
+void tst_TextBuffer::aPasteTakesTheNodesOnlyOfASliceNoOneElseHolds_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<qsizetype>("fromPieceSize"); // that of the buffer the slice is cut from
+    QTest::addColumn<bool>("heldElsewhere");
+    QTest::addColumn<bool>("nodesTaken");
+    const qsizetype standard = TextBuffer().PieceSize();
+    for (const QString& line :
+         {QStringLiteral("some text\n"), QStringLiteral("\u4e2d\u6587 caf\u00e9\n")}) {
+        const char* width = IsLatin1(line) ? "Latin-1" : "both widths";
+        QTest::addRow("%s, held by no one else", width) << line << standard << false << true;
+        QTest::addRow("%s, held elsewhere too", width) << line << standard << true << false;
+        QTest::addRow("%s, from smaller pieces", width) << line << qsizetype(5) << false << false;
+        QTest::addRow("%s, from larger pieces", width) << line << 3 * standard << false << false;
+    }
+}
+
+// Only a slice no one else holds, from a buffer of the same piece size, gives its nodes to the
+// buffer it is pasted into; any other is copied, and stays as it was however the buffer edits
+// the pieces it took.
+void tst_TextBuffer::aPasteTakesTheNodesOnlyOfASliceNoOneElseHolds() {
+    QFETCH(QString, line);
+    QFETCH(qsizetype, fromPieceSize);
+    QFETCH(bool, heldElsewhere);
+    QFETCH(bool, nodesTaken);
+    const QString text = line.repeated(4000);
+    TextBuffer from(Alone(text), fromPieceSize);
+    TextSlice slice = from.Cut(7, 30000);
+    const QString cut = text.mid(7, 30000);
+    std::optional<TextSlice> elsewhere;
+    if (heldElsewhere)
+        elsewhere = slice;
+    QString model = line.repeated(300);
+    TextBuffer buffer(Alone(model));
+    buffer.Paste(1001, std::move(slice));
+    model.insert(1001, cut);
+    QCOMPARE(slice.IsEmpty(), nodesTaken);
+    if (!nodesTaken)
+        QCOMPARE(slice.Text(), cut);
+    for (qsizetype at = 0; at < buffer.Length(); at += 997) {
+        buffer.Insert(at, u"ab");
+        buffer.Remove(at + 5, 3);
+        model.insert(at, u"ab");
+        model.remove(at + 5, 3);
+    }
+    if (elsewhere)
+        QCOMPARE(elsewhere->Text(), cut);
+    QRandomGenerator random(29);
+    QString problem = Problem(buffer, model, random, {QStringLiteral("Paste, edits")});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    problem = Problem(from, text.left(7) + text.mid(30007), random, {QStringLiteral("Cut")});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void tst_TextBuffer::aShortCutKeepsNoneOfTheStorageItWasCutFrom_data() {
+    QTest::addColumn<qsizetype>("position");
+    QTest::addColumn<qsizetype>("length");
+    const qsizetype piece = TextBuffer().PieceSize();
+    QTest::newRow("within a piece") << qsizetype(100) << qsizetype(10);
+    QTest::newRow("the ends of two pieces") << piece - 6 << qsizetype(12);
+    QTest::newRow("the start of a piece") << piece << qsizetype(20);
+}
+
+// An undo keeps what a cut took for as long as the step lasts: a few characters of it must not
+// keep the whole string they were sliced from.
+void tst_TextBuffer::aShortCutKeepsNoneOfTheStorageItWasCutFrom() {
+    QFETCH(qsizetype, position);
+    QFETCH(qsizetype, length);
+    const QString held = QStringLiteral("\u4e2d\u6587 text\n").repeated(2000);
+    TextBuffer buffer;
+    buffer.Insert(0, held); // sliced, not copied: the caller keeps the string
+    QVERIFY(!held.isDetached());
+    const TextSlice slice = buffer.Cut(position, length);
+    buffer.SetText(QString());
+    QVERIFY(held.isDetached());
+    QCOMPARE(slice.Text(), held.mid(position, length));
+}
+
 void tst_TextBuffer::randomEditsCutsAndPastesOfBothWidthsMatchAPlainString_data() {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<QString>("alphabet");
@@ -788,11 +871,26 @@ void tst_TextBuffer::randomEditsCutsAndPastesOfBothWidthsMatchAPlainString() {
             slices.append({buffer.Slice(position, length), model.mid(position, length)});
             done << QStringLiteral("Slice(%1, %2)").arg(position).arg(length);
         } else if (!slices.isEmpty()) {
+            // A slice pasted as a copy, by its own nodes, or by a copy of it that is handed over
+            // while the list still holds it (so that its nodes are copied all the same).
             const qsizetype position = random.bounded(model.size() + 1);
-            const auto& [slice, text] = slices.at(random.bounded(slices.size()));
-            buffer.Paste(position, slice);
+            const qsizetype index = random.bounded(slices.size());
+            const QString text = slices.at(index).second;
+            if (const int how = random.bounded(3); how == 0) {
+                buffer.Paste(position, slices.at(index).first);
+                done << QStringLiteral("Paste(%1, %2 chars)").arg(position).arg(text.size());
+            } else if (how == 1) {
+                TextSlice slice = slices.takeAt(index).first;
+                buffer.Paste(position, std::move(slice));
+                if (!slice.IsEmpty())
+                    QFAIL("a slice no one else held kept its nodes");
+                done << QStringLiteral("Paste(%1, %2 chars taken)").arg(position).arg(text.size());
+            } else {
+                TextSlice copy = slices.at(index).first;
+                buffer.Paste(position, std::move(copy));
+                done << QStringLiteral("Paste(%1, %2 chars held)").arg(position).arg(text.size());
+            }
             model.insert(position, text);
-            done << QStringLiteral("Paste(%1, %2 chars)").arg(position).arg(text.size());
         }
         if (slices.size() > 8)
             slices.removeFirst();

@@ -489,10 +489,11 @@ void tst_UndoHistory::aCutIsUndoneAndRedoneAsItsPieces() {
     const QString after = text.left(3) + inserted.Text() + text.mid(15003);
     QCOMPARE(editor.Text(), after);
     QList<std::tuple<qsizetype, QString, QString>> seen;
-    editor.History.AppliedSlices = [&](const SliceChange& change) {
-        seen.append({change.Position, change.Removed.Text(), change.Inserted.Text()});
-        QCOMPARE(editor.Buffer.Text(change.Position, change.Inserted.Length()),
-                 change.Inserted.Text());
+    editor.History.AppliedSlices = [&](const SliceChange& change, qsizetype inserted) {
+        // The inserted text's nodes went into the buffer: the report keeps none of them.
+        QVERIFY(change.Inserted.IsEmpty());
+        seen.append({change.Position, change.Removed.Text(),
+                     editor.Buffer.Text(change.Position, inserted)});
     };
     editor.Undo();
     QCOMPARE(editor.Text(), text);
@@ -538,8 +539,9 @@ void tst_UndoHistory::aReplaceEachIsToldAsMadeOrAsTheSpanItChanged() {
             ++told;
         };
     if (observer == 1)
-        editor.History.AppliedSlices = [&](const SliceChange& change) {
-            copy.replace(change.Position, change.Removed.Length(), change.Inserted.Text());
+        editor.History.AppliedSlices = [&](const SliceChange& change, qsizetype inserted) {
+            copy.replace(change.Position, change.Removed.Length(),
+                         editor.Text().mid(change.Position, inserted));
             ++told;
         };
     if (observer == 2)
@@ -600,9 +602,12 @@ void tst_UndoHistory::aChangeOfSlicesNeverMerges() {
 void tst_UndoHistory::randomHistoriesOfSlicesOfBothWidthsReturnEveryState_data() {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<qsizetype>("pieceSize");
-    QTest::newRow("seed 41") << 41u << TextBuffer().PieceSize();
-    QTest::newRow("seed 42, small pieces") << 42u << qsizetype(5);
-    QTest::newRow("seed 43, tiny pieces") << 43u << qsizetype(2);
+    QTest::addColumn<bool>("slicesKept"); // by an observer, so that the history's are shared
+    QTest::newRow("seed 41") << 41u << TextBuffer().PieceSize() << false;
+    QTest::newRow("seed 42, small pieces") << 42u << qsizetype(5) << false;
+    QTest::newRow("seed 43, tiny pieces") << 43u << qsizetype(2) << false;
+    QTest::newRow("seed 44, slices kept") << 44u << TextBuffer().PieceSize() << true;
+    QTest::newRow("seed 45, small pieces, slices kept") << 45u << qsizetype(5) << true;
 }
 
 // As above, with ranges cut out, slices put in and every occurrence of a term replaced, in text
@@ -610,6 +615,7 @@ void tst_UndoHistory::randomHistoriesOfSlicesOfBothWidthsReturnEveryState_data()
 void tst_UndoHistory::randomHistoriesOfSlicesOfBothWidthsReturnEveryState() {
     QFETCH(quint32, seed);
     QFETCH(qsizetype, pieceSize);
+    QFETCH(bool, slicesKept);
     QRandomGenerator random(seed);
     const QStringList latin1 = {"a", u"\u00e9"_qs, "\n", " "};
     const QStringList wide = {u"\u4e2d"_qs, QString::fromUcs4(U"\U0001F600"), u"\u2192"_qs};
@@ -622,6 +628,15 @@ void tst_UndoHistory::randomHistoriesOfSlicesOfBothWidthsReturnEveryState() {
     const auto fail = [&](const QString& problem) {
         QFAIL(qPrintable(problem + " after " + done.join(", ")));
     };
+    // What an observer keeps of the slices Undo and Redo report must stay as it was told,
+    // however the buffer goes on to edit the text it pasted from a kept step.
+    QList<std::pair<TextSlice, QString>> kept;
+    if (slicesKept)
+        editor.History.AppliedSlices = [&](const SliceChange& change, qsizetype) {
+            kept.append({change.Removed, change.Removed.Text()});
+            if (kept.size() > 6)
+                kept.removeFirst();
+        };
     for (int i = 0; i < 800; ++i) {
         const int kind = random.bounded(13);
         const qsizetype length = editor.Buffer.Length();
@@ -665,6 +680,11 @@ void tst_UndoHistory::randomHistoriesOfSlicesOfBothWidthsReturnEveryState() {
         }
         if (slices.size() > 6)
             slices.removeFirst();
+        if (const QString fault = editor.Buffer.StructureFault(); !fault.isEmpty())
+            return fail(QStringLiteral("in the tree, ") + fault);
+        for (const auto& [slice, text] : kept)
+            if (slice.Text() != text)
+                return fail(QStringLiteral("a slice an observer kept changed"));
     }
     const QString end = editor.Text();
     QStringList undone{end};
@@ -684,6 +704,9 @@ void tst_UndoHistory::randomHistoriesOfSlicesOfBothWidthsReturnEveryState() {
         if (editor.Text() != undone.at(step))
             fail(QStringLiteral("redo %1 differs").arg(step));
     }
+    for (const auto& [slice, text] : kept)
+        if (slice.Text() != text)
+            return fail(QStringLiteral("a slice an observer kept changed"));
     if (const QString problem = BufferModel::Difference(editor.Buffer, end, check);
         !problem.isEmpty())
         fail(problem);
