@@ -1,5 +1,6 @@
 #include "ViewFixture.h"
 
+#include <QPaintEvent>
 #include <QScreen>
 
 // An edit repaints only the rows it reaches; what the screen then shows must be what a full
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void theScreenShowsTheTextAfterAnEdit();
     void theScreenShowsTheTextAfterAProgramsEdit_data();
     void theScreenShowsTheTextAfterAProgramsEdit();
+    void typingInAWordRepaintsItsRowFromTheWordOn();
+    void typingPaintsNothingUnderTheText();
 };
 
 namespace {
@@ -75,6 +78,19 @@ void tst_TextViewRepaint::theScreenShowsTheTextAfterAnEdit_data() {
         << ragged << 150 << "xyzxyzxyzxyzxyzxyzxyz" << 0 << 0 << 0;
     QTest::newRow("erasing that pulls words up in a line of megabytes")
         << ragged << 170 << "" << int(Qt::Key_Backspace) << 20 << 0;
+    const QString words = Words(400) + QStringLiteral("\nnext");
+    QTest::newRow("typing inside a word of a wrapped line") << words << 130 << "qz" << 0 << 0 << 0;
+    QTest::newRow("typing blanks inside a word of a wrapped line")
+        << words << 131 << " q  " << 0 << 0 << 0;
+    QTest::newRow("marks typed after a letter of a wrapped line")
+        << words << 131 << "\u0301\u0308\u0327" << 0 << 0 << 0;
+    QTest::newRow("typing at the start of a wrapped row") << words << 48 << "qqqq" << 0 << 0 << 0;
+    QTest::newRow("erasing that pulls words back up")
+        << words << 60 << "" << int(Qt::Key_Backspace) << 12 << 0;
+    QTest::newRow("typing before tabs in a wrapped line")
+        << QStringLiteral("ab\tcde\tf\t").repeated(20) << 31 << "qqq" << 0 << 0 << 0;
+    QTest::newRow("typing a right-to-left letter in a wrapped line")
+        << words << 130 << "\u05d0\u05d1 q" << 0 << 0 << 0;
     QTest::newRow("typing above the next segment of a line of megabytes")
         << LongLine(1000 * 1000) << 4000 << "xyzxyzxyzxyz" << 0 << 0 << 5;
 }
@@ -92,7 +108,12 @@ void tst_TextViewRepaint::theScreenShowsTheTextAfterAnEdit() {
         f.View->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     QCOMPARE(OnScreen(), Painted());
     for (QChar c : typed) {
-        QTest::keyClicks(f.View.get(), QString(c));
+        // Keys for the letters and blanks of ASCII; other characters come as the text of a key.
+        if (c.unicode() < 128)
+            QTest::keyClicks(f.View.get(), QString(c));
+        else
+            QTest::sendKeyEvent(QTest::Click, f.View.get(), Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
         QCOMPARE(OnScreen(), Painted());
     }
     for (int i = 0; i < presses; ++i) {
@@ -127,6 +148,64 @@ void tst_TextViewRepaint::theScreenShowsTheTextAfterAProgramsEdit() {
     QCOMPARE(OnScreen(), Painted());
     f.View->Replace(position, length, inserted);
     QCOMPARE(OnScreen(), Painted());
+}
+
+namespace {
+// Records the region of each paint of a widget.
+class PaintRegions : public QObject {
+public:
+    QRegion Painted;
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            Painted += static_cast<QPaintEvent*>(event)->region();
+            ++Paints;
+        }
+        return false;
+    }
+};
+} // namespace
+
+void tst_TextViewRepaint::typingInAWordRepaintsItsRowFromTheWordOn() {
+    const QString text = Words(400);
+    QVERIFY(f.Show(text, 400, 300));
+    // In the second row, inside a word that starts after the row does.
+    qsizetype wordStart = text.indexOf(u' ', 70) + 1;
+    while (text.indexOf(u' ', wordStart) - wordStart < 5)
+        wordStart = text.indexOf(u' ', wordStart) + 1;
+    const qsizetype caret = wordStart + 2;
+    f.View->SetSelection(caret, caret);
+    const QRect caretRow = f.View->CharacterRect(caret);
+    const int wordLeft = f.View->CharacterRect(wordStart).left();
+    QVERIFY(caretRow.top() > 0);
+    QVERIFY(f.View->CharacterRect(text.size()).top() > caretRow.bottom() + f.RowHeight());
+    QCOMPARE(f.View->CharacterRect(caret - 3).top(), caretRow.top());
+    QCOMPARE(OnScreen(), Painted());
+    PaintRegions regions;
+    f.View->viewport()->installEventFilter(&regions);
+    QTest::keyClicks(f.View.get(), QStringLiteral("q"));
+    QTRY_VERIFY(regions.Paints > 0);
+    const QRect painted = regions.Painted.boundingRect();
+    QCOMPARE(painted.top(), caretRow.top());
+    QCOMPARE(painted.height(), f.RowHeight());
+    QVERIFY2(painted.left() > 0 && painted.left() <= wordLeft,
+             qPrintable(QStringLiteral("%1 %2").arg(painted.left()).arg(wordLeft)));
+    QCOMPARE(OnScreen(), Painted());
+}
+
+void tst_TextViewRepaint::typingPaintsNothingUnderTheText() {
+    QVERIFY(f.Show(NumberedLines(50)));
+    f.View->SetSelection(12, 12);
+    QCOMPARE(OnScreen(), Painted());
+    // The frame around the text, painted only where it shows.
+    PaintRegions frame;
+    PaintRegions text;
+    f.View->installEventFilter(&frame);
+    f.View->viewport()->installEventFilter(&text);
+    QTest::keyClicks(f.View.get(), QStringLiteral("xyz"));
+    QTRY_VERIFY(text.Paints > 0);
+    QCOMPARE(OnScreen(), Painted());
+    QCOMPARE(frame.Paints, 0);
 }
 
 QTEST_MAIN(tst_TextViewRepaint)
