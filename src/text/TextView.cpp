@@ -201,6 +201,12 @@ void TextView::NoteChangedWord(ShownRows& shown, const LineLayouts::SegmentLayou
     shown.WordStart = start;
     shown.WordRow = row.lineNumber();
     shown.WordX = row.cursorToX(start);
+    const int kept = line.Layout.previousCursorPosition(column);
+    if (kept > start) {
+        shown.Kept = kept;
+        shown.KeptX = row.cursorToX(kept);
+        shown.KeptGlyphs = row.glyphRuns(start, kept - start);
+    }
 }
 
 TextView::ShownRows TextView::RowsBefore(const BufferEdit& change, qsizetype first,
@@ -313,7 +319,12 @@ bool TextView::RepaintChangedRows(const BufferEdit& change, const ShownRows& bef
     int left = 0;
     const QTextLine row = piece.Layout.lineForTextPosition(before.WordStart);
     if (firstChanged == before.WordRow && row.isValid() && row.lineNumber() == firstChanged) {
-        const qreal x = qMin(before.WordX, row.cursorToX(before.WordStart));
+        qreal x = qMin(before.WordX, row.cursorToX(before.WordStart));
+        // Typing on in a word mostly leaves the glyphs before the change as they were.
+        if (before.Kept > before.WordStart &&
+            piece.Layout.previousCursorPosition(column) == before.Kept &&
+            row.glyphRuns(before.WordStart, before.Kept - before.WordStart) == before.KeptGlyphs)
+            x = qMin(before.KeptX, row.cursorToX(before.Kept));
         // A glyph of the word may reach left of its place, and the caret stands across it.
         left = qMax(0, qFloor(TextLeft() + x) - inkLeft - 2);
     }

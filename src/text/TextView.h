@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QElapsedTimer>
+#include <QGlyphRun>
 #include <QKeySequence>
 #include <QList>
 #include <QMimeData>
@@ -189,6 +190,11 @@ private:
         int WordStart = -1;
         int WordRow = 0;
         qreal WordX = 0;
+        // Where the character before the change starts, its x, and the glyphs of the word
+        // before it: where they stay as they were, the row is repainted from there on.
+        int Kept = -1;
+        qreal KeptX = 0;
+        QList<QGlyphRun> KeptGlyphs;
     };
     // Notes the rows of the line and the word at the column, as they were.
     static void NoteChangedWord(ShownRows& shown, const LineLayouts::SegmentLayout& line,

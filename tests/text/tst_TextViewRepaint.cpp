@@ -33,7 +33,8 @@ private Q_SLOTS:
     void theScreenShowsTheTextAfterAnEdit();
     void theScreenShowsTheTextAfterAProgramsEdit_data();
     void theScreenShowsTheTextAfterAProgramsEdit();
-    void typingInAWordRepaintsItsRowFromTheWordOn();
+    void typingInAWordRepaintsItsRowFromTheChangeOn_data();
+    void typingInAWordRepaintsItsRowFromTheChangeOn();
     void typingPaintsNothingUnderTheText();
 };
 
@@ -166,20 +167,32 @@ public:
 };
 } // namespace
 
-void tst_TextViewRepaint::typingInAWordRepaintsItsRowFromTheWordOn() {
-    const QString text = Words(400);
-    QVERIFY(f.Show(text, 400, 300));
+void tst_TextViewRepaint::typingInAWordRepaintsItsRowFromTheChangeOn_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("keptBefore"); // the repaint starts right of this character's start
+    const QString words = Words(400);
     // In the second row, inside a word that starts after the row does.
-    qsizetype wordStart = text.indexOf(u' ', 70) + 1;
-    while (text.indexOf(u' ', wordStart) - wordStart < 5)
-        wordStart = text.indexOf(u' ', wordStart) + 1;
-    const qsizetype caret = wordStart + 2;
+    qsizetype wordStart = words.indexOf(u' ', 70) + 1;
+    while (words.indexOf(u' ', wordStart) - wordStart < 5)
+        wordStart = words.indexOf(u' ', wordStart) + 1;
+    QTest::newRow("inside a word of the second row")
+        << words << int(wordStart + 2) << int(wordStart - 1);
+    QTest::newRow("at the end of a long word")
+        << QStringLiteral("ab ") + QString(40, u'a') + u' ' + words << 43 << 30;
+}
+
+void tst_TextViewRepaint::typingInAWordRepaintsItsRowFromTheChangeOn() {
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(int, keptBefore);
+    QVERIFY(f.Show(text, 400, 300));
     f.View->SetSelection(caret, caret);
     const QRect caretRow = f.View->CharacterRect(caret);
-    const int wordLeft = f.View->CharacterRect(wordStart).left();
-    QVERIFY(caretRow.top() > 0);
+    const int keptLeft = f.View->CharacterRect(keptBefore).left();
+    const int changedLeft = f.View->CharacterRect(caret - 1).left();
+    QCOMPARE(f.View->CharacterRect(keptBefore).top(), caretRow.top());
     QVERIFY(f.View->CharacterRect(text.size()).top() > caretRow.bottom() + f.RowHeight());
-    QCOMPARE(f.View->CharacterRect(caret - 3).top(), caretRow.top());
     QCOMPARE(OnScreen(), Painted());
     PaintRegions regions;
     f.View->viewport()->installEventFilter(&regions);
@@ -188,8 +201,10 @@ void tst_TextViewRepaint::typingInAWordRepaintsItsRowFromTheWordOn() {
     const QRect painted = regions.Painted.boundingRect();
     QCOMPARE(painted.top(), caretRow.top());
     QCOMPARE(painted.height(), f.RowHeight());
-    QVERIFY2(painted.left() > 0 && painted.left() <= wordLeft,
-             qPrintable(QStringLiteral("%1 %2").arg(painted.left()).arg(wordLeft)));
+    QVERIFY2(
+        painted.left() > keptLeft && painted.left() <= changedLeft,
+        qPrintable(
+            QStringLiteral("%1 in %2..%3").arg(painted.left()).arg(keptLeft).arg(changedLeft)));
     QCOMPARE(OnScreen(), Painted());
 }
 
