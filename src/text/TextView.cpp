@@ -176,13 +176,15 @@ void TextView::EmitTextChanged(const BufferEdit& change) {
 }
 
 namespace {
-// A text whose characters all come before the first right-to-left script, with nothing being
-// composed in it: it reads left to right, and a change reaches no glyph before its own word.
+// A text whose characters all come before the first right-to-left script, with no tab and
+// nothing being composed in it: it reads left to right, a change reaches no glyph before its own
+// word, and a row after it that holds what it held is drawn as it was (a tab's width is not).
 bool IsPlainLeftToRight(const QTextLayout& layout) {
     if (layout.preeditAreaPosition() >= 0 || layout.textOption().textDirection() == Qt::RightToLeft)
         return false;
     const QString& text = layout.text();
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x0590; });
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.unicode() < 0x0590 && c != u'\t'; });
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "ViewFixture.h"
 
 #include <QPaintEvent>
+#include <QRandomGenerator>
 #include <QScreen>
 
 // An edit repaints only the rows it reaches; what the screen then shows must be what a full
@@ -36,6 +37,8 @@ private Q_SLOTS:
     void typingInAWordRepaintsItsRowFromTheChangeOn_data();
     void typingInAWordRepaintsItsRowFromTheChangeOn();
     void typingPaintsNothingUnderTheText();
+    void randomTypingShowsWhatAFullPaintShows_data();
+    void randomTypingShowsWhatAFullPaintShows();
 };
 
 namespace {
@@ -221,6 +224,52 @@ void tst_TextViewRepaint::typingPaintsNothingUnderTheText() {
     QTRY_VERIFY(text.Paints > 0);
     QCOMPARE(OnScreen(), Painted());
     QCOMPARE(frame.Paints, 0);
+}
+
+void tst_TextViewRepaint::randomTypingShowsWhatAFullPaintShows_data() {
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {3u, 5u, 8u, 11u, 2026u})
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+}
+
+void tst_TextViewRepaint::randomTypingShowsWhatAFullPaintShows() {
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    // Wrapped lines of words of their own lengths between short ones.
+    QString text;
+    for (int line = 0; line < 12; ++line)
+        text += (line % 3 == 1 ? QStringLiteral("short") : Words(60 + 40 * (line % 4))) + u'\n';
+    QVERIFY(f.Show(text, 300, 200));
+    // Mostly letters and blanks, sometimes a mark over the letter before or a tab.
+    const QString typed = QStringLiteral("abcdefgh  ijkl mnop\u0301\t");
+    for (int step = 0; step < 120; ++step) {
+        const int what = random.bounded(10);
+        QString done;
+        if (what == 0) {
+            const int at = random.bounded(int(f.View->Buffer().Length()) + 1);
+            f.View->SetSelection(at, at);
+            done = QStringLiteral("caret %1").arg(at);
+        } else if (what == 1) {
+            QTest::keyClick(f.View.get(), Qt::Key_Backspace);
+            done = QStringLiteral("backspace");
+        } else if (what == 2) {
+            QTest::keyClick(f.View.get(), Qt::Key_Delete);
+            done = QStringLiteral("delete");
+        } else {
+            const QChar c = typed[random.bounded(int(typed.size()))];
+            if (c == u'\t')
+                QTest::keyClick(f.View.get(), Qt::Key_Tab);
+            else if (c.unicode() < 128)
+                QTest::keyClicks(f.View.get(), QString(c));
+            else
+                QTest::sendKeyEvent(QTest::Click, f.View.get(), Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+            done = QStringLiteral("typed U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        }
+        if (OnScreen() != Painted())
+            QFAIL(qPrintable(
+                QStringLiteral("step %1, %2, caret %3").arg(step).arg(done).arg(f.View->Caret())));
+    }
 }
 
 QTEST_MAIN(tst_TextViewRepaint)
