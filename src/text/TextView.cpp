@@ -353,8 +353,9 @@ bool TextView::RepaintMovedRows(const SegmentRows& before, const BufferEdit& cha
     const qsizetype shift = change.Inserted - change.Removed;
     const RowRef at = viewRows.RowOf(change.Position);
     const LineLayouts::SegmentLayout& piece = viewRows.LayoutOf(at);
+    // A tab's width may change in a row that holds what it held.
     if (piece.Start != before.Start || piece.Start + piece.Length != before.End + shift ||
-        piece.Rows != before.Starts.size())
+        piece.Rows != before.Starts.size() || piece.Layout.text().contains(u'\t'))
         return false;
     // From the first row after the change that starts where it did, the rows are as they were:
     // wrapping from there on sees the same text.

@@ -227,18 +227,26 @@ void tst_TextViewRepaint::typingPaintsNothingUnderTheText() {
 }
 
 void tst_TextViewRepaint::randomTypingShowsWhatAFullPaintShows_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("reach"); // the caret is placed within this many characters
     QTest::addColumn<quint32>("seed");
-    for (quint32 seed : {3u, 5u, 8u, 11u, 2026u})
-        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    // Wrapped lines of words of their own lengths between short ones.
+    QString lines;
+    for (int line = 0; line < 12; ++line)
+        lines += (line % 3 == 1 ? QStringLiteral("short") : Words(60 + 40 * (line % 4))) + u'\n';
+    // A line of several segments, with tabs.
+    const QString segments = QStringLiteral("ab\tcd efgh\tij ").repeated(600);
+    for (quint32 seed : {3u, 5u, 8u, 11u, 2026u}) {
+        QTest::addRow("lines, seed %u", seed) << lines << int(lines.size()) << seed;
+        QTest::addRow("a line of segments, seed %u", seed) << segments << 300 << seed;
+    }
 }
 
 void tst_TextViewRepaint::randomTypingShowsWhatAFullPaintShows() {
+    QFETCH(QString, text);
+    QFETCH(int, reach);
     QFETCH(quint32, seed);
     QRandomGenerator random(seed);
-    // Wrapped lines of words of their own lengths between short ones.
-    QString text;
-    for (int line = 0; line < 12; ++line)
-        text += (line % 3 == 1 ? QStringLiteral("short") : Words(60 + 40 * (line % 4))) + u'\n';
     QVERIFY(f.Show(text, 300, 200));
     // Mostly letters and blanks, sometimes a mark over the letter before or a tab.
     const QString typed = QStringLiteral("abcdefgh  ijkl mnop\u0301\t");
@@ -246,7 +254,7 @@ void tst_TextViewRepaint::randomTypingShowsWhatAFullPaintShows() {
         const int what = random.bounded(10);
         QString done;
         if (what == 0) {
-            const int at = random.bounded(int(f.View->Buffer().Length()) + 1);
+            const int at = random.bounded(qMin(reach, int(f.View->Buffer().Length())) + 1);
             f.View->SetSelection(at, at);
             done = QStringLiteral("caret %1").arg(at);
         } else if (what == 1) {
