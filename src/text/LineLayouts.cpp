@@ -93,6 +93,7 @@ void LineLayouts::Configure(const QFont& newFont, qreal newWidth, int newRowHeig
 }
 
 void LineLayouts::Clear() {
+    ++rowChanges;
     pieces.clear();
     cuts.clear();
 }
@@ -181,8 +182,11 @@ qsizetype LineLayouts::SegmentCount(const TextBuffer& buffer, qsizetype line) {
 
 bool LineLayouts::CutsFound(const TextBuffer& buffer, qsizetype line) const {
     const auto found = cuts.find(line);
-    if (found == cuts.end())
-        return buffer.LineLength(line) <= SegmentLength;
+    if (found == cuts.end()) {
+        // A line held laid out whole is short, which the buffer need not be asked.
+        const SegmentLayout* held = Find(line, 0);
+        return (held && held->Whole) || buffer.LineLength(line) <= SegmentLength;
+    }
     return found->second.Complete && found->second.Settled == found->second.Cuts.size();
 }
 
@@ -430,6 +434,7 @@ double LineLayouts::WrapRowsPerCharacter() const {
 void LineLayouts::Edited(const TextBuffer& buffer, qsizetype first, qsizetype column,
                          qsizetype removedLines, qsizetype insertedLines, qsizetype removed,
                          qsizetype inserted) {
+    ++rowChanges;
     const qsizetype lineShift = insertedLines - removedLines;
     const qsizetype shift = inserted - removed;
     const bool withinLine = removedLines == 0 && insertedLines == 0;
@@ -547,6 +552,7 @@ void LineLayouts::Trim(const RowRef& top, const RowRef& bottom) {
 
 void LineLayouts::SetPreedit(const TextBuffer& buffer, qsizetype position, const QString& text,
                              const QList<QTextLayout::FormatRange>& formats) {
+    ++rowChanges;
     if (preeditPosition >= 0)
         DropLine(buffer.LineOf(qMin(preeditPosition, buffer.Length())));
     preeditPosition = text.isEmpty() ? -1 : position;

@@ -97,6 +97,9 @@ public:
     static constexpr qsizetype CheckedLength = 16 * SegmentLength;
 
     qsizetype LayoutsMade() const { return layoutsMade; }
+    // Counts the calls that may change the rows of a line laid out whole (Clear, Edited,
+    // SetPreedit); laying out, trimming and finding the cuts of long lines do not.
+    quint64 RowChanges() const { return rowChanges; }
     qsizetype Held() const { return qsizetype(pieces.size()); }
     int RowHeight() const { return rowHeight; }
 
@@ -142,6 +145,7 @@ private:
     int rowHeight = 16;
     int baseline = 12;
     qsizetype layoutsMade = 0;
+    quint64 rowChanges = 0;
     double sampledCharacters = 0;
     double sampledExtraRows = 0;
     double spreadExtraRows = 0;

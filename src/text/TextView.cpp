@@ -14,6 +14,8 @@
 #include <QStyle>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace {
 // The blank kept between the text and the viewport's left and right edges.
 constexpr qreal SideMargin = 4;
@@ -56,6 +58,8 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent), widgetColors(
     viewport()->setAcceptDrops(true);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
+    // Every paint fills what it repaints: nothing under the viewport is painted first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     TextViewAccessible::Install();
     session.Changed = [this](const BufferEdit& change) { ApplyChange(change); };
     Relayout();
@@ -125,7 +129,9 @@ void TextView::ApplyChange(const BufferEdit& change) {
     const bool withinLine = change.RemovedLines == 0 && change.InsertedLines == 0;
     // Before the change, from what is held: laying out now would read the new text.
     const qsizetype shownFrom = viewRows.ShownFrom(change);
-    const qsizetype lineStart = Buffer().LineStart(first);
+    // A line's first segment starts it, and the change does not move its start.
+    const LineLayouts::SegmentLayout* held = layouts.Find(first, 0);
+    const qsizetype lineStart = held ? held->Start : Buffer().LineStart(first);
     const ShownRows before = RowsBefore(change, first, lineStart, shownFrom, withinLine);
     layouts.Edited(Buffer(), first, change.Position - lineStart, change.RemovedLines,
                    change.InsertedLines, change.Removed, change.Inserted);
@@ -174,6 +180,42 @@ void TextView::EmitTextChanged(const BufferEdit& change) {
     }
 }
 
+namespace {
+// A text whose characters all come before the first right-to-left script, with no tab and
+// nothing being composed in it: it reads left to right, a change reaches no glyph before its own
+// word, and a row after it that holds what it held is drawn as it was (a tab's width is not).
+bool IsPlainLeftToRight(const QTextLayout& layout) {
+    if (layout.preeditAreaPosition() >= 0 || layout.textOption().textDirection() == Qt::RightToLeft)
+        return false;
+    const QString& text = layout.text();
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.unicode() < 0x0590 && c != u'\t'; });
+}
+} // namespace
+
+void TextView::NoteChangedWord(ShownRows& shown, const LineLayouts::SegmentLayout& line,
+                               int column) {
+    // The word starts within the column's row.
+    const QTextLine row = line.Layout.lineForTextPosition(column);
+    if (!row.isValid())
+        return;
+    const QString& text = line.Layout.text();
+    int start = column;
+    while (start > row.textStart() && !text[start - 1].isSpace())
+        --start;
+    for (int i = 0; i < line.Rows; ++i)
+        shown.RowStarts.append(line.Layout.lineAt(i).textStart());
+    shown.WordStart = start;
+    shown.WordRow = row.lineNumber();
+    shown.WordX = row.cursorToX(start);
+    const int kept = line.Layout.previousCursorPosition(column);
+    if (kept > start) {
+        shown.Kept = kept;
+        shown.KeptX = row.cursorToX(kept);
+        shown.KeptGlyphs = row.glyphRuns(start, kept - start);
+    }
+}
+
 TextView::ShownRows TextView::RowsBefore(const BufferEdit& change, qsizetype first,
                                          qsizetype lineStart, qsizetype shownFrom,
                                          bool withinLine) {
@@ -184,10 +226,15 @@ TextView::ShownRows TextView::RowsBefore(const BufferEdit& change, qsizetype fir
     shown.InPlace = change.Before.Anchor == caret && change.Position >= shownFrom;
     if (!shown.InPlace || !withinLine)
         return shown;
-    const qsizetype oldLength = Buffer().LineLength(first) - change.Inserted + change.Removed;
+    // A line laid out whole is held as the text was.
     const LineLayouts::SegmentLayout* line = layouts.Find(first, 0);
-    if (line && line->Length == oldLength && caret >= lineStart && caret <= lineStart + oldLength)
+    const qsizetype oldLength = line ? line->Length : -1;
+    if (line && line->Whole && caret >= lineStart && caret <= lineStart + oldLength) {
         shown.LineRows = line->Rows;
+        shown.LineLength = int(oldLength);
+        if (IsPlainLeftToRight(line->Layout))
+            NoteChangedWord(shown, *line, int(change.Position - lineStart));
+    }
     // In a line of many segments, only while the caret stands at the change does it stay
     // within the rows the change moves.
     if (caret >= change.Position && caret <= change.Position + change.Removed)
@@ -198,10 +245,12 @@ TextView::ShownRows TextView::RowsBefore(const BufferEdit& change, qsizetype fir
 void TextView::RepaintChanged(const BufferEdit& change, qsizetype first, const ShownRows& before) {
     if (!before.InPlace || viewRows.Top() != before.Top || Anchor() != Caret())
         viewport()->update();
-    else if (before.LineRows > 0 && Buffer().LineLength(first) <= LineLayouts::SegmentLength &&
-             viewRows.LayoutOf(RowRef{first, 0, 0}).Rows == before.LineRows)
-        RepaintLine(first, before.LineRows);
-    else if (!before.Segment || !RepaintMovedRows(*before.Segment, change))
+    else if (before.LineRows > 0 &&
+             before.LineLength + change.Inserted - change.Removed <= LineLayouts::SegmentLength &&
+             viewRows.LayoutOf(RowRef{first, 0, 0}).Rows == before.LineRows) {
+        if (!RepaintChangedRows(change, before))
+            RepaintLine(first, before.LineRows);
+    } else if (!before.Segment || !RepaintMovedRows(*before.Segment, change))
         RepaintFrom(change.Position);
 }
 
@@ -236,6 +285,64 @@ void TextView::RepaintLine(qsizetype line, int rows) {
     viewport()->update(0, y * RowHeight(), viewport()->width(), rows * RowHeight());
 }
 
+bool TextView::RepaintChangedRows(const BufferEdit& change, const ShownRows& before) {
+    const LineLayouts::SegmentLayout& piece = viewRows.LayoutOf(RowRef{change.FirstLine, 0, 0});
+    if (before.WordStart < 0 || !piece.Whole || !IsPlainLeftToRight(piece.Layout))
+        return false;
+    // A row before the change, or after it, that holds what it held is as it was; each keeps a
+    // character of the text beside the change on either side, which its shaping may look at.
+    const int column = int(change.Position - piece.Start);
+    const int changeEnd = column + int(change.Removed);
+    const int shift = int(change.Inserted - change.Removed);
+    const int rows = piece.Rows;
+    int firstChanged = -1;
+    int lastChanged = -1;
+    for (int row = 0; row < rows; ++row) {
+        const int oldStart = before.RowStarts[row];
+        const int oldEnd = row + 1 < rows ? before.RowStarts[row + 1] : before.LineLength;
+        const int start = piece.Layout.lineAt(row).textStart();
+        const int end =
+            row + 1 < rows ? piece.Layout.lineAt(row + 1).textStart() : int(piece.Length);
+        const bool same =
+            (oldEnd < column && start == oldStart && end == oldEnd) ||
+            (oldStart > changeEnd && start == oldStart + shift && end == oldEnd + shift);
+        if (!same) {
+            if (firstChanged < 0)
+                firstChanged = row;
+            lastChanged = row;
+        }
+    }
+    if (firstChanged < 0)
+        return false;
+    const RowRef top = viewRows.Top();
+    int y = firstChanged - top.Row;
+    if (top.Line != change.FirstLine) {
+        const int above = viewRows.FromTop(RowRef{change.FirstLine, 0, 0}, VisibleRows() + 1);
+        if (above < 0)
+            return true; // out of view
+        y = above + firstChanged;
+    }
+    // In the row the changed word starts in, what is left of the word stays as it was.
+    int left = 0;
+    const QTextLine row = piece.Layout.lineForTextPosition(before.WordStart);
+    if (firstChanged == before.WordRow && row.isValid() && row.lineNumber() == firstChanged) {
+        qreal x = qMin(before.WordX, row.cursorToX(before.WordStart));
+        // Typing on in a word mostly leaves the glyphs before the change as they were.
+        if (before.Kept > before.WordStart &&
+            piece.Layout.previousCursorPosition(column) == before.Kept &&
+            row.glyphRuns(before.WordStart, before.Kept - before.WordStart) == before.KeptGlyphs)
+            x = qMin(before.KeptX, row.cursorToX(before.Kept));
+        // A glyph of the word may reach left of its place, and the caret stands across it.
+        left = qMax(0, qFloor(TextLeft() + x) - inkLeft - 2);
+    }
+    const int height = RowHeight();
+    viewport()->update(left, y * height, viewport()->width() - left, height);
+    if (lastChanged > firstChanged)
+        viewport()->update(0, (y + 1) * height, viewport()->width(),
+                           (lastChanged - firstChanged) * height);
+    return true;
+}
+
 std::optional<TextView::SegmentRows> TextView::RowsAround(qsizetype line, qsizetype position,
                                                           qsizetype removed) const {
     const LineLayouts::SegmentLayout* piece = layouts.FindHolding(line, position);
@@ -251,8 +358,9 @@ bool TextView::RepaintMovedRows(const SegmentRows& before, const BufferEdit& cha
     const qsizetype shift = change.Inserted - change.Removed;
     const RowRef at = viewRows.RowOf(change.Position);
     const LineLayouts::SegmentLayout& piece = viewRows.LayoutOf(at);
+    // A tab's width may change in a row that holds what it held.
     if (piece.Start != before.Start || piece.Start + piece.Length != before.End + shift ||
-        piece.Rows != before.Starts.size())
+        piece.Rows != before.Starts.size() || piece.Layout.text().contains(u'\t'))
         return false;
     // From the first row after the change that starts where it did, the rows are as they were:
     // wrapping from there on sees the same text.
@@ -301,6 +409,7 @@ void TextView::Relayout() {
         QString::fromUtf16(u"\u00c2\u00ca\u00ce\u00d4\u00db\u00c5\u00c9\u00c7gjpqy|"));
     inkAbove = qMax(0, qCeil(-ink.top()) - metrics.ascent());
     inkBelow = qMax(0, qCeil(ink.bottom()) - (metrics.lineSpacing() - metrics.ascent()));
+    inkLeft = qMax(0, qCeil(-QFontMetricsF(font()).minLeftBearing()));
     // The text at the top stays there, in whatever row it now wraps into.
     viewRows.SetTop(viewRows.RowOf(shownFrom));
     viewRows.KeepEndInView(VisibleRows());
@@ -485,7 +594,20 @@ void TextView::paintEvent(QPaintEvent* event) {
     RowRef row = viewRows.Top();
     RowRef last = row;
     int y = 0;
-    for (bool more = true; more && y < height;) {
+    int bottom = height;
+    bool lastKnown = false;
+    // Where the rows on screen are known, those that cannot reach the region are passed over.
+    const int rowsShown = (height + RowHeight() - 1) / RowHeight();
+    if (const std::vector<RowRef>* onScreen = viewRows.RowsFromTop(rowsShown)) {
+        const int rows = qMin(rowsShown, int(onScreen->size()));
+        const int skipped = qBound(0, qFloor((clip.top() - inkBelow) / RowHeight()), rows - 1);
+        row = (*onScreen)[skipped];
+        y = skipped * RowHeight();
+        bottom = qMin(height, qCeil(clip.bottom()) + 1 + inkAbove);
+        last = (*onScreen)[rows - 1];
+        lastKnown = true;
+    }
+    for (bool more = true; more && y < bottom;) {
         const LineLayouts::SegmentLayout& piece = viewRows.LayoutOf(row);
         Shown next{&piece, QPointF(TextLeft(), y - row.Row * RowHeight()), row.Row, {}};
         const qsizetype from = qMax(selectionStart, piece.Start);
@@ -494,8 +616,10 @@ void TextView::paintEvent(QPaintEvent* event) {
             next.Selections.append({int(from - piece.Start), int(to - from), selected});
         shown.append(next);
         y += (piece.Rows - row.Row) * RowHeight();
-        last = row;
-        last.Row = piece.Rows - 1;
+        if (!lastKnown) {
+            last = row;
+            last.Row = piece.Rows - 1;
+        }
         row.Row = piece.Rows - 1;
         more = viewRows.Next(row);
     }

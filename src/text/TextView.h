@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QElapsedTimer>
+#include <QGlyphRun>
 #include <QKeySequence>
 #include <QList>
 #include <QMimeData>
@@ -182,10 +183,28 @@ private:
         bool InPlace = false; // nothing selected, and the change at or after the first row shown
         int LineRows = -1;    // the rows of the changed line, of one segment, holding the caret
         std::optional<SegmentRows> Segment;
+        int LineLength = 0; // of that line
+        // Of such a line in plain left-to-right text: where each row started, and the word the
+        // change is in: where it started, its row and x.
+        QList<int> RowStarts;
+        int WordStart = -1;
+        int WordRow = 0;
+        qreal WordX = 0;
+        // Where the character before the change starts, its x, and the glyphs of the word
+        // before it: where they stay as they were, the row is repainted from there on.
+        int Kept = -1;
+        qreal KeptX = 0;
+        QList<QGlyphRun> KeptGlyphs;
     };
+    // Notes the rows of the line and the word at the column, as they were.
+    static void NoteChangedWord(ShownRows& shown, const LineLayouts::SegmentLayout& line,
+                                int column);
     ShownRows RowsBefore(const BufferEdit& change, qsizetype first, qsizetype lineStart,
                          qsizetype shownFrom, bool withinLine);
     void RepaintChanged(const BufferEdit& change, qsizetype first, const ShownRows& before);
+    // Repaints those rows of a line of plain left-to-right text that the change reached, the
+    // first from the changed word on; false when the rows moved and it cannot tell.
+    bool RepaintChangedRows(const BufferEdit& change, const ShownRows& before);
     // The rows of the held segment of a line of several that holds the range, if one does.
     std::optional<SegmentRows> RowsAround(qsizetype line, qsizetype position,
                                           qsizetype removed) const;
@@ -289,6 +308,8 @@ private:
     // How far the font's own glyphs reach above and below their row, in pixels.
     int inkAbove = 0;
     int inkBelow = 0;
+    // How far left of its place a glyph of the font may reach, in pixels.
+    int inkLeft = 0;
 
     WidgetColors widgetColors;
     QList<QKeySequence> reserved;

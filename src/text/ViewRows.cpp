@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -29,6 +30,7 @@ RowRef ViewRows::RowOf(qsizetype position) {
 }
 
 bool ViewRows::Next(RowRef& row) {
+    ++steps;
     const LineLayouts::SegmentLayout& segment = LayoutOf(row);
     if (row.Row + 1 < segment.Rows) {
         ++row.Row;
@@ -43,6 +45,7 @@ bool ViewRows::Next(RowRef& row) {
 }
 
 bool ViewRows::Previous(RowRef& row) {
+    ++steps;
     if (row.Row > 0) {
         --row.Row;
         return true;
@@ -62,9 +65,47 @@ bool ViewRows::Wraps(const LineLayouts::SegmentLayout& segment, int row) {
     return row + 1 < segment.Rows || !segment.Last;
 }
 
+bool ViewRows::KnowRows(int count) {
+    if (knownRowChanges != layouts.RowChanges()) {
+        known.clear();
+        knownToEnd = false;
+        knownRowChanges = layouts.RowChanges();
+    }
+    if (known.empty() || known.front() != top) {
+        // Scrolled down within the rows known, they are still known from the new top.
+        const auto from = std::lower_bound(known.begin(), known.end(), top);
+        if (from == known.end() || *from != top) {
+            known.clear();
+            knownToEnd = false;
+        } else {
+            known.erase(known.begin(), from);
+        }
+    }
+    if (known.empty()) {
+        if (!LayoutOf(top).Whole)
+            return false;
+        known.push_back(top);
+    }
+    while (qsizetype(known.size()) < count && !knownToEnd) {
+        RowRef next = known.back();
+        if (!Next(next))
+            knownToEnd = true;
+        else if (!LayoutOf(next).Whole)
+            return false;
+        else
+            known.push_back(next);
+    }
+    return true;
+}
+
 int ViewRows::FromTop(const RowRef& row, int limit) {
     if (row < top)
         return -1;
+    if (KnowRows(limit + 1)) {
+        const auto at = std::lower_bound(known.begin(), known.end(), row);
+        const qsizetype rows = at - known.begin();
+        return at != known.end() && *at == row && rows <= limit ? int(rows) : -1;
+    }
     RowRef at = top;
     for (int count = 0; count <= limit; ++count) {
         if (at == row)
@@ -97,8 +138,11 @@ void ViewRows::Scroll(int rows, int visible) {
 void ViewRows::KeepEndInView(int visible) {
     RowRef at = top;
     int below = 0;
-    while (below < visible - 1 && Next(at))
-        ++below;
+    if (KnowRows(visible))
+        below = int(known.size()) - 1;
+    else
+        while (below < visible - 1 && Next(at))
+            ++below;
     for (int missing = visible - 1 - below; missing > 0 && Previous(top); --missing) {
     }
 }
@@ -121,6 +165,12 @@ qsizetype ViewRows::ShownFrom(const BufferEdit& change) const {
 
 void ViewRows::Edited(const BufferEdit& change, qsizetype shownFrom) {
     const qsizetype first = change.FirstLine;
+    // The rows known above the changed line stay, when the layouts took in this change alone.
+    if (knownRowChanges + 1 == layouts.RowChanges()) {
+        known.erase(std::lower_bound(known.begin(), known.end(), RowRef{first, 0, 0}), known.end());
+        knownToEnd = false;
+        knownRowChanges = layouts.RowChanges();
+    }
     if (top.Line > first + change.RemovedLines) {
         top.Line += change.InsertedLines - change.RemovedLines;
     } else if (top.Line > first) {
@@ -138,8 +188,11 @@ void ViewRows::Reset() {
 }
 
 double ViewRows::EstimatedRowsBefore(qsizetype position) const {
+    return EstimatedRowsBefore(buffer.LineOf(position), position);
+}
+
+double ViewRows::EstimatedRowsBefore(qsizetype line, qsizetype position) const {
     // Every line takes a row, and wrapping adds rows in proportion to its characters.
-    const qsizetype line = buffer.LineOf(position);
     return double(line) + double(position - line) * scrollRate;
 }
 
@@ -147,8 +200,11 @@ ViewRows::ScrollRange ViewRows::Estimate(int visible, bool held) {
     const bool atStart = top == RowRef();
     RowRef probe = top;
     int below = 0;
-    while (below < visible && Next(probe))
-        ++below;
+    if (KnowRows(visible + 1))
+        below = int(known.size()) - 1;
+    else
+        while (below < visible && Next(probe))
+            ++below;
     const bool endShown = below < visible;
     // Measured only with the first row at the top, or the last in view: elsewhere the thumb
     // stays still while the text does.
@@ -157,7 +213,7 @@ ViewRows::ScrollRange ViewRows::Estimate(int visible, bool held) {
     const double total = EstimatedRowsBefore(buffer.Length()) + 1;
     const double maximum = qMax(0.0, total - visible);
     // At either end the estimate must agree with what is shown.
-    const double value = atStart ? 0 : EstimatedRowsBefore(LayoutOf(top).Start) + top.Row;
+    const double value = atStart ? 0 : EstimatedRowsBefore(top.Line, LayoutOf(top).Start) + top.Row;
     const int limit = std::numeric_limits<int>::max() / 2;
     return {int(qMin<double>(limit, endShown ? value : qMax(maximum, value + 1))),
             int(qMin<double>(limit, value))};

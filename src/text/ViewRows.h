@@ -6,6 +6,8 @@
 
 #include <QTextLine>
 
+#include <vector>
+
 // The rows of a text as a view shows them: which row is at the top, walking from row to row
 // through the laid-out segments of the lines, and the estimate of how many rows the whole text
 // wraps into that a scroll bar counts with. It lays out only the segments it walks; work that
@@ -24,6 +26,8 @@ public:
     // Steps the row on to the next or the previous row of the text; false at either end.
     bool Next(RowRef& row);
     bool Previous(RowRef& row);
+    // How many steps Next and Previous have taken, for the tests of what an edit walks.
+    qsizetype Steps() const { return steps; }
     // Whether the line goes on in a row after this one.
     static bool Wraps(const LineLayouts::SegmentLayout& segment, int row);
 
@@ -31,6 +35,9 @@ public:
     void SetTop(RowRef row) { top = row; }
     // Rows from the top row down to `row`, or -1 when it is not within `limit` rows of it.
     int FromTop(const RowRef& row, int limit);
+    // The rows from the top row down, at least `count` of them or all there are; null where a
+    // row of a long line is among them. Valid until the next change or scroll.
+    const std::vector<RowRef>* RowsFromTop(int count) { return KnowRows(count) ? &known : nullptr; }
     // Where the top row starts.
     qsizetype TopPosition();
     // The same from the layouts held, without laying anything out (as it was before an edit).
@@ -73,9 +80,20 @@ public:
 
 private:
     double EstimatedRowsBefore(qsizetype position) const;
+    double EstimatedRowsBefore(qsizetype line, qsizetype position) const;
+    // Knows the rows from the top down to `count` of them, or to the text's end; false when a
+    // row of a long line is among them, whose rows are walked each time instead.
+    bool KnowRows(int count);
 
     const TextBuffer& buffer;
     LineLayouts& layouts;
     RowRef top;
     double scrollRate = -1; // rows per character the scroll bar counts with; -1: not yet
+    qsizetype steps = 0;
+    // The rows from the top down as far as they were walked, all of lines laid out whole, kept
+    // while the top row stays and no change reaches them: placing the caret, the repaint and the
+    // scroll bar then find a row on screen without walking to it.
+    std::vector<RowRef> known;
+    bool knownToEnd = false;
+    quint64 knownRowChanges = 0; // the layouts' RowChanges() the rows were walked at
 };

@@ -40,6 +40,13 @@ struct Rows {
     }
 };
 
+QString NumberedLinesOf(int count) {
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << u"line %1"_qs.arg(i);
+    return lines.join(u'\n');
+}
+
 // Short lines, a line of several segments, an empty line and a last short one.
 QString Text() {
     return u"one\ntwo words\n"_qs + u"word "_qs.repeated(3 * LineLayouts::SegmentLength / 5) +
@@ -67,6 +74,8 @@ private Q_SLOTS:
     void theLastRowStaysAtTheBottom();
     void theEstimateAgreesWithWhatIsShownAtEitherEnd();
     void anEditKeepsTheTopRowOnTheTextItShowed();
+    void theRowsOnScreenAreFoundAsAFreshWalkFindsThem();
+    void anEditAtTheBottomWalksOnlyFromItsLine();
 };
 
 void tst_ViewRows::walkingUpVisitsTheRowsWalkingDownVisits() {
@@ -153,6 +162,88 @@ void tst_ViewRows::anEditKeepsTheTopRowOnTheTextItShowed() {
     rows.Edit.Replace(rows.Edit.Buffer().LineStart(3), 0, more);
     QCOMPARE(rows.Edit.Buffer().Text(moved, 20), text);
     QCOMPARE(rows.View.Top(), rows.View.RowOf(moved));
+}
+
+void tst_ViewRows::theRowsOnScreenAreFoundAsAFreshWalkFindsThem() {
+    // Short lines, wrapped lines and a line of several segments, edited above, at and below
+    // the rows shown, scrolled and laid out anew.
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += i % 7 == 3 ? u"wrapped "_qs.repeated(12) + u'\n' : u"line %1\n"_qs.arg(i);
+    Rows rows(text + u"word "_qs.repeated(3 * LineLayouts::SegmentLength / 5) + u"\nend"_qs);
+    constexpr int Visible = 12;
+    const auto agrees = [&rows] {
+        // A view of the same rows that has found none yet walks each one.
+        ViewRows fresh(rows.Edit.Buffer(), rows.Layouts);
+        fresh.SetTop(rows.View.Top());
+        RowRef row = fresh.Top();
+        for (int i = 0; i <= Visible + 1 && !QTest::currentTestFailed(); ++i) {
+            QCOMPARE(rows.View.FromTop(row, Visible + 1), fresh.FromTop(row, Visible + 1));
+            if (!fresh.Next(row))
+                break;
+        }
+        rows.View.KeepEndInView(Visible);
+        fresh.KeepEndInView(Visible);
+        QCOMPARE(rows.View.Top(), fresh.Top());
+    };
+    const TextBuffer& buffer = rows.Edit.Buffer();
+    rows.View.SetTop(RowRef{10, 0, 0});
+    agrees();
+    const struct {
+        qsizetype Line;
+        qsizetype Column;
+        qsizetype Removed;
+        QString Inserted;
+    } edits[] = {{15, 2, 0, u"x"_qs},
+                 {17, 0, 0, u"wider "_qs.repeated(20)},
+                 {17, 30, 60, QString()},
+                 {19, 3, 0, u"\n\n"_qs},
+                 {12, 0, 2, QString()},
+                 {5, 1, 0, u"above\n"_qs},
+                 {10, 0, 0, u"at the top "_qs},
+                 {40, 0, 0, u"below\n"_qs},
+                 {21, 4, 1, u"y"_qs}};
+    for (const auto& edit : edits) {
+        rows.Edit.Replace(buffer.LineStart(edit.Line) + edit.Column, edit.Removed, edit.Inserted);
+        agrees();
+        if (QTest::currentTestFailed())
+            return;
+    }
+    rows.View.Scroll(3, Visible);
+    agrees();
+    rows.View.Scroll(-5, Visible);
+    agrees();
+    // Near the end, where the last row stays at the bottom.
+    rows.View.SetTop(rows.View.RowOf(buffer.Length()));
+    agrees();
+    rows.Edit.Replace(buffer.Length(), 0, u"\nmore\nlines"_qs);
+    agrees();
+    rows.Layouts.Configure(QFont(QStringLiteral("DejaVu Sans Mono"), 10), 250, 15);
+    rows.View.SetTop(rows.View.RowOf(buffer.LineStart(10)));
+    agrees();
+    rows.Layouts.SetPreedit(buffer, buffer.LineStart(14), u"composed "_qs.repeated(8), {});
+    agrees();
+    // Into the long line: its rows are walked, not kept.
+    rows.View.SetTop(rows.View.RowOf(buffer.LineStart(buffer.LineCount() - 2) - 20));
+    agrees();
+}
+
+void tst_ViewRows::anEditAtTheBottomWalksOnlyFromItsLine() {
+    Rows rows(NumberedLinesOf(200));
+    constexpr int Visible = 30;
+    rows.View.SetTop(RowRef{50, 0, 0});
+    rows.View.KeepEndInView(Visible);
+    rows.View.Estimate(Visible, false);
+    // A key typed in the bottom row, and what the view then asks of its rows.
+    const qsizetype caret = rows.Edit.Buffer().LineStart(79) + 3;
+    const qsizetype before = rows.View.Steps();
+    rows.Edit.Replace(caret, 0, u"a"_qs);
+    rows.View.KeepEndInView(Visible);
+    rows.View.Estimate(Visible, false);
+    QCOMPARE(rows.View.FromTop(rows.View.RowOf(caret + 1), Visible + 1), Visible - 1);
+    rows.View.BringIntoView(rows.View.RowOf(caret + 1), Visible);
+    QVERIFY2(rows.View.Steps() - before <= 3,
+             qPrintable(QString::number(rows.View.Steps() - before)));
 }
 
 QTEST_MAIN(tst_ViewRows)
