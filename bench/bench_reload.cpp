@@ -31,7 +31,8 @@ bool GoOn(qint64) {
     return true;
 }
 
-// The best of three: one load, then what changes the file and the reload that follows.
+// The best of five: one load, then what changes the file and the reload that follows.
+constexpr int Runs = 5;
 struct Figures {
     double Load = 0;
     double Reload = 0;
@@ -42,7 +43,7 @@ struct Figures {
 Figures Measure(const QString& path, const QByteArray& original,
                 const std::function<void(QFile&)>& change) {
     Figures best;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < Runs; ++run) {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(original) < 0)
             qFatal("cannot write %s", qPrintable(path));
@@ -66,8 +67,11 @@ Figures Measure(const QString& path, const QByteArray& original,
         });
         f.StepCharacters = step ? step->Removed.Length() + step->Inserted.Length() : 0;
         f.Undo = Milliseconds([&] { area.Undo(); });
+        // Each the best of its five, so that one slow load does not stand for the case.
+        const double fastestLoad = run == 0 ? f.Load : std::min(best.Load, f.Load);
         if (run == 0 || f.Reload < best.Reload)
             best = f;
+        best.Load = fastestLoad;
     }
     return best;
 }
@@ -81,7 +85,7 @@ int main(int argc, char** argv) {
     const QByteArray original = Bench::LinesOfText(200 * MB).toUtf8();
     const QByteArray line = "2026-12-22 09:19:00 another line of the log\n";
 
-    std::printf("Reload of 200 MB of 50-column lines, best of three\n");
+    std::printf("Reload of 200 MB of 50-column lines, best of five\n");
     const Figures appended = Measure(path, original, [&](QFile& file) {
         file.seek(file.size());
         file.write(line);
@@ -97,6 +101,7 @@ int main(int argc, char** argv) {
         file.seek(file.size() / 2);
         file.write("EDITED");
     });
+    Bench::Figure("load", edited.Load, "ms");
     Bench::Figure("reload, two lines a quarter apart changed", edited.Reload, "ms");
     Bench::Figure("its undo step", double(edited.StepCharacters), "characters");
     const Figures rewritten = Measure(path, original, [](QFile& file) {
@@ -105,6 +110,7 @@ int main(int argc, char** argv) {
         file.seek(file.size() - 2);
         file.write("X");
     });
+    Bench::Figure("load", rewritten.Load, "ms");
     Bench::Figure("reload, nearly every character between two changed", rewritten.Reload, "ms");
     Bench::Figure("its undo", rewritten.Undo, "ms");
 

@@ -443,10 +443,9 @@ void LineLayouts::Edited(const TextBuffer& buffer, qsizetype first, qsizetype co
     DropLine(first, EditCuts(buffer, first, column, removed, inserted, withinLine));
     if (lineShift == 0) {
         // Lines replaced by as many keep the places of those after them: only their text moves.
-        for (qsizetype line = first + 1; line <= first + removedLines; ++line) {
-            DropLine(line);
-            cuts.erase(line);
-        }
+        pieces.erase(pieces.lower_bound(Key(first + 1, 0)),
+                     pieces.lower_bound(Key(first + removedLines + 1, 0)));
+        cuts.erase(cuts.lower_bound(first + 1), cuts.lower_bound(first + removedLines + 1));
         for (auto it = pieces.lower_bound(Key(first + 1, 0)); it != pieces.end(); ++it)
             it->second->Start += shift;
         return;

@@ -109,6 +109,64 @@ private Q_SLOTS:
         QCOMPARE(buffer.Text(), after);
     }
 
+    // Tens of megabytes are compared in parts side by side: a difference in any part, or at
+    // the edge of one, is found where it is, from the start and from the end.
+    void aDifferenceInATextComparedInPartsIsFoundWhereItIs_data() {
+        QTest::addColumn<qsizetype>("at");
+        constexpr qsizetype Size = 40 << 20;
+        // Two parts of 20 MiB, rounded to the compared blocks.
+        constexpr qsizetype Edge = 20 << 20;
+        QTest::newRow("near the start") << qsizetype(5);
+        QTest::newRow("before the edge of two parts") << Edge - 1;
+        QTest::newRow("at the edge of two parts") << Edge;
+        QTest::newRow("in the second part") << Edge + 12345;
+        QTest::newRow("near the end") << Size - 3;
+        QTest::newRow("nowhere") << qsizetype(-1);
+    }
+    void aDifferenceInATextComparedInPartsIsFoundWhereItIs() {
+        QFETCH(qsizetype, at);
+        QByteArray before(40 << 20, 'x');
+        for (qsizetype i = 80; i < before.size(); i += 81)
+            before[i] = '\n';
+        QByteArray after = before;
+        after.detach();
+        if (at >= 0)
+            after[at] = '#';
+        TextBuffer buffer;
+        buffer.Append(before);
+        TextBuffer read;
+        read.Append(after);
+        const std::optional<SliceChange> change = ReplaceDiffering(buffer, std::move(read));
+        if (at < 0) {
+            QVERIFY(!change);
+            return;
+        }
+        QVERIFY(change);
+        QCOMPARE(change->Position, at);
+        QCOMPARE(change->Removed.Text(), QString(QLatin1Char(before[at])));
+        QCOMPARE(change->Inserted.Text(), QStringLiteral("#"));
+        QCOMPARE(buffer.Length(), before.size());
+        QCOMPARE(buffer.At(at), QLatin1Char('#'));
+    }
+
+    // One text held as UTF-16 (a string someone else holds too), the other one byte a
+    // character: they are compared character by character, not by their bytes.
+    void textsHeldInDifferentWidthsAreComparedByTheirCharacters() {
+        QString before;
+        for (int line = 0; before.size() < 300000; ++line)
+            before += QString::number(line) + QLatin1Char('\n');
+        QByteArray after = before.toLatin1();
+        after[200000] = '#';
+        TextBuffer buffer(before); // before is still held here: its pieces stay UTF-16
+        TextBuffer read;
+        read.Append(after);
+        const std::optional<SliceChange> change = ReplaceDiffering(buffer, std::move(read));
+        QVERIFY(change);
+        QCOMPARE(change->Position, qsizetype(200000));
+        QCOMPARE(change->Inserted.Text(), QStringLiteral("#"));
+        QCOMPARE(buffer.Text(), QString::fromLatin1(after));
+    }
+
     void theCaretKeepsItsLineAndColumnWhereTheyAreStillThere_data() {
         QTest::addColumn<qsizetype>("line");
         QTest::addColumn<qsizetype>("column");
