@@ -200,15 +200,17 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     // The window keeps recovery records: in the bench's own folder, never the user's.
     qputenv("XDG_STATE_HOME", QFile::encodeName(folder.filePath(QStringLiteral("state"))));
-    const Figures half = Run(25 * MB, folder);
-    const Figures full = Run(50 * MB, folder);
+    // Growth is judged from 50 MB on: 25 MB of one-byte text fits in a 32 MB cache, and is then
+    // searched from the cache, not from memory.
+    const Figures half = Run(50 * MB, folder);
+    const Figures full = Run(100 * MB, folder);
 
     std::printf("-- targets\n");
     for (const char* name :
          {"search near the end", "search, absent term", "search near the end ignoring case",
           "search, absent term ignoring case", "search after a keystroke",
           "search after setting the text"}) {
-        const double ms = full.ms.at(name);
+        const double ms = half.ms.at(name);
         Bench::Verdict(qPrintable(QStringLiteral("%1 on 50 MB: %2 ms, well under 100 ms (< 50)")
                                       .arg(QString::fromLatin1(name))
                                       .arg(ms, 0, 'f', 1)),
@@ -218,7 +220,7 @@ int main(int argc, char** argv) {
         const double ratio = ms / half.ms.at(name);
         // Below a few milliseconds the clock's noise outweighs the text's size.
         const bool linear = ratio <= 2.6 || ms < 5;
-        Bench::Verdict(qPrintable(QStringLiteral("%1 grows linearly: 25 MB to 50 MB x%2")
+        Bench::Verdict(qPrintable(QStringLiteral("%1 grows linearly: 50 MB to 100 MB x%2")
                                       .arg(QString::fromStdString(name))
                                       .arg(ratio, 0, 'f', 2)),
                        linear);
