@@ -57,6 +57,15 @@ double Keystroke(TextView& view) {
     return Ms(timer);
 }
 
+// A keeper told of the view's changes, as the window wires one, that takes the document as
+// loaded (a reload's) or as saved.
+std::unique_ptr<RecoveryKeeper> Listening(Document& document, TextView& view, bool loaded) {
+    auto keeper = std::make_unique<RecoveryKeeper>(document, view);
+    QObject::connect(&view, &TextView::SliceChanged, keeper.get(), &RecoveryKeeper::Changed);
+    keeper->Settled(loaded);
+    return keeper;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -130,12 +139,8 @@ int main(int argc, char** argv) {
         // Alternated, so that neither side has the warmer caches.
         for (const bool recording : {false, true}) {
             std::unique_ptr<RecoveryKeeper> keeper;
-            if (recording) {
-                keeper = std::make_unique<RecoveryKeeper>(document, view);
-                QObject::connect(&view, &TextView::SliceChanged, keeper.get(),
-                                 &RecoveryKeeper::Changed);
-                keeper->Settled(false);
-            }
+            if (recording)
+                keeper = Listening(document, view, false);
             // A line of its own for each run of keys: a line's layout grows with its length.
             const qsizetype line = view.Buffer().LineOf(middle) + 10 * (2 * round + recording);
             const qsizetype at = view.Buffer().LineStart(line);
@@ -177,12 +182,8 @@ int main(int argc, char** argv) {
             }
             file.close();
             std::unique_ptr<RecoveryKeeper> keeper;
-            if (recording) {
-                keeper = std::make_unique<RecoveryKeeper>(document, view);
-                QObject::connect(&view, &TextView::SliceChanged, keeper.get(),
-                                 &RecoveryKeeper::Changed);
-                keeper->Settled(true);
-            }
+            if (recording)
+                keeper = Listening(document, view, true);
             QElapsedTimer timer;
             timer.start();
             const bool reloaded = ReloadIntoView(document, view).What == LoadResult::Loaded;

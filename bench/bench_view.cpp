@@ -122,6 +122,20 @@ double KeyMilliseconds(TextView& view, Qt::Key key, Qt::KeyboardModifiers modifi
     return samples[samples.size() / 2];
 }
 
+// Select All + Delete, then Undo, each timed from its keys to its paint.
+std::pair<double, double> EraseAllAndUndo(TextView& view) {
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Delete);
+    PaintPending(view);
+    const double erase = Milliseconds(timer);
+    timer.start();
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    PaintPending(view);
+    return {erase, Milliseconds(timer)};
+}
+
 int RunCase(const QString& name, const QString& path) {
     if (name == QLatin1String("floor")) {
         QElapsedTimer timer;
@@ -191,16 +205,8 @@ int RunCase(const QString& name, const QString& path) {
         PaintPending(view);
         std::printf("%.4f\n", Milliseconds(timer));
     } else if (name == QLatin1String("deleteAll")) {
-        QElapsedTimer timer;
-        timer.start();
-        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(&view, Qt::Key_Delete);
-        PaintPending(view);
-        const double erase = Milliseconds(timer);
-        timer.start();
-        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
-        PaintPending(view);
-        std::printf("%.3f %.3f\n", erase, Milliseconds(timer));
+        const auto [erase, undo] = EraseAllAndUndo(view);
+        std::printf("%.3f %.3f\n", erase, undo);
         if (view.Buffer().Length() != length)
             return 2;
     } else if (name == QLatin1String("deleteAllEdited")) {
@@ -214,16 +220,7 @@ int RunCase(const QString& name, const QString& path) {
         malloc_trim(0);
         const qint64 before = StatusField("VmRSS:");
         ResetPeak();
-        QElapsedTimer timer;
-        timer.start();
-        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(&view, Qt::Key_Delete);
-        PaintPending(view);
-        const double erase = Milliseconds(timer);
-        timer.start();
-        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
-        PaintPending(view);
-        const double undo = Milliseconds(timer);
+        const auto [erase, undo] = EraseAllAndUndo(view);
         std::printf("%.3f %.3f %lld\n", erase, undo,
                     static_cast<long long>(StatusField("VmHWM:") - before));
         if (view.Buffer().Length() != edited)

@@ -23,38 +23,25 @@ std::vector<PieceView> PiecesOf(const TextBuffer& text, qsizetype at, qsizetype 
 }
 
 // How many characters two runs of the same length share at their start, or with fromEnd at
-// their end. Latin-1 runs are compared as their bytes, without widening.
-template <typename Run> qsizetype SharedOf(const Run& a, const Run& b, bool fromEnd) {
+// their end. Runs of one width are compared as their bytes first, without widening.
+template <typename Mine, typename Theirs>
+qsizetype SharedOf(const Mine& a, const Theirs& b, bool fromEnd) {
     const qsizetype n = a.size();
-    const auto same = [&](qsizetype i) { return a[i] == b[i]; };
-    qsizetype shared = 0;
-    if constexpr (std::is_same_v<Run, QLatin1StringView>) {
-        if (std::memcmp(a.data(), b.data(), size_t(n)) == 0)
+    if constexpr (std::is_same_v<Mine, Theirs>) {
+        if (std::memcmp(a.data(), b.data(), size_t(n) * sizeof(*a.data())) == 0)
             return n;
     }
-    if (fromEnd)
-        while (shared < n && same(n - 1 - shared))
-            ++shared;
-    else
-        while (shared < n && same(shared))
-            ++shared;
+    const auto same = [&](qsizetype i) { return a[i].unicode() == b[i].unicode(); };
+    qsizetype shared = 0;
+    while (shared < n && same(fromEnd ? n - 1 - shared : shared))
+        ++shared;
     return shared;
 }
 
 qsizetype SharedOf(PieceView a, PieceView b, bool fromEnd) {
-    if (a.IsLatin1() && b.IsLatin1())
-        return SharedOf(a.Latin1(), b.Latin1(), fromEnd);
-    if (!a.IsLatin1() && !b.IsLatin1())
-        return SharedOf(a.Utf16(), b.Utf16(), fromEnd);
-    const qsizetype n = a.size();
-    qsizetype shared = 0;
-    if (fromEnd)
-        while (shared < n && a.at(n - 1 - shared) == b.at(n - 1 - shared))
-            ++shared;
-    else
-        while (shared < n && a.at(shared) == b.at(shared))
-            ++shared;
-    return shared;
+    return a.Visit([&](auto mine) {
+        return b.Visit([&](auto theirs) { return SharedOf(mine, theirs, fromEnd); });
+    });
 }
 
 // How many characters the two ranges of the same length share at their start, or with fromEnd
